@@ -1,0 +1,37 @@
+// The host's side of texts and paths: what a handle holds, and the conversions the rest of the
+// host uses to read and fill the handles it shares with the module.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/host_api.h"
+
+// A text is a sequence of Unicode code points; UTF-8 only at the edges.
+struct EptText_ {
+    std::u32string chars;
+};
+
+// A path is a POSIX file name in UTF-8 bytes.
+struct EptPath_ {
+    std::string name;
+};
+
+namespace hostapp {
+
+std::u32string DecodeUtf8(std::string_view utf8);  // invalid bytes become U+FFFD
+std::string EncodeUtf8(std::u32string_view chars);
+
+// Reading a handle; null reads as empty.
+std::string TextString(const EptText* text);
+std::string PathString(const EptPath* path);
+
+// Filling a handle the caller owns; null is ignored.
+void SetText(EptText* out, std::string_view utf8);
+void SetPath(EptPath* out, std::string_view name);
+
+// New handles, counted as the module's until it destroys them (see LiveHandles).
+EptText* NewText(std::string_view utf8);
+EptPath* NewPath(std::string_view name);
+
+}  // namespace hostapp

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The whole test suite, in the normal build and in an AddressSanitizer + UndefinedBehaviorSanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+scripts/build.sh test
+ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+
+scripts/build.sh sanitize -DEPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
