@@ -3,7 +3,6 @@
 namespace hostapp {
 
 // Scaffolding while the areas land: each area's own definition replaces these.
-__attribute__((weak)) void ResetHost() {}
 __attribute__((weak)) void InstallScene(EptHostInterface&) {}
 __attribute__((weak)) void InstallRegistry(EptHostInterface&) {}
 __attribute__((weak)) void InstallResources(EptHostInterface&) {}
