@@ -1,0 +1,28 @@
+// Point files (suffix "ept"): a 32-bit point count, then x, y, z of every point as 32-bit floats,
+// nothing else, every value through the host's binary-file service.
+#pragma once
+
+#include "host/host_api.h"
+#include "host/path.h"
+#include "host/text.h"
+#include "stack.h"
+
+namespace ept {
+
+// Writes the point data of a mesh object (type 5100) to path. Anything else, an object without a
+// point block, or a file that does not open writes nothing; the caller learns nothing either way.
+void WritePointFile(EptObject* object, const host::Path& path);
+
+// Reads the point file at path into points, which the caller has emptied. points stays empty when
+// the file does not open, announces no points, or its points do not fit in memory; coordinates the
+// file is too short for stay 0.
+void ReadPointFile(const host::Path& path, Stack<Point>& points);
+
+// text with every "/", ":" and "\" replaced by "_", so that it can stand as one file-name component.
+host::Text MakeSafeFileName(const host::Text& text);
+
+// folder joined with the safe form of name, its suffix set to "ept". An empty folder gives the bare
+// file name.
+host::Path MakePointFileName(const host::Path& folder, const host::Text& name);
+
+}  // namespace ept
