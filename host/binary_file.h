@@ -1,0 +1,39 @@
+// BinaryFile: a file read or written value by value through the host; freed when the value goes.
+#pragma once
+
+#include <cstdint>
+
+#include "host_api.h"
+#include "path.h"
+
+namespace host {
+
+class BinaryFile {
+public:
+    BinaryFile();  // IsValid() tells whether the host had a file object to give
+    ~BinaryFile();  // closes the file when it is still open
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    bool IsValid() const { return file_ != nullptr; }
+
+    // mode EPT_FILE_READ or EPT_FILE_WRITE (which creates or truncates); true when open.
+    bool Open(const Path& name, int32_t mode, int32_t errorReport, int32_t byteOrder, int32_t type,
+              int32_t creator);
+
+    // False, out unchanged, at the end of the file or on error.
+    bool ReadInt32(int32_t& out);
+    bool ReadFloat32(float& out);
+    bool WriteInt32(int32_t value);
+    bool WriteFloat32(float value);
+
+    // Flushes; false when a write failed. The file object stays for another Open.
+    bool Close();
+
+    EptBinaryFile* Handle() const { return file_; }
+
+private:
+    EptBinaryFile* file_;
+};
+
+}  // namespace host

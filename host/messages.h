@@ -1,0 +1,13 @@
+// Lines for the user on the host's message output, and the host's one line of progress text.
+#pragma once
+
+#include "text.h"
+
+namespace host {
+
+void PrintMessage(const Text& text);
+
+void ShowProgressText(const Text& text);
+void ClearProgressText();
+
+}  // namespace host
