@@ -1,1 +1,81 @@
-// Placeholder until the entry point lands.
+#include "main.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "host/host.h"
+#include "host/host_resource.h"
+#include "host/resources.h"
+#include "registration.h"
+
+namespace ept {
+namespace {
+
+// The plug-ins in registration order, one row each.
+constexpr std::initializer_list<PluginRow> PluginTable = {
+};
+
+int32_t StartCounter = 0;                     // starts not yet matched by ends
+const EptHostInterface* HostTable = nullptr;  // the table of the first accepted start
+char ModulePath[1024] = {};
+host::HostResource ModuleResources;  // a static, so unloading the module gives them back too
+
+bool Started() { return StartCounter > 0; }
+
+// Only the first start tests and remembers anything. A refused start leaves no trace, so that the
+// host's next start is tested afresh.
+int32_t Start(intptr_t first, const char* path) {
+    if (StartCounter++ != 0) return 1;
+    const auto* table = reinterpret_cast<const EptHostInterface*>(first);
+    if (!table || table->version < EPT_MINIMUM_INTERFACE_VERSION || !path ||
+        std::strlen(path) >= sizeof ModulePath) {  // a cut path would name another file
+        --StartCounter;
+        return EPT_ANSWER_REFUSED;
+    }
+    HostTable = table;
+    host::BindInterface(HostTable);
+    std::memcpy(ModulePath, path, std::strlen(path) + 1);
+    return 1;
+}
+
+int32_t End() {
+    if (!Started()) return 1;  // an end without a start changes nothing
+    if (--StartCounter == 0) ModuleResources.Release();
+    return 1;
+}
+
+int32_t Message(intptr_t id) {
+    switch (id) {
+        case EPT_MESSAGE_NONE: return 1;
+        case EPT_MESSAGE_LOAD_RESOURCES:
+            return Started() && ModuleResources.Load(ModulePath) ? 1 : EPT_ANSWER_UNHANDLED;
+        default: return EPT_ANSWER_UNHANDLED;
+    }
+}
+
+int32_t Register() {
+    if (!Started()) return 0;
+    return RegisterPlugins(std::span<const PluginRow>(PluginTable.begin(), PluginTable.size())) ? 1 : 0;
+}
+
+}  // namespace
+
+host::Text GetModuleString(int32_t id) {
+    if (!ModuleResources.IsLoaded()) return host::Text();
+    return host::GetResourceString(ModuleResources.Handle(), id);
+}
+
+EptResources* ModuleResourceHandle() { return ModuleResources.Handle(); }
+
+}  // namespace ept
+
+extern "C" int32_t module_main(int32_t action, intptr_t first, intptr_t, const char* third) {
+    switch (action) {
+        case EPT_ACTION_START: return ept::Start(first, third);
+        case EPT_ACTION_REGISTER: return ept::Register();
+        case EPT_ACTION_END: return ept::End();
+        case EPT_ACTION_QUERY: return EPT_ANSWER_QUERY;
+        case EPT_ACTION_MESSAGE: return ept::Message(first);
+        default: return EPT_ANSWER_UNHANDLED;
+    }
+}
