@@ -2,6 +2,7 @@
 // host uses to read and fill the handles it shares with the module.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,22 @@ std::string PathString(const EptPath* path);
 void SetText(EptText* out, std::string_view utf8);
 void SetPath(EptPath* out, std::string_view name);
 
-// New handles, counted as the module's until it destroys them (see LiveHandles).
+// New handles, counted as the module's until it destroys them (see LiveTextHandles). Null only when
+// memory is short.
 EptText* NewText(std::string_view utf8);
 EptPath* NewPath(std::string_view name);
+EptText* NewTextOf(std::u32string_view chars);
+
+// What the table's TextDestroy and PathDestroy do; null is ignored.
+void DestroyText(EptText* text);
+void DestroyPath(EptPath* path);
+
+// Handles made by NewText/NewPath (and the table's creating entries) and not yet destroyed, since
+// the last ForgetLiveHandles. The leak report lists them beside the module's memory blocks.
+std::size_t LiveTextHandles();
+std::size_t LivePathHandles();
+
+// A fresh scenario counts from zero; handles made before stay valid and may still be destroyed.
+void ForgetLiveHandles();
 
 }  // namespace hostapp

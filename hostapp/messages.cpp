@@ -1,0 +1,108 @@
+#include "messages.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "host_interface.h"
+#include "values.h"
+
+namespace hostapp::messages {
+namespace {
+
+struct State {
+    std::vector<std::string> log;
+    std::vector<std::string> progress;
+    std::vector<std::string> diagnostics;
+    bool echo = true;
+    bool statusShown = false;  // a progress line stands on the terminal
+    std::string status;
+};
+
+State& Current() {
+    static State state;
+    return state;
+}
+
+// The status line exists only on a terminal; anywhere else it would pile up as garbage lines.
+bool StatusLineWanted() { return Current().echo && isatty(STDERR_FILENO); }
+
+// Takes the status line off the terminal; the text stays remembered for the next message.
+void EraseStatusLine() {
+    State& state = Current();
+    if (!state.statusShown) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    state.statusShown = false;
+}
+
+void WriteLine(std::string_view line) {
+    State& state = Current();
+    if (!state.echo) return;
+    if (state.statusShown) std::fputs("\r\033[K", stderr);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    if (state.statusShown) std::fwrite(state.status.data(), 1, state.status.size(), stderr);
+    std::fflush(stderr);
+}
+
+void PrintMessage(const EptText* text) {
+    std::string line = TextString(text);
+    WriteLine(line);
+    Current().log.push_back(std::move(line));
+}
+
+void ShowProgressText(const EptText* text) {
+    State& state = Current();
+    state.status = TextString(text);
+    state.progress.push_back(state.status);
+    if (!StatusLineWanted()) return;
+    std::fputs("\r\033[K", stderr);
+    std::fwrite(state.status.data(), 1, state.status.size(), stderr);
+    std::fflush(stderr);
+    state.statusShown = true;
+}
+
+void ClearProgressText() {
+    State& state = Current();
+    state.progress.emplace_back();
+    state.status.clear();
+    EraseStatusLine();
+}
+
+}  // namespace
+
+const std::vector<std::string>& Log() { return Current().log; }
+
+const std::vector<std::string>& ProgressLog() { return Current().progress; }
+
+const std::vector<std::string>& Diagnostics() { return Current().diagnostics; }
+
+void Diagnose(std::string_view line) {
+    WriteLine(line);
+    Current().diagnostics.emplace_back(line);
+}
+
+void SetEcho(bool on) {
+    if (!on) EraseStatusLine();
+    Current().echo = on;
+}
+
+bool Echo() { return Current().echo; }
+
+}  // namespace hostapp::messages
+
+namespace hostapp {
+
+void InstallMessages(EptHostInterface& table) {
+    table.PrintMessage = messages::PrintMessage;
+    table.ShowProgressText = messages::ShowProgressText;
+    table.ClearProgressText = messages::ClearProgressText;
+}
+
+void ResetMessages() {
+    messages::EraseStatusLine();
+    messages::Current() = messages::State{};
+}
+
+}  // namespace hostapp

@@ -1,0 +1,70 @@
+#include "host_fixture.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "host/host.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/memory.h"
+#include "hostapp/messages.h"
+
+namespace ept_test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ept-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempDir::MakeFolder(std::string_view name) const {
+    std::filesystem::path folder = File(name);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::filesystem::path TempDir::WriteBytes(std::string_view name, std::string_view bytes) const {
+    std::filesystem::path file = File(name);
+    std::filesystem::create_directories(file.parent_path());
+    WriteFileBytes(file, bytes);
+    return file;
+}
+
+std::string TempDir::ReadBytes(std::string_view name) const { return ReadFileBytes(File(name)); }
+
+bool TempDir::Exists(std::string_view name) const { return std::filesystem::exists(File(name)); }
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+host::Path ModulePath(const std::filesystem::path& name) { return host::Path(ModuleText(name.string())); }
+
+host::Text ModuleText(std::string_view utf8) { return host::Text(std::string(utf8).c_str()); }
+
+void HostTest::SetUp() {
+    hostapp::ResetHost();
+    host::BindInterface(hostapp::HostInterface());
+    hostapp::messages::SetEcho(false);
+}
+
+void HostTest::TearDown() {
+    EXPECT_EQ(hostapp::memory::OutstandingBlocks(), 0u) << "outstanding:\n" << hostapp::memory::LeakReport();
+    EXPECT_EQ(hostapp::memory::UnknownFrees(), 0u) << "the module freed blocks it did not hold";
+    hostapp::ResetHost();
+}
+
+}  // namespace ept_test
