@@ -1,0 +1,233 @@
+#include "binary_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_set>
+
+#include "host_interface.h"
+#include "messages.h"
+#include "values.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+}  // namespace
+
+// The cursors come first: the per-value paths touch nothing else. A file not open for reading has
+// equal read cursors, one not open for writing equal write cursors, so each fast path needs one test.
+struct EptBinaryFile_ {
+    unsigned char* readCursor = nullptr;
+    unsigned char* readLimit = nullptr;
+    unsigned char* writeCursor = nullptr;
+    unsigned char* writeLimit = nullptr;
+    unsigned char* buffer = nullptr;
+    int fd = -1;
+    int32_t mode = 0;     // 0 when closed, else EPT_FILE_READ or EPT_FILE_WRITE
+    bool failed = false;  // a read or write met an error; the values after it are lost
+};
+
+namespace hostapp {
+namespace {
+
+std::unordered_set<const void*>& LiveFiles() {
+    static std::unordered_set<const void*> live;
+    return live;
+}
+
+// Byte order code 1 is little-endian on every platform.
+inline uint32_t FromLittle(uint32_t value) {
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(value);
+    return value;
+}
+
+EptBinaryFile* CreateBinaryFile() {
+    auto* file = new (std::nothrow) EptBinaryFile_;
+    if (!file) return nullptr;
+    file->buffer = new (std::nothrow) unsigned char[kBufferSize];
+    if (!file->buffer) {
+        delete file;
+        return nullptr;
+    }
+    LiveFiles().insert(file);
+    return file;
+}
+
+bool Flush(EptBinaryFile* file) {
+    const unsigned char* data = file->buffer;
+    std::size_t left = static_cast<std::size_t>(file->writeCursor - file->buffer);
+    while (left > 0 && !file->failed) {
+        const ssize_t written = ::write(file->fd, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            // Later values would land after a gap; the write cursors shut so every one is refused.
+            file->failed = true;
+            file->writeCursor = file->writeLimit = file->buffer;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    file->writeCursor = file->buffer;
+    return !file->failed;
+}
+
+int32_t CloseBinaryFile(EptBinaryFile* file) {
+    if (!file || file->mode == 0) return 0;
+    if (file->mode == EPT_FILE_WRITE) Flush(file);
+    if (::close(file->fd) != 0 && file->mode == EPT_FILE_WRITE) file->failed = true;
+    const bool written = !file->failed;
+    file->readCursor = file->readLimit = file->writeCursor = file->writeLimit = nullptr;
+    file->fd = -1;
+    file->mode = 0;
+    file->failed = false;
+    return written ? 1 : 0;
+}
+
+void FreeBinaryFile(EptBinaryFile* file) {
+    if (!file) return;
+    CloseBinaryFile(file);
+    LiveFiles().erase(file);
+    delete[] file->buffer;
+    delete file;
+}
+
+// Error-report code 2 asks the host to tell of a failed open. The line goes to the host's own
+// diagnostics (and standard error), not to the module's message log: the user learns which file,
+// while the module's output stays as the module made it.
+void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mode, const char* reason) {
+    if (errorReport != EPT_FILE_REPORT_ERRORS) return;
+    messages::Diagnose("cannot open \"" + name + "\" for " + (mode == EPT_FILE_WRITE ? "writing" : "reading") +
+                       ": " + reason);
+}
+
+int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, int32_t errorReport,
+                       int32_t byteOrder, int32_t /*type*/, int32_t /*creator*/) {
+    // Type and creator codes describe the file to hosts that keep such codes; this one keeps none.
+    if (!file) return 0;
+    CloseBinaryFile(file);
+    const std::string name = PathString(path);
+    if (mode != EPT_FILE_READ && mode != EPT_FILE_WRITE) {
+        ReportOpenFailure(errorReport, name, mode, "unknown mode");
+        return 0;
+    }
+    // Only one byte order exists here; a file written in any other could not be read back.
+    if (byteOrder != EPT_BYTE_ORDER_LITTLE) {
+        ReportOpenFailure(errorReport, name, mode, "unknown byte order");
+        return 0;
+    }
+    int fd;
+    do {
+        fd = mode == EPT_FILE_READ ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
+                                   : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        ReportOpenFailure(errorReport, name, mode, std::strerror(errno));
+        return 0;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        ReportOpenFailure(errorReport, name, mode, std::strerror(EISDIR));
+        return 0;
+    }
+    file->fd = fd;
+    file->mode = mode;
+    file->failed = false;
+    if (mode == EPT_FILE_READ) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        file->readCursor = file->readLimit = file->buffer;
+    } else {
+        file->writeCursor = file->buffer;
+        file->writeLimit = file->buffer + kBufferSize;
+    }
+    return 1;
+}
+
+// Refills the buffer, keeping the bytes not yet read, until a whole value is there or the file ends.
+[[gnu::noinline]] bool Refill(EptBinaryFile* file) {
+    if (!file || file->mode != EPT_FILE_READ || file->failed) return false;
+    const std::size_t kept = static_cast<std::size_t>(file->readLimit - file->readCursor);
+    std::memmove(file->buffer, file->readCursor, kept);
+    file->readCursor = file->buffer;
+    file->readLimit = file->buffer + kept;
+    while (file->readLimit - file->readCursor < 4) {
+        const ssize_t got = ::read(file->fd, file->readLimit,
+                                   kBufferSize - static_cast<std::size_t>(file->readLimit - file->buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) file->failed = true;
+        if (got <= 0) return false;
+        file->readLimit += got;
+    }
+    return true;
+}
+
+// The per-value paths: a copy out of the buffer, a system call only once per buffer.
+inline bool Take(EptBinaryFile* file, uint32_t& out) {
+    if (file->readLimit - file->readCursor < 4 && !Refill(file)) [[unlikely]]
+        return false;
+    uint32_t bits;
+    std::memcpy(&bits, file->readCursor, 4);
+    file->readCursor += 4;
+    out = FromLittle(bits);
+    return true;
+}
+
+inline bool Put(EptBinaryFile* file, uint32_t bits) {
+    if (file->writeLimit - file->writeCursor < 4) [[unlikely]] {
+        if (file->mode != EPT_FILE_WRITE || file->failed || !Flush(file)) return false;
+    }
+    bits = FromLittle(bits);
+    std::memcpy(file->writeCursor, &bits, 4);
+    file->writeCursor += 4;
+    return true;
+}
+
+int32_t ReadInt32(EptBinaryFile* file, int32_t* out) {
+    uint32_t bits;
+    if (!file || !Take(file, bits)) return 0;
+    if (out) *out = static_cast<int32_t>(bits);
+    return 1;
+}
+
+int32_t ReadFloat32(EptBinaryFile* file, float* out) {
+    uint32_t bits;
+    if (!file || !Take(file, bits)) return 0;
+    if (out) *out = std::bit_cast<float>(bits);
+    return 1;
+}
+
+int32_t WriteInt32(EptBinaryFile* file, int32_t value) {
+    return file && Put(file, static_cast<uint32_t>(value)) ? 1 : 0;
+}
+
+int32_t WriteFloat32(EptBinaryFile* file, float value) {
+    return file && Put(file, std::bit_cast<uint32_t>(value)) ? 1 : 0;
+}
+
+}  // namespace
+
+std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
+
+void InstallBinaryFiles(EptHostInterface& table) {
+    table.CreateBinaryFile = CreateBinaryFile;
+    table.OpenBinaryFile = OpenBinaryFile;
+    table.ReadInt32 = ReadInt32;
+    table.ReadFloat32 = ReadFloat32;
+    table.WriteInt32 = WriteInt32;
+    table.WriteFloat32 = WriteFloat32;
+    table.CloseBinaryFile = CloseBinaryFile;
+    table.FreeBinaryFile = FreeBinaryFile;
+}
+
+void ResetBinaryFiles() { LiveFiles().clear(); }
+
+}  // namespace hostapp
