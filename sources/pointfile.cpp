@@ -1,77 +1,60 @@
 #include "pointfile.h"
 
+#include "host/binary_file.h"
+#include "host/object.h"
+
 namespace ept {
 namespace {
 
-// One open binary file; whatever happens, it is closed and freed on the way out.
-class PointFile {
-public:
-    PointFile(const host::Path& path, int32_t mode) : host_(host::Interface()), file_(host_.CreateBinaryFile()) {
-        if (file_ && host_.OpenBinaryFile(file_, path.Handle(), mode, EPT_FILE_REPORT_ERRORS,
-                                          EPT_BYTE_ORDER_LITTLE, EPT_POINT_FILE_TYPE,
-                                          EPT_POINT_FILE_CREATOR)) {
-            open_ = true;
-        }
-    }
-    ~PointFile() {
-        if (open_) host_.CloseBinaryFile(file_);
-        if (file_) host_.FreeBinaryFile(file_);
-    }
-    PointFile(const PointFile&) = delete;
-    PointFile& operator=(const PointFile&) = delete;
-
-    bool IsOpen() const { return open_; }
-    EptBinaryFile* Handle() const { return file_; }
-
-private:
-    const EptHostInterface& host_;
-    EptBinaryFile* const file_;
-    bool open_ = false;
-};
+bool OpenPointFile(host::BinaryFile& file, const host::Path& path, int32_t mode) {
+    return file.Open(path, mode, EPT_FILE_REPORT_ERRORS, EPT_BYTE_ORDER_LITTLE, EPT_POINT_FILE_TYPE,
+                     EPT_POINT_FILE_CREATOR);
+}
 
 }  // namespace
 
 void WritePointFile(EptObject* object, const host::Path& path) {
-    const EptHostInterface& host = host::Interface();
-    if (host.GetObjectType(object) != EPT_OBJECT_MESH) return;
-    const int32_t count = host.GetPointCount(object, EPT_POINT_DATA);
-    const EptPoint* points = host.GetPointArray(object, EPT_POINT_DATA, 0);
+    if (host::GetObjectType(object) != host::MeshObjectType) return;
+    const int32_t count = host::GetPointCount(object);
+    const EptPoint* points = host::GetPointArray(object);
     if (!points) return;
 
-    PointFile file(path, EPT_FILE_WRITE);
-    if (!file.IsOpen()) return;
+    host::BinaryFile file;
+    if (!OpenPointFile(file, path, EPT_FILE_WRITE)) return;
 
-    // A failed write stops nothing: the file keeps what got through.
+    // Values go straight through the table: a wrapper call per value would cost more than the
+    // value's copy into the host's buffer. A failed write stops nothing.
     EptBinaryFile* const handle = file.Handle();
-    const auto writeFloat = host.WriteFloat32;
-    host.WriteInt32(handle, count);
+    const auto writeFloat = host::Interface().WriteFloat32;
+    file.WriteInt32(count);
     for (int32_t i = 0; i < count; ++i) {
         writeFloat(handle, points[i].x);
         writeFloat(handle, points[i].y);
         writeFloat(handle, points[i].z);
     }
+    file.Close();
 }
 
 void ReadPointFile(const host::Path& path, Stack<Point>& points) {
-    const EptHostInterface& host = host::Interface();
-    PointFile file(path, EPT_FILE_READ);
-    if (!file.IsOpen()) return;
+    host::BinaryFile file;
+    if (!OpenPointFile(file, path, EPT_FILE_READ)) return;
 
-    EptBinaryFile* const handle = file.Handle();
     int32_t count = 0;  // a file too short for its count announces nothing
-    host.ReadInt32(handle, &count);
+    file.ReadInt32(count);
     // A negative count leaves the array empty: SetCount never lowers it and takes no memory for it.
-    if (count == 0 || !points.SetCount(count)) return;
-
-    // A point the file ends in keeps the zeros of its remaining coordinates; the count stays.
-    const auto readFloat = host.ReadFloat32;
-    Point* const read = points.elements;
-    for (int32_t i = 0; i < points.count; ++i) {
-        Point& point = read[i];
-        if (!readFloat(handle, &point.x)) continue;
-        if (!readFloat(handle, &point.y)) continue;
-        readFloat(handle, &point.z);
+    if (count != 0 && points.SetCount(count)) {
+        // A point the file ends in keeps the zeros of its remaining coordinates; the count stays.
+        EptBinaryFile* const handle = file.Handle();
+        const auto readFloat = host::Interface().ReadFloat32;
+        Point* const read = points.elements;
+        for (int32_t i = 0; i < points.count; ++i) {
+            Point& point = read[i];
+            if (!readFloat(handle, &point.x)) continue;
+            if (!readFloat(handle, &point.y)) continue;
+            readFloat(handle, &point.z);
+        }
     }
+    file.Close();
 }
 
 host::Text MakeSafeFileName(const host::Text& text) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "host/memory.h"
+#include "host/messages.h"
 #include "host/text.h"
 
 namespace ept {
@@ -133,7 +134,7 @@ void Stack<T>::Report(int32_t line) {
     char message[48];
     std::snprintf(message, sizeof message, "NO MEMORY: %s %d", __FILE_NAME__, static_cast<int>(line));
     const host::Text text(message);
-    host::Interface().PrintMessage(text.Handle());
+    host::PrintMessage(text);
 }
 
 template class Stack<Point>;
