@@ -1,0 +1,352 @@
+#include "hostapp/scene.h"
+
+#include <algorithm>
+
+#include "hostapp/guarded.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/obj_document.h"
+#include "hostapp/registry.h"
+#include "hostapp/values.h"
+
+EptNode_::EptNode_(int32_t kind, int32_t pluginId, const EptNodeTypeRecord& record)
+    : kind(kind), pluginId(pluginId), record(record) {}
+
+EptNode_::~EptNode_() {
+    for (EptNode_* child : children) delete child;
+    if (object) {
+        auto destroy = reinterpret_cast<EptDestroyEntry>(record.slot[EPT_NODE_SLOT_DESTROY]);
+        destroy(object, EPT_NODE_DESTROY_FREE);
+    }
+}
+
+EptObject_::~EptObject_() {
+    for (EptNode_* track : tracks) delete track;
+}
+
+namespace hostapp::scene {
+namespace {
+
+std::vector<std::unique_ptr<EptDocument_>> documents;
+std::vector<EptNode_*> looseNodes;  // owned until inserted or freed
+
+// What the host hands with message 18: the parameter the command is about, first level first.
+// GetMessageParameterId reads only data the host is sending at that moment.
+struct ParameterCommand {
+    std::vector<int32_t> levels;
+};
+std::vector<const ParameterCommand*> sentCommands;
+
+bool IsLoose(EptNode* node) {
+    return std::find(looseNodes.begin(), looseNodes.end(), node) != looseNodes.end();
+}
+
+void Adopt(EptNode* node) { looseNodes.erase(std::find(looseNodes.begin(), looseNodes.end(), node)); }
+
+// ---- Scene entries: documents and objects ----------------------------------------------------
+
+EptObject* GetActiveObjectEntry(EptDocument* document) { return document ? document->active : nullptr; }
+
+EptObject* GetFirstObjectEntry(EptDocument* document) {
+    return document && !document->objects.empty() ? document->objects.front().get() : nullptr;
+}
+
+int32_t GetDocumentPathEntry(EptDocument* document, EptPath* out) {
+    if (!document) return 0;
+    return Guarded<int32_t>(0, [&] {
+        SetPath(out, document->path);
+        return 1;
+    });
+}
+
+int32_t GetDocumentFrameRateEntry(EptDocument* document) {
+    return document && document->frameRate ? *document->frameRate : 0;
+}
+
+EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
+    if (!(flags & EPT_LOAD_DOCUMENT)) return nullptr;
+    return Guarded<EptDocument*>(nullptr, [&] { return LoadObjDocument(PathString(file)); });
+}
+
+void FreeDocumentEntry(EptDocument* document) { FreeDocument(document); }
+
+int32_t GetObjectTypeEntry(EptObject* object) { return object ? object->type : 0; }
+
+int32_t IsObjectOfTypeEntry(EptObject* object, int32_t type) { return object && object->type == type; }
+
+int32_t GetObjectNameEntry(EptObject* object, EptText* out) {
+    if (!object) return 0;
+    return Guarded<int32_t>(0, [&] {
+        SetText(out, object->name);
+        return 1;
+    });
+}
+
+EptObject* GetFirstChildEntry(EptObject* object) {
+    return object && !object->children.empty() ? object->children.front().get() : nullptr;
+}
+
+EptObject* GetNextSiblingEntry(EptObject* object) { return object ? object->nextSibling : nullptr; }
+
+int32_t GetPointCountEntry(EptObject* object, int32_t dataType) {
+    if (!object || dataType != EPT_POINT_DATA) return 0;
+    return static_cast<int32_t>(object->points.size());
+}
+
+EptPoint* GetPointArrayEntry(EptObject* object, int32_t dataType, int32_t) {
+    if (!object || dataType != EPT_POINT_DATA || object->points.empty()) return nullptr;
+    return object->points.data();
+}
+
+// ---- Scene entries: parameters and nodes -----------------------------------------------------
+
+EptParameters* GetNodeParametersEntry(EptNode* node) { return node ? node->parameters.get() : nullptr; }
+
+int32_t GetTextParameterEntry(EptParameters* parameters, int32_t id, EptText* out) {
+    if (!parameters) return 0;
+    return Guarded<int32_t>(0, [&] {
+        auto found = parameters->texts.find(id);
+        SetText(out, found == parameters->texts.end() ? std::string() : found->second);
+        return 1;
+    });
+}
+
+int32_t SetTextParameterEntry(EptParameters* parameters, int32_t id, const EptText* value) {
+    if (!parameters) return 0;
+    return Guarded<int32_t>(0, [&] {
+        parameters->texts[id] = TextString(value);
+        return 1;
+    });
+}
+
+int32_t GetMessageParameterIdEntry(void* messageData) {
+    auto command = static_cast<const ParameterCommand*>(messageData);
+    if (std::find(sentCommands.begin(), sentCommands.end(), command) == sentCommands.end()) return 0;
+    return command->levels.empty() ? 0 : command->levels.front();
+}
+
+EptNode* GetKeySequenceEntry(EptNode* key) {
+    return key && key->kind == EPT_KIND_KEY ? key->parent : nullptr;
+}
+
+EptNode* AllocateNode(int32_t kind, int32_t pluginId) {
+    const EptNodeTypeRecord* record = registry::NodeTypeRecord(kind, pluginId);
+    if (!record) return nullptr;
+    return Guarded<EptNode*>(nullptr, [&]() -> EptNode* {
+        auto node = std::make_unique<EptNode_>(kind, pluginId, *record);
+        if (record->slot[EPT_NODE_SLOT_HAS_PARAMETERS] == 1) node->parameters = std::make_unique<EptParameters_>();
+        looseNodes.reserve(looseNodes.size() + 1);  // so nothing throws once the object exists
+        node->object = reinterpret_cast<EptNodeAllocator>(record->slot[EPT_NODE_SLOT_ALLOCATOR])();
+        if (!node->object) return nullptr;
+        auto initialize = reinterpret_cast<EptNodeInitializeEntry>(registry::NodeOperationEntry(*record, 1));
+        if (!initialize(node->object, node.get())) return nullptr;  // the node's destructor frees the object
+        looseNodes.push_back(node.get());
+        return node.release();
+    });
+}
+
+EptNode* AllocateTrackEntry(int32_t pluginId) { return AllocateNode(EPT_KIND_TRACK, pluginId); }
+EptNode* AllocateSequenceEntry(int32_t pluginId) { return AllocateNode(EPT_KIND_SEQUENCE, pluginId); }
+EptNode* AllocateKeyEntry(int32_t pluginId) { return AllocateNode(EPT_KIND_KEY, pluginId); }
+
+int32_t SetSequenceStartEntry(EptNode* sequence, EptTime time) {
+    if (!sequence || sequence->kind != EPT_KIND_SEQUENCE) return 0;
+    sequence->start = time;
+    return 1;
+}
+
+int32_t SetSequenceEndEntry(EptNode* sequence, EptTime time) {
+    if (!sequence || sequence->kind != EPT_KIND_SEQUENCE) return 0;
+    sequence->end = time;
+    return 1;
+}
+
+int32_t SetKeyTimeEntry(EptNode* key, EptTime time) {
+    if (!key || key->kind != EPT_KIND_KEY) return 0;
+    key->time = time;
+    return 1;
+}
+
+// Moves a loose child under its parent; the parent's list grows first so a failure changes nothing.
+int32_t InsertChild(EptNode* parent, int32_t parentKind, EptNode* child, int32_t childKind) {
+    if (!parent || !child || parent->kind != parentKind || child->kind != childKind || !IsLoose(child)) return 0;
+    return Guarded<int32_t>(0, [&] {
+        parent->children.push_back(child);
+        Adopt(child);
+        child->parent = parent;
+        child->inserted = true;
+        return 1;
+    });
+}
+
+int32_t InsertKeyEntry(EptNode* sequence, EptNode* key) {
+    return InsertChild(sequence, EPT_KIND_SEQUENCE, key, EPT_KIND_KEY);
+}
+
+int32_t InsertSequenceEntry(EptNode* track, EptNode* sequence, int32_t flags) {
+    int32_t inserted = InsertChild(track, EPT_KIND_TRACK, sequence, EPT_KIND_SEQUENCE);
+    if (inserted) sequence->insertFlags = flags;
+    return inserted;
+}
+
+int32_t InsertTrackEntry(EptObject* object, EptNode* track) {
+    if (!object || !track || track->kind != EPT_KIND_TRACK || !IsLoose(track)) return 0;
+    return Guarded<int32_t>(0, [&] {
+        object->tracks.push_back(track);
+        Adopt(track);
+        track->owner = object;
+        track->inserted = true;
+        return 1;
+    });
+}
+
+void FreeNodeEntry(EptNode* node) {
+    if (!node || !IsLoose(node)) return;
+    Adopt(node);
+    delete node;
+}
+
+}  // namespace
+
+// ---- The C++ side ------------------------------------------------------------------------------
+
+EptDocument* CreateDocument(std::string path) {
+    documents.push_back(std::make_unique<EptDocument_>());
+    documents.back()->path = std::move(path);
+    return documents.back().get();
+}
+
+void FreeDocument(EptDocument* document) {
+    auto found = std::find_if(documents.begin(), documents.end(),
+                              [&](const auto& held) { return held.get() == document; });
+    if (found == documents.end()) return;
+    // Out of the list before its nodes are destroyed: their destructors may call back into the scene.
+    std::unique_ptr<EptDocument_> freed = std::move(*found);
+    documents.erase(found);
+}
+
+std::vector<EptDocument*> Documents() {
+    std::vector<EptDocument*> list;
+    for (const auto& document : documents) list.push_back(document.get());
+    return list;
+}
+
+void SetFrameRate(EptDocument* document, int32_t framesPerSecond) { document->frameRate = framesPerSecond; }
+void RemoveFrameRate(EptDocument* document) { document->frameRate.reset(); }
+std::string DocumentPath(EptDocument* document) { return document->path; }
+void SetDocumentPath(EptDocument* document, std::string path) { document->path = std::move(path); }
+
+EptObject* AddObject(EptDocument* document, EptObject* parent, int32_t type, std::string name,
+                     std::vector<EptPoint> points) {
+    auto object = std::make_unique<EptObject_>();
+    object->type = type;
+    object->name = std::move(name);
+    object->points = std::move(points);
+    object->document = document;
+    object->parent = parent;
+    auto& siblings = parent ? parent->children : document->objects;
+    if (!siblings.empty()) siblings.back()->nextSibling = object.get();
+    siblings.push_back(std::move(object));
+    return siblings.back().get();
+}
+
+void SetActiveObject(EptDocument* document, EptObject* object) { document->active = object; }
+EptObject* ActiveObject(EptDocument* document) { return document->active; }
+
+std::vector<EptObject*> Objects(EptDocument* document) {
+    std::vector<EptObject*> list;
+    for (const auto& object : document->objects) list.push_back(object.get());
+    return list;
+}
+
+std::vector<EptObject*> Children(EptObject* object) {
+    std::vector<EptObject*> list;
+    for (const auto& child : object->children) list.push_back(child.get());
+    return list;
+}
+
+std::vector<EptPoint>& Points(EptObject* object) { return object->points; }
+std::vector<Face>& Faces(EptObject* object) { return object->faces; }
+const std::vector<EptNode*>& Tracks(EptObject* object) { return object->tracks; }
+const std::vector<EptNode*>& Children(EptNode* node) { return node->children; }
+EptNode* Parent(EptNode* node) { return node->parent; }
+void* ModuleObject(EptNode* node) { return node->object; }
+EptTime KeyTime(EptNode* key) { return key->time; }
+EptTime SequenceStart(EptNode* sequence) { return sequence->start; }
+EptTime SequenceEnd(EptNode* sequence) { return sequence->end; }
+
+std::string Parameter(EptNode* node, int32_t id) {
+    if (!node->parameters) return {};
+    auto found = node->parameters->texts.find(id);
+    return found == node->parameters->texts.end() ? std::string() : found->second;
+}
+
+void SetParameter(EptNode* node, int32_t id, std::string text) {
+    if (node->parameters) node->parameters->texts[id] = std::move(text);
+}
+
+std::size_t LooseNodeCount() { return looseNodes.size(); }
+
+int32_t SendNodeMessage(EptNode* node, int32_t code, void* data) {
+    if (!node || !node->object) return 0;
+    auto message = reinterpret_cast<EptNodeMessageEntry>(registry::NodeOperationEntry(node->record, 5));
+    return message(node->object, node, code, data);
+}
+
+int32_t PressParameter(EptNode* node, int32_t parameterId) {
+    ParameterCommand command{{parameterId}};
+    sentCommands.push_back(&command);
+    int32_t answer = SendNodeMessage(node, EPT_NODE_MESSAGE_PARAMETER_COMMAND, &command);
+    sentCommands.pop_back();
+    return answer;
+}
+
+int32_t CheckNode(EptNode* node) { return SendNodeMessage(node, EPT_NODE_MESSAGE_CHECK, nullptr); }
+
+}  // namespace hostapp::scene
+
+namespace hostapp {
+
+void InstallScene(EptHostInterface& table) {
+    using namespace scene;
+    table.GetActiveObject = GetActiveObjectEntry;
+    table.GetFirstObject = GetFirstObjectEntry;
+    table.GetDocumentPath = GetDocumentPathEntry;
+    table.GetDocumentFrameRate = GetDocumentFrameRateEntry;
+    table.LoadDocument = LoadDocumentEntry;
+    table.FreeDocument = FreeDocumentEntry;
+    table.GetObjectType = GetObjectTypeEntry;
+    table.IsObjectOfType = IsObjectOfTypeEntry;
+    table.GetObjectName = GetObjectNameEntry;
+    table.GetFirstChild = GetFirstChildEntry;
+    table.GetNextSibling = GetNextSiblingEntry;
+    table.GetPointCount = GetPointCountEntry;
+    table.GetPointArray = GetPointArrayEntry;
+    table.GetNodeParameters = GetNodeParametersEntry;
+    table.GetTextParameter = GetTextParameterEntry;
+    table.SetTextParameter = SetTextParameterEntry;
+    table.GetMessageParameterId = GetMessageParameterIdEntry;
+    table.GetKeySequence = GetKeySequenceEntry;
+    table.AllocateTrack = AllocateTrackEntry;
+    table.AllocateSequence = AllocateSequenceEntry;
+    table.AllocateKey = AllocateKeyEntry;
+    table.SetSequenceStart = SetSequenceStartEntry;
+    table.SetSequenceEnd = SetSequenceEndEntry;
+    table.SetKeyTime = SetKeyTimeEntry;
+    table.InsertKey = InsertKeyEntry;
+    table.InsertSequence = InsertSequenceEntry;
+    table.InsertTrack = InsertTrackEntry;
+    table.FreeNode = FreeNodeEntry;
+}
+
+void ResetScene() {
+    using namespace scene;
+    // Taken out of the scene first: the nodes' destructors may call back into it.
+    std::vector<EptNode_*> nodes;
+    nodes.swap(looseNodes);
+    for (EptNode_* node : nodes) delete node;
+    std::vector<std::unique_ptr<EptDocument_>> freed;
+    freed.swap(documents);
+    freed.clear();
+}
+
+}  // namespace hostapp
