@@ -1,0 +1,206 @@
+#include "hostapp/registry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "hostapp/guarded.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/values.h"
+
+namespace hostapp::registry {
+namespace {
+
+struct Plugin {
+    int32_t kind;
+    int32_t id;
+    std::string name;
+    EptCommandRecord command{};
+    EptNodeTypeRecord nodeType{};
+    bool commandDestroyed = false;
+};
+
+// Held by pointer so the records handed out stay where they are while more plug-ins register.
+std::vector<std::unique_ptr<Plugin>> plugins;
+std::vector<DescriptionInfo> descriptions;
+int registrationsUntilRefusal = 0;
+bool descriptionsRefused = false;
+bool descriptionLibraryRemoved = false;
+
+Plugin* Find(int32_t kind, int32_t id) {
+    for (const auto& plugin : plugins)
+        if (plugin->kind == kind && plugin->id == id) return plugin.get();
+    return nullptr;
+}
+
+// The command whose object is still alive.
+Plugin* FindCommand(int32_t id) {
+    Plugin* plugin = Find(EPT_KIND_COMMAND, id);
+    return plugin && !plugin->commandDestroyed ? plugin : nullptr;
+}
+
+template <class Entry>
+Entry EntryAt(const uintptr_t* slots, int slot) {
+    return reinterpret_cast<Entry>(slots[slot]);
+}
+
+bool CommandRecordComplete(const EptCommandRecord& record) {
+    for (int slot : {EPT_COMMAND_SLOT_DESTROY, EPT_COMMAND_SLOT_OBJECT, EPT_COMMAND_SLOT_RUN,
+                     EPT_COMMAND_SLOT_QUERY_STATE, EPT_COMMAND_SLOT_RESTORE, EPT_COMMAND_SLOT_FOURTH})
+        if (record.slot[slot] == 0) return false;
+    return true;
+}
+
+bool NodeTypeRecordComplete(int32_t kind, const EptNodeTypeRecord& record) {
+    if (record.slot[EPT_NODE_SLOT_DESTROY] == 0 || record.slot[EPT_NODE_SLOT_ALLOCATOR] == 0) return false;
+    for (int i = 0; i < EPT_NODE_OPERATION_SLOTS; ++i)
+        if (record.slot[EPT_NODE_SLOT_OPERATIONS + i] == 0) return false;
+    return kind != EPT_KIND_TRACK || record.slot[EPT_NODE_SLOT_EVALUATE] != 0;
+}
+
+int32_t RegisterPluginEntry(int32_t api, int32_t kind, int32_t pluginId, const EptText* name,
+                            const void* record, int32_t recordSize) {
+    return Guarded<int32_t>(0, [&]() -> int32_t {
+        if (registrationsUntilRefusal > 0 && --registrationsUntilRefusal == 0) return 0;
+        if (api != EPT_REGISTER_API || record == nullptr) return 0;
+        auto plugin = std::make_unique<Plugin>();
+        plugin->kind = kind;
+        plugin->id = pluginId;
+        plugin->name = TextString(name);
+        if (plugin->name.empty() || Find(kind, pluginId)) return 0;
+        switch (kind) {
+        case EPT_KIND_COMMAND:
+            if (recordSize != static_cast<int32_t>(sizeof(EptCommandRecord))) return 0;
+            std::memcpy(&plugin->command, record, sizeof(EptCommandRecord));
+            if (!CommandRecordComplete(plugin->command)) return 0;
+            break;
+        case EPT_KIND_KEY:
+        case EPT_KIND_SEQUENCE:
+        case EPT_KIND_TRACK:
+            if (recordSize != static_cast<int32_t>(sizeof(EptNodeTypeRecord))) return 0;
+            std::memcpy(&plugin->nodeType, record, sizeof(EptNodeTypeRecord));
+            if (!NodeTypeRecordComplete(kind, plugin->nodeType)) return 0;
+            break;
+        default:
+            return 0;
+        }
+        plugins.push_back(std::move(plugin));
+        return 1;
+    });
+}
+
+int32_t RegisterDescriptionEntry(int32_t id, const char* name, EptResources* resources) {
+    return Guarded<int32_t>(0, [&]() -> int32_t {
+        if (descriptionsRefused || name == nullptr) return 0;
+        const resources::Description* description = resources::FindDescription(resources, name);
+        if (!description) return 0;
+        for (const DescriptionInfo& known : descriptions)
+            if (known.id == id) return 0;
+        descriptions.push_back({id, *description});
+        return 1;
+    });
+}
+
+const EptDescriptionService descriptionService{EPT_DESCRIPTION_LIBRARY_VERSION, RegisterDescriptionEntry};
+
+const void* FindLibraryEntry(int32_t libraryId) {
+    if (libraryId == EPT_DESCRIPTION_LIBRARY && !descriptionLibraryRemoved) return &descriptionService;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<PluginInfo> Plugins() {
+    std::vector<PluginInfo> list;
+    for (const auto& plugin : plugins) list.push_back({plugin->kind, plugin->id, plugin->name});
+    return list;
+}
+
+std::vector<DescriptionInfo> Descriptions() { return descriptions; }
+
+const EptCommandRecord* CommandRecord(int32_t id) {
+    Plugin* plugin = Find(EPT_KIND_COMMAND, id);
+    return plugin ? &plugin->command : nullptr;
+}
+
+const EptNodeTypeRecord* NodeTypeRecord(int32_t kind, int32_t id) {
+    if (kind != EPT_KIND_KEY && kind != EPT_KIND_SEQUENCE && kind != EPT_KIND_TRACK) return nullptr;
+    Plugin* plugin = Find(kind, id);
+    return plugin ? &plugin->nodeType : nullptr;
+}
+
+uintptr_t NodeOperationEntry(const EptNodeTypeRecord& record, int operation) {
+    static constexpr int slotOrder[EPT_NODE_OPERATION_SLOTS] = {1, 2, 3, 4, 6, 5, 8, 7, 10, 11, 13, 12, 9};
+    for (int i = 0; i < EPT_NODE_OPERATION_SLOTS; ++i)
+        if (slotOrder[i] == operation) return record.slot[EPT_NODE_SLOT_OPERATIONS + i];
+    return 0;
+}
+
+const char* KindWord(int32_t kind) {
+    switch (kind) {
+    case EPT_KIND_COMMAND: return "command";
+    case EPT_KIND_KEY: return "key";
+    case EPT_KIND_SEQUENCE: return "sequence";
+    case EPT_KIND_TRACK: return "track";
+    default: return "?";
+    }
+}
+
+void RefuseRegistration(int n) { registrationsUntilRefusal = std::max(n, 0); }
+void RefuseDescriptions(bool refuse) { descriptionsRefused = refuse; }
+void RemoveDescriptionLibrary(bool removed) { descriptionLibraryRemoved = removed; }
+
+std::optional<int32_t> RunCommand(int32_t id, EptDocument* document) {
+    Plugin* plugin = FindCommand(id);
+    if (!plugin) return std::nullopt;
+    const uintptr_t* slots = plugin->command.slot;
+    return EntryAt<EptCommandRunEntry>(slots, EPT_COMMAND_SLOT_RUN)(
+        reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), document);
+}
+
+std::optional<int32_t> QueryCommandState(int32_t id, EptDocument* document) {
+    Plugin* plugin = FindCommand(id);
+    if (!plugin) return std::nullopt;
+    const uintptr_t* slots = plugin->command.slot;
+    return EntryAt<EptCommandQueryStateEntry>(slots, EPT_COMMAND_SLOT_QUERY_STATE)(
+        reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), document);
+}
+
+std::optional<int32_t> RestoreCommand(int32_t id, void* hostData) {
+    Plugin* plugin = FindCommand(id);
+    if (!plugin) return std::nullopt;
+    const uintptr_t* slots = plugin->command.slot;
+    return EntryAt<EptCommandRestoreEntry>(slots, EPT_COMMAND_SLOT_RESTORE)(
+        reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), hostData);
+}
+
+void DestroyCommandObjects() {
+    for (const auto& plugin : plugins) {
+        if (plugin->kind != EPT_KIND_COMMAND || plugin->commandDestroyed) continue;
+        // Marked first: the destructor may call back into the host.
+        plugin->commandDestroyed = true;
+        const uintptr_t* slots = plugin->command.slot;
+        EntryAt<EptDestroyEntry>(slots, EPT_COMMAND_SLOT_DESTROY)(
+            reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), EPT_NODE_DESTROY_FREE);
+    }
+}
+
+}  // namespace hostapp::registry
+
+namespace hostapp {
+
+void InstallRegistry(EptHostInterface& table) {
+    table.RegisterPlugin = registry::RegisterPluginEntry;
+    table.FindLibrary = registry::FindLibraryEntry;
+}
+
+void ResetRegistry() {
+    registry::DestroyCommandObjects();
+    registry::plugins.clear();
+    registry::descriptions.clear();
+    registry::registrationsUntilRefusal = 0;
+    registry::descriptionsRefused = false;
+    registry::descriptionLibraryRemoved = false;
+}
+
+}  // namespace hostapp
