@@ -1,1 +1,16 @@
-int main(){}
+// ept: the point-cache module run inside a small host of its own, from the command line.
+#include <vector>
+
+#include "hostapp/cli.h"
+
+int main(int argc, char** argv) {
+    CLI::App ept{"ept: loads the point-cache module into a small host and runs it from the command line"};
+    ept.require_subcommand(1);
+    std::vector<hostapp::cli::Command> commands{
+        hostapp::cli::AddPlugins(ept),
+    };
+    CLI11_PARSE(ept, argc, argv);
+    for (const hostapp::cli::Command& command : commands)
+        if (command.app->parsed()) return command.run();
+    return 0;
+}

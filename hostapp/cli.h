@@ -1,0 +1,34 @@
+// The commands of `ept`, one file each (cli_<command>.cpp), and what they share.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "hostapp/module_loader.h"
+
+namespace hostapp::cli {
+
+// A command: the subcommand it added to ept, and its run once the user chose it (answers the exit code).
+struct Command {
+    CLI::App* app;
+    std::function<int()> run;
+};
+
+Command AddPlugins(CLI::App& ept);
+
+// Adds the --module option every command that loads the module takes.
+void AddModuleOption(CLI::App& command, std::string& modulePath);
+
+// Loads the module (the default one for an empty path), starts it, loads its resources and has it
+// register. Null after one line on standard error when it cannot be loaded or refuses to start.
+// `registered` tells whether every registration succeeded.
+std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& registered);
+
+// Ends the module as a host does before it quits, then checks that everything the module took came
+// back. Answers 0, or 1 after printing the leak report on standard error.
+int EndModule(ModuleFile& module);
+
+}  // namespace hostapp::cli
