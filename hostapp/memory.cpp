@@ -157,6 +157,9 @@ std::uint64_t UnknownFrees() { return Current().unknownFrees; }
 
 namespace hostapp {
 
+// Named by values.cpp so that linking the host library always takes this file (see there).
+extern const char kMemoryArea = 0;
+
 void InstallMemory(EptHostInterface& table) {
     table.AllocateMemory = memory::AllocateMemory;
     table.FreeMemory = memory::FreeMemory;

@@ -94,6 +94,9 @@ bool Echo() { return Current().echo; }
 
 namespace hostapp {
 
+// Named by values.cpp so that linking the host library always takes this file (see there).
+extern const char kMessagesArea = 0;
+
 void InstallMessages(EptHostInterface& table) {
     table.PrintMessage = messages::PrintMessage;
     table.ShowProgressText = messages::ShowProgressText;

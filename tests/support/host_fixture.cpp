@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/host.h"
+#include "hostapp/choosers.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/memory.h"
 #include "hostapp/messages.h"
@@ -59,6 +60,7 @@ void HostTest::SetUp() {
     hostapp::ResetHost();
     host::BindInterface(hostapp::HostInterface());
     hostapp::messages::SetEcho(false);
+    hostapp::choosers::SetAskTerminal(false);
 }
 
 void HostTest::TearDown() {
