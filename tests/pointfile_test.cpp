@@ -1,0 +1,261 @@
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "hostapp/memory.h"
+#include "hostapp/messages.h"
+#include "hostapp/scene.h"
+#include "hostapp/values.h"
+#include "sources/pointfile.h"
+#include "support/host_fixture.h"
+
+namespace {
+
+using ept::Point;
+using ept::Stack;
+using ept_test::ModulePath;
+using ept_test::ModuleText;
+
+// The file format spelled out byte by byte, independent of the machine's byte order.
+void AppendLittle(std::string& bytes, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+std::string Encode(int32_t count, const std::vector<float>& values) {
+    std::string bytes;
+    AppendLittle(bytes, static_cast<uint32_t>(count));
+    for (float value : values) AppendLittle(bytes, std::bit_cast<uint32_t>(value));
+    return bytes;
+}
+
+std::vector<float> Flatten(const std::vector<EptPoint>& points) {
+    std::vector<float> values;
+    for (const EptPoint& p : points) values.insert(values.end(), {p.x, p.y, p.z});
+    return values;
+}
+
+std::vector<float> Flatten(const Stack<Point>& points) {
+    std::vector<float> values;
+    for (int32_t i = 0; i < points.count; ++i) {
+        const Point& p = points.elements[i];
+        values.insert(values.end(), {p.x, p.y, p.z});
+    }
+    return values;
+}
+
+// Floats compared by their bits, so that NaN payloads and the sign of zero count.
+std::vector<uint32_t> Bits(const std::vector<float>& values) {
+    std::vector<uint32_t> bits;
+    for (float value : values) bits.push_back(std::bit_cast<uint32_t>(value));
+    return bits;
+}
+
+class PointFileTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        document = hostapp::scene::CreateDocument();
+    }
+
+    EptObject* Object(std::vector<EptPoint> points, int32_t type = EPT_OBJECT_MESH, std::string name = "Cube") {
+        return hostapp::scene::AddObject(document, nullptr, type, std::move(name), std::move(points));
+    }
+
+    void Write(EptObject* object, const std::string& name) { ept::WritePointFile(object, ModulePath(temp.File(name))); }
+
+    std::vector<float> Read(const std::string& name) {
+        Stack<Point> points;
+        ept::ReadPointFile(ModulePath(temp.File(name)), points);
+        return Flatten(points);
+    }
+
+    static const std::vector<std::string>& Messages() { return hostapp::messages::Log(); }
+
+    EptDocument* document = nullptr;
+};
+
+TEST_F(PointFileTest, ThreePointsAreFortyBytesInThePointArraysOrder) {
+    const std::vector<EptPoint> points = {{1.0f, 2.0f, 3.0f}, {-4.5f, 5.25f, 6.0f}, {7.0f, 8.0f, 1e-3f}};
+    Write(Object(points), "three.ept");
+    const std::string bytes = temp.ReadBytes("three.ept");
+    EXPECT_EQ(bytes.size(), 40u);
+    EXPECT_EQ(bytes, Encode(3, Flatten(points)));
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(PointFileTest, WriteThenReadGivesBackEveryBit) {
+    const auto f = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<EptPoint> points = {
+        {-0.0f, 0.0f, inf},
+        {-inf, f(0x7FC00001), f(0xFFBADBAD)},                  // quiet NaNs with payloads
+        {f(0x7F800001), f(0x00000001), f(0x807FFFFF)},         // a signalling NaN, subnormals
+        {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 1.0f / 3.0f},
+    };
+    // Enough points to cross the host's buffer many times over.
+    for (int i = 0; i < 30000; ++i) points.push_back({f(0x3F800000u + i), f(0xBF000000u - i), f(i * 977u)});
+
+    Write(Object(points), "round.ept");
+    EXPECT_EQ(temp.ReadBytes("round.ept"), Encode(static_cast<int32_t>(points.size()), Flatten(points)));
+    EXPECT_EQ(Bits(Read("round.ept")), Bits(Flatten(points)));
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<float> expected;
+};
+
+TEST_F(PointFileTest, ReadsWhatTheCountAnnouncesWithZerosWhereDataIsMissing) {
+    const ReadCase cases[] = {
+        {"count 0", Encode(0, {}), {}},
+        {"no bytes at all", "", {}},
+        {"too short for the count", std::string("\x02\x00", 2), {}},
+        {"count 0 with values after it", Encode(0, {1, 2, 3}), {}},
+        {"one point", Encode(1, {1, 2, 3}), {1, 2, 3}},
+        {"values past the count", Encode(1, {1, 2, 3, 4, 5, 6}), {1, 2, 3}},
+        {"count 2, one point", Encode(2, {1, 2, 3}), {1, 2, 3, 0, 0, 0}},
+        {"count 2, a point and a half", Encode(2, {1, 2, 3, 4}), {1, 2, 3, 4, 0, 0}},
+        {"a value cut short", Encode(1, {1, 2}) + std::string(2, '\0'), {1, 2, 0}},
+        {"count 3, only the count", Encode(3, {}), {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp.WriteBytes("case.ept", c.bytes);
+        EXPECT_EQ(Read("case.ept"), c.expected);
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(PointFileTest, ANegativeCountReadsAsEmptyWithoutTakingMemory) {
+    for (int32_t count : {-1, -12, INT32_MIN}) {
+        SCOPED_TRACE(count);
+        temp.WriteBytes("negative.ept", Encode(count, {1, 2, 3}));
+        const std::uint64_t before = hostapp::memory::RequestCount();
+        EXPECT_TRUE(Read("negative.ept").empty());
+        EXPECT_EQ(hostapp::memory::RequestCount(), before);
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(PointFileTest, AHugeCountIsRefusedAndTheProcessGoesOn) {
+    // The default cap is half the machine; kept below the request on machines big enough to grant it.
+    constexpr std::size_t kRequest = std::size_t{INT32_MAX} * sizeof(Point);
+    hostapp::memory::SetCap(std::min(hostapp::memory::Cap(), kRequest / 2));
+    temp.WriteBytes("huge.ept", Encode(INT32_MAX, {}));
+
+    Stack<Point> points;
+    ept::ReadPointFile(ModulePath(temp.File("huge.ept")), points);
+    EXPECT_EQ(points.count, 0);
+    EXPECT_EQ(points.elements, nullptr);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"NO MEMORY: stack.cpp 218"});
+    EXPECT_EQ(hostapp::memory::RefusedCount(), 1u);
+    EXPECT_EQ(hostapp::memory::OutstandingBlocks(), 0u);
+
+    // The same array goes on to read an ordinary file.
+    temp.WriteBytes("small.ept", Encode(1, {4, 5, 6}));
+    ept::ReadPointFile(ModulePath(temp.File("small.ept")), points);
+    EXPECT_EQ(Flatten(points), (std::vector<float>{4, 5, 6}));
+}
+
+TEST_F(PointFileTest, AFileThatDoesNotOpenReadsAsEmpty) {
+    temp.MakeFolder("folder.ept");
+    for (const char* name : {"missing.ept", "folder.ept"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Read(name).empty());
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(PointFileTest, WritingTruncatesAnOlderFile) {
+    temp.WriteBytes("old.ept", std::string(100, 'x'));
+    Write(Object({{1, 2, 3}}), "old.ept");
+    EXPECT_EQ(temp.ReadBytes("old.ept"), Encode(1, {1, 2, 3}));
+}
+
+TEST_F(PointFileTest, ATargetThatCannotBeOpenedLeavesNoFileAndNoMessage) {
+    Write(Object({{1, 2, 3}}), "missing/three.ept");
+    EXPECT_FALSE(temp.Exists("missing"));
+    EXPECT_TRUE(Messages().empty());
+    // The open asked the host to report its failure; the host tells the user, not the module's log.
+    ASSERT_EQ(hostapp::messages::Diagnostics().size(), 1u);
+    EXPECT_NE(hostapp::messages::Diagnostics()[0].find("missing/three.ept"), std::string::npos);
+}
+
+TEST_F(PointFileTest, ObjectsWithoutAPointArrayWriteNothing) {
+    struct Case {
+        const char* name;
+        EptObject* object;
+    };
+    const Case cases[] = {
+        {"a grouping object", Object({{1, 2, 3}}, EPT_OBJECT_GROUP)},
+        {"another type", Object({{1, 2, 3}}, 5101)},
+        {"a mesh without points", Object({})},
+        {"no object", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp.WriteBytes("kept.ept", "old");
+        Write(c.object, "kept.ept");
+        EXPECT_EQ(temp.ReadBytes("kept.ept"), "old");
+        Write(c.object, "new.ept");
+        EXPECT_FALSE(temp.Exists("new.ept"));
+    }
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(hostapp::messages::Diagnostics().empty());
+}
+
+TEST_F(PointFileTest, NamesThatDifferOnlyInSeparatorsShareOneFile) {
+    const host::Path folder = ModulePath(temp.path());
+    const char* names[] = {"walk_1", "walk/1", "walk:1", "walk\\1"};
+    for (int i = 0; i < 4; ++i) {
+        EptObject* object = Object({{float(i), 0, 0}}, EPT_OBJECT_MESH, names[i]);
+        ept::WritePointFile(object, ept::MakePointFileName(folder, ModuleText(names[i])));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+    EXPECT_EQ(Read("walk_1.ept"), (std::vector<float>{3, 0, 0}));
+}
+
+struct NameCase {
+    std::string folder;
+    std::string name;
+    std::string expected;
+};
+
+TEST_F(PointFileTest, PointFileNames) {
+    const NameCase cases[] = {
+        {"", "Cube.1", "Cube.ept"},
+        {"", "walk_0012.obj", "walk_0012.ept"},
+        {"", "Cube", "Cube.ept"},
+        {"", "Cube 01", "Cube 01.ept"},
+        {"", "a/b:c\\d", "a_b_c_d.ept"},
+        {"", "take.2.ept", "take.2.ept"},
+        {"/data/cache", "Cube.1", "/data/cache/Cube.ept"},
+        {"/data/cache", "a/b.c", "/data/cache/a_b.ept"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.folder + " + " + c.name);
+        const host::Path file = ept::MakePointFileName(ModulePath(c.folder), ModuleText(c.name));
+        EXPECT_EQ(hostapp::PathString(file.Handle()), c.expected);
+    }
+}
+
+TEST_F(PointFileTest, SafeFileNamesReplaceSeparatorsCharacterByCharacter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a/b:c\\d", "a_b_c_d"},
+        {"Cube 01", "Cube 01"},
+        {"//", "__"},
+        {"Würfel/Ä:ö", "Würfel_Ä_ö"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(hostapp::TextString(ept::MakeSafeFileName(ModuleText(text)).Handle()), expected);
+    }
+}
+
+}  // namespace
