@@ -285,8 +285,13 @@ std::string LeakReport() {
 namespace hostapp {
 namespace {
 
-EptResources* LoadResourcesEntry(const EptPath* folder) {
-    return Guarded<EptResources*>(nullptr, [&] { return resources::Load(PathString(folder)); });
+// The module names its own folder; its resource files sit in the res/ folder beside it.
+EptResources* LoadResourcesEntry(const EptPath* moduleFolder) {
+    return Guarded<EptResources*>(nullptr, [&]() -> EptResources* {
+        std::string folder = PathString(moduleFolder);
+        if (folder.empty()) return nullptr;
+        return resources::Load((std::filesystem::path(folder) / resources::ResourceFolderName).string());
+    });
 }
 
 void FreeResourcesEntry(EptResources* resources) { resources::Free(resources); }

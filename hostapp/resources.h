@@ -58,6 +58,9 @@ namespace hostapp::resources {
 // across everything parsed into the same resources.
 bool Parse(std::string_view text, const std::string& fileName, EptResources_& into, std::string& error);
 
+// The folder beside a module file that holds its resources: what LoadResources(module folder) reads.
+inline constexpr const char* ResourceFolderName = "res";
+
 // Loads every "*.res" file of the folder, in name order. Null, with a one-line reason in error when
 // given, when the folder is missing, holds no such file, or a file is unreadable or malformed.
 EptResources* Load(const std::string& folder, std::string* error = nullptr);
