@@ -22,6 +22,7 @@ struct TagCount {
     std::string tag;
     std::size_t blocks;
     std::size_t bytes;
+    bool operator==(const TagCount&) const = default;
 };
 // The outstanding blocks by tag, sorted by tag; tags without blocks are left out.
 std::vector<TagCount> OutstandingByTag();
