@@ -1,0 +1,256 @@
+// Binary files through the table, as the point-file reader and writer use them.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "hostapp/host_interface.h"
+#include "hostapp/messages.h"
+#include "support/host_fixture.h"
+
+namespace {
+
+using ept_test::ModulePath;
+
+const EptHostInterface& Table() { return *hostapp::HostInterface(); }
+
+// One file object, opened as the point files open theirs, freed at the end of the scope.
+class File {
+public:
+    File() : file_(Table().CreateBinaryFile()) {}
+    ~File() { Table().FreeBinaryFile(file_); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool Open(const std::filesystem::path& name, int32_t mode, int32_t errorReport = EPT_FILE_REPORT_ERRORS,
+              int32_t byteOrder = EPT_BYTE_ORDER_LITTLE) {
+        return Table().OpenBinaryFile(file_, ModulePath(name).Handle(), mode, errorReport, byteOrder,
+                                      EPT_POINT_FILE_TYPE, EPT_POINT_FILE_CREATOR) != 0;
+    }
+    EptBinaryFile* operator*() const { return file_; }
+
+private:
+    EptBinaryFile* file_;
+};
+
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+class BinaryFileTest : public HostTest {};
+
+TEST_F(BinaryFileTest, ValuesAreLittleEndianOnDisk) {
+    const auto name = temp.File("le.ept");
+    {
+        File file;
+        ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
+        EXPECT_EQ(Table().WriteInt32(*file, 0x01020304), 1);
+        EXPECT_EQ(Table().WriteInt32(*file, -2), 1);
+        EXPECT_EQ(Table().WriteFloat32(*file, 1.0f), 1);
+        EXPECT_EQ(Table().CloseBinaryFile(*file), 1);
+    }
+    EXPECT_EQ(ept_test::ReadFileBytes(name),
+              Bytes({4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0x80, 0x3F}));
+
+    File file;
+    ASSERT_TRUE(file.Open(name, EPT_FILE_READ));
+    int32_t a = 0, b = 0;
+    float c = 0;
+    EXPECT_EQ(Table().ReadInt32(*file, &a), 1);
+    EXPECT_EQ(Table().ReadInt32(*file, &b), 1);
+    EXPECT_EQ(Table().ReadFloat32(*file, &c), 1);
+    EXPECT_EQ(a, 0x01020304);
+    EXPECT_EQ(b, -2);
+    EXPECT_EQ(c, 1.0f);
+}
+
+TEST_F(BinaryFileTest, FloatsRoundTripBitForBit) {
+    const uint32_t patterns[] = {
+        0x00000000, 0x80000000,  // 0.0 and -0.0
+        0x7FC00001, 0x7FA5A5A5,  // NaNs with payloads, quiet and signalling
+        0xFFFFFFFF, 0x7F800000, 0xFF800000, 0x00000001, 0x7F7FFFFF, 0x3F800000,
+    };
+    const auto name = temp.File("bits.ept");
+    {
+        File file;
+        ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
+        for (uint32_t bits : patterns) EXPECT_EQ(Table().WriteFloat32(*file, std::bit_cast<float>(bits)), 1);
+    }  // freeing closes and flushes
+    File file;
+    ASSERT_TRUE(file.Open(name, EPT_FILE_READ));
+    for (uint32_t bits : patterns) {
+        float value = 0;
+        ASSERT_EQ(Table().ReadFloat32(*file, &value), 1);
+        EXPECT_EQ(std::bit_cast<uint32_t>(value), bits) << std::hex << bits;
+    }
+}
+
+// The reader relies on this: a point the file ends in keeps the zeros it started with.
+TEST_F(BinaryFileTest, AFailedReadLeavesItsDestinationUnchanged) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int valuesThatRead;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"short", Bytes({1, 2, 3}), 0},
+        {"one and a half", Bytes({1, 0, 0, 0, 9, 9}), 1},
+        {"two", Bytes({1, 0, 0, 0, 2, 0, 0, 0}), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        File file;
+        ASSERT_TRUE(file.Open(temp.WriteBytes(c.name, c.bytes), EPT_FILE_READ));
+        for (int i = 0; i < c.valuesThatRead; ++i) {
+            int32_t value = 0;
+            EXPECT_EQ(Table().ReadInt32(*file, &value), 1);
+            EXPECT_EQ(value, i + 1);
+        }
+        int32_t count = 77;
+        float coordinate = 7.5f;
+        EXPECT_EQ(Table().ReadInt32(*file, &count), 0);
+        EXPECT_EQ(Table().ReadFloat32(*file, &coordinate), 0);
+        EXPECT_EQ(Table().ReadFloat32(*file, &coordinate), 0);
+        EXPECT_EQ(count, 77);
+        EXPECT_EQ(coordinate, 7.5f);
+    }
+}
+
+// Far more than one buffer, ending in a partial value that lands across a refill.
+TEST_F(BinaryFileTest, LongFilesReadAcrossBufferRefills) {
+    const int32_t values = 300000;
+    const auto name = temp.File("long.ept");
+    {
+        File file;
+        ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
+        for (int32_t i = 0; i < values; ++i) ASSERT_EQ(Table().WriteInt32(*file, i * 7 - 5), 1);
+        ASSERT_EQ(Table().CloseBinaryFile(*file), 1);
+    }
+    ASSERT_EQ(std::filesystem::file_size(name), 4u * values);
+    {
+        std::ofstream tail(name, std::ios::binary | std::ios::app);
+        tail.write("\x01\x02", 2);
+    }
+    File file;
+    ASSERT_TRUE(file.Open(name, EPT_FILE_READ));
+    for (int32_t i = 0; i < values; ++i) {
+        int32_t value = 0;
+        ASSERT_EQ(Table().ReadInt32(*file, &value), 1) << i;
+        ASSERT_EQ(value, i * 7 - 5) << i;
+    }
+    int32_t last = 3;
+    EXPECT_EQ(Table().ReadInt32(*file, &last), 0);
+    EXPECT_EQ(last, 3);
+}
+
+TEST_F(BinaryFileTest, OpeningForWritingTruncatesAndTheObjectCanBeReopened) {
+    const auto name = temp.WriteBytes("old.ept", std::string(100, 'x'));
+    File file;
+    ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
+    EXPECT_EQ(std::filesystem::file_size(name), 0u);
+    EXPECT_EQ(Table().WriteInt32(*file, 5), 1);
+    EXPECT_EQ(Table().CloseBinaryFile(*file), 1);
+    EXPECT_EQ(ept_test::ReadFileBytes(name), Bytes({5, 0, 0, 0}));
+
+    ASSERT_TRUE(file.Open(name, EPT_FILE_READ));
+    int32_t value = 0;
+    EXPECT_EQ(Table().ReadInt32(*file, &value), 1);
+    EXPECT_EQ(value, 5);
+    // Opening again closes first: the next read starts over.
+    ASSERT_TRUE(file.Open(name, EPT_FILE_READ));
+    value = 0;
+    EXPECT_EQ(Table().ReadInt32(*file, &value), 1);
+    EXPECT_EQ(value, 5);
+}
+
+TEST_F(BinaryFileTest, ValuesGoOnlyTheWayTheFileWasOpened) {
+    const auto name = temp.WriteBytes("four.ept", Bytes({1, 0, 0, 0}));
+    int32_t value = 9;
+    File unopened;
+    EXPECT_EQ(Table().ReadInt32(*unopened, &value), 0);
+    EXPECT_EQ(Table().WriteInt32(*unopened, 1), 0);
+    EXPECT_EQ(Table().CloseBinaryFile(*unopened), 0);
+
+    File reading;
+    ASSERT_TRUE(reading.Open(name, EPT_FILE_READ));
+    EXPECT_EQ(Table().WriteInt32(*reading, 1), 0);
+    EXPECT_EQ(Table().WriteFloat32(*reading, 1), 0);
+
+    File writing;
+    ASSERT_TRUE(writing.Open(temp.File("new.ept"), EPT_FILE_WRITE));
+    EXPECT_EQ(Table().ReadInt32(*writing, &value), 0);
+    EXPECT_EQ(value, 9);
+
+    EXPECT_EQ(Table().ReadInt32(nullptr, &value), 0);
+    EXPECT_EQ(Table().WriteFloat32(nullptr, 1), 0);
+    EXPECT_EQ(Table().CloseBinaryFile(nullptr), 0);
+    Table().FreeBinaryFile(nullptr);
+}
+
+// What the module sees of a failed open is the answer 0 alone: no file, nothing in its message log.
+// Under error-report code 2 the host notes the file among its own diagnostics.
+TEST_F(BinaryFileTest, FailedOpensLeaveNoFileAndNoModuleMessage) {
+    temp.MakeFolder("folder");
+    struct Case {
+        const char* what;
+        std::filesystem::path name;
+        int32_t mode;
+        int32_t errorReport;
+        int32_t byteOrder;
+        bool diagnosed;
+    };
+    const Case cases[] = {
+        {"write into a missing folder", temp.File("missing/a.ept"), EPT_FILE_WRITE, 2, 1, true},
+        {"read a missing file", temp.File("absent.ept"), EPT_FILE_READ, 2, 1, true},
+        {"read a folder", temp.File("folder"), EPT_FILE_READ, 2, 1, true},
+        {"write a folder", temp.File("folder"), EPT_FILE_WRITE, 2, 1, true},
+        {"quiet error-report code", temp.File("missing/b.ept"), EPT_FILE_WRITE, 0, 1, false},
+        {"another byte order", temp.File("c.ept"), EPT_FILE_WRITE, 2, 2, true},
+        {"unknown mode", temp.File("d.ept"), 3, 2, 1, true},
+        {"empty name", "", EPT_FILE_READ, 2, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = hostapp::messages::Diagnostics().size();
+        File file;
+        EXPECT_FALSE(file.Open(c.name, c.mode, c.errorReport, c.byteOrder));
+        if (c.name.filename() != "folder") {
+            EXPECT_FALSE(std::filesystem::exists(c.name));
+        }
+        ASSERT_EQ(hostapp::messages::Diagnostics().size(), before + (c.diagnosed ? 1 : 0));
+        if (c.diagnosed) {
+            EXPECT_NE(hostapp::messages::Diagnostics().back().find(c.name.string()), std::string::npos);
+        }
+        int32_t value = 4;
+        EXPECT_EQ(Table().ReadInt32(*file, &value), 0);
+        EXPECT_EQ(value, 4);
+    }
+    EXPECT_TRUE(hostapp::messages::Log().empty());
+}
+
+// A device that takes no bytes: the loss shows once a buffer goes out, and at the close.
+TEST_F(BinaryFileTest, AFailedWriteRefusesTheRestAndTheClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    File file;
+    ASSERT_TRUE(file.Open("/dev/full", EPT_FILE_WRITE));
+    int accepted = 0;
+    int refusedFrom = -1;
+    for (int i = 0; i < 40000; ++i) {
+        if (Table().WriteFloat32(*file, 1.0f)) {
+            ++accepted;
+            EXPECT_EQ(refusedFrom, -1) << "a write was taken after one was refused";
+        } else if (refusedFrom < 0) {
+            refusedFrom = i;
+        }
+    }
+    EXPECT_GT(refusedFrom, 0);
+    EXPECT_EQ(Table().CloseBinaryFile(*file), 0);
+}
+
+}  // namespace
