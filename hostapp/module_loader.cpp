@@ -6,6 +6,7 @@
 
 #include "hostapp/host_interface.h"
 #include "hostapp/registry.h"
+#include "hostapp/scene.h"
 
 namespace hostapp {
 namespace {
@@ -42,7 +43,8 @@ std::unique_ptr<ModuleFile> ModuleFile::Open(const std::string& path, std::strin
 }
 
 ModuleFile::~ModuleFile() {
-    // The registry holds entries into the file: they go before the code does.
+    // The scene's nodes and the registry hold entries into the file: they go before the code does.
+    scene::FreeAllNodes();
     ResetRegistry();
     dlclose(library_);
 }
@@ -60,6 +62,7 @@ int32_t ModuleFile::LoadResources() { return Call(EPT_ACTION_MESSAGE, EPT_MESSAG
 int32_t ModuleFile::Register() { return Call(EPT_ACTION_REGISTER, 0, 0, nullptr); }
 
 int32_t ModuleFile::End() {
+    scene::FreeAllNodes();
     registry::DestroyCommandObjects();
     return Call(EPT_ACTION_END, 0, 0, nullptr);
 }

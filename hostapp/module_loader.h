@@ -15,7 +15,7 @@ public:
     // reason in error, when the file cannot be loaded or has no entry point.
     static std::unique_ptr<ModuleFile> Open(const std::string& path, std::string& error);
 
-    // Forgets the module's registrations and unloads the file.
+    // Destroys the scene's nodes, forgets the module's registrations, and unloads the file.
     ~ModuleFile();
     ModuleFile(const ModuleFile&) = delete;
     ModuleFile& operator=(const ModuleFile&) = delete;
@@ -25,7 +25,8 @@ public:
     int32_t Call(int32_t action, intptr_t first, intptr_t second, const char* third);
 
     // The host's usual sequence: start with the interface table and the module's path, load the
-    // module's resources, have it register; at the end destroy the command objects and end it.
+    // module's resources, have it register; at the end destroy the scene's nodes and the command
+    // objects, then end it.
     int32_t Start();
     int32_t LoadResources();
     int32_t Register();

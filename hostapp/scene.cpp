@@ -286,6 +286,24 @@ void SetParameter(EptNode* node, int32_t id, std::string text) {
 
 std::size_t LooseNodeCount() { return looseNodes.size(); }
 
+namespace {
+void FreeTracks(std::vector<std::unique_ptr<EptObject_>>& objects) {
+    for (const auto& object : objects) {
+        std::vector<EptNode_*> tracks;
+        tracks.swap(object->tracks);
+        for (EptNode_* track : tracks) delete track;
+        FreeTracks(object->children);
+    }
+}
+}  // namespace
+
+void FreeAllNodes() {
+    std::vector<EptNode_*> nodes;
+    nodes.swap(looseNodes);
+    for (EptNode_* node : nodes) delete node;
+    for (const auto& document : documents) FreeTracks(document->objects);
+}
+
 int32_t SendNodeMessage(EptNode* node, int32_t code, void* data) {
     if (!node || !node->object) return 0;
     auto message = reinterpret_cast<EptNodeMessageEntry>(registry::NodeOperationEntry(node->record, 5));
@@ -341,9 +359,7 @@ void InstallScene(EptHostInterface& table) {
 void ResetScene() {
     using namespace scene;
     // Taken out of the scene first: the nodes' destructors may call back into it.
-    std::vector<EptNode_*> nodes;
-    nodes.swap(looseNodes);
-    for (EptNode_* node : nodes) delete node;
+    FreeAllNodes();
     std::vector<std::unique_ptr<EptDocument_>> freed;
     freed.swap(documents);
     freed.clear();

@@ -105,6 +105,9 @@ EptTime SequenceEnd(EptNode* sequence);
 std::string Parameter(EptNode* node, int32_t id);  // empty when absent or no container
 void SetParameter(EptNode* node, int32_t id, std::string text);
 std::size_t LooseNodeCount();  // allocated and neither inserted nor freed yet
+// Destroys every node, loose or inserted, in every document: their data objects belong to the
+// module, so they go before the module ends. Documents and objects stay.
+void FreeAllNodes();
 
 // Messages a host sends to keys and sequences, through operation 5 of their type; each answers the
 // node's reply, 0 for a node without a data object.

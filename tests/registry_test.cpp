@@ -103,11 +103,12 @@ TEST_F(RegistryTest, RefusesRecordsThatDoNotFitTheirKind) {
         int32_t size = isCommand ? CommandSize : NodeSize;
         int32_t api = EPT_REGISTER_API;
         std::string name = "Plug-in";
+        const EptCommandRecord unspoiled = command;
         c.spoil(command, node, size, api, name);
         const void* record = isCommand ? static_cast<const void*>(&command) : &node;
         EXPECT_EQ(Register(c.kind, 700, name, record, size, api), 0);
         EXPECT_TRUE(registry::Plugins().empty());
-        FreeFakeCommand(command);
+        FreeFakeCommand(unspoiled);
     }
     EXPECT_EQ(table.RegisterPlugin(EPT_REGISTER_API, EPT_KIND_KEY, 700, nullptr, nullptr, NodeSize), 0);
 }

@@ -124,6 +124,18 @@ TEST_F(SceneNodesTest, NodesOutliveTheRegistrationOfTheirType) {
     EXPECT_EQ(Fakes().liveNodeObjects, 0);
 }
 
+TEST_F(SceneNodesTest, FreeAllNodesKeepsTheDocuments) {
+    EptObject* child = scene::AddObject(document, mesh, EPT_OBJECT_MESH, "Child");
+    table.InsertTrack(child, table.AllocateTrack(CacheId));
+    table.InsertTrack(mesh, table.AllocateTrack(CacheId));
+    table.AllocateKey(CacheId);
+    scene::FreeAllNodes();
+    EXPECT_EQ(Fakes().liveNodeObjects, 0);
+    EXPECT_TRUE(scene::Tracks(child).empty());
+    EXPECT_EQ(scene::LooseNodeCount(), 0u);
+    EXPECT_EQ(scene::Objects(document), std::vector<EptObject*>{mesh});
+}
+
 TEST_F(SceneNodesTest, TimesGoOnlyToTheirKindOfNode) {
     EptNode* sequence = table.AllocateSequence(CacheId);
     EptNode* key = table.AllocateKey(CacheId);
