@@ -11,7 +11,9 @@
 namespace ept {
 namespace {
 
-// The plug-ins in registration order, one row each.
+// The plug-ins in registration order, one row each, as in
+//   CommandRow<ExportCommand, ExportCommandSite>(1002488, 10012),
+//   AnimatorRow(1002489, 10005, PointCacheNodeTypes),
 constexpr std::initializer_list<PluginRow> PluginTable = {
 };
 
