@@ -46,12 +46,11 @@ void ReadPointFile(const host::Path& path, Stack<Point>& points) {
         // A point the file ends in keeps the zeros of its remaining coordinates; the count stays.
         EptBinaryFile* const handle = file.Handle();
         const auto readFloat = host::Interface().ReadFloat32;
-        Point* const read = points.elements;
-        for (int32_t i = 0; i < points.count; ++i) {
-            Point& point = read[i];
-            if (!readFloat(handle, &point.x)) continue;
-            if (!readFloat(handle, &point.y)) continue;
-            readFloat(handle, &point.z);
+        Point* const end = points.elements + points.count;
+        for (Point* point = points.elements; point != end; ++point) {
+            if (!readFloat(handle, &point->x)) continue;
+            if (!readFloat(handle, &point->y)) continue;
+            readFloat(handle, &point->z);
         }
     }
     file.Close();
