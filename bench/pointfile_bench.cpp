@@ -1,0 +1,154 @@
+// Point files of 1,000,000 points: the module's reader and writer, driven through the host's table,
+// against plain stdio moving the same bytes. Each module case also times its baseline within the
+// same iterations and reports module time / baseline time as "ratio".
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/path.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/messages.h"
+#include "hostapp/scene.h"
+#include "sources/pointfile.h"
+
+namespace {
+
+constexpr int32_t kPoints = 1'000'000;
+constexpr int64_t kFileBytes = 4 + 12 * int64_t{kPoints};
+
+using Clock = std::chrono::steady_clock;
+
+// One host with one mesh, and a folder of its own for the files, for the whole run.
+class Scenario {
+public:
+    Scenario() {
+        hostapp::ResetHost();
+        host::BindInterface(hostapp::HostInterface());
+        hostapp::messages::SetEcho(false);
+
+        std::string pattern = (std::filesystem::temp_directory_path() / "ept-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        folder_ = pattern;
+
+        std::vector<EptPoint> points(kPoints);
+        for (int32_t i = 0; i < kPoints; ++i) points[i] = {i * 0.5f, -i * 0.25f, i * 0.125f + 1.0f};
+        EptDocument* document = hostapp::scene::CreateDocument();
+        mesh_ = hostapp::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Cube", std::move(points));
+    }
+    ~Scenario() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    EptObject* Mesh() const { return mesh_; }
+    const std::vector<EptPoint>& Points() const { return hostapp::scene::Points(mesh_); }
+    std::string File(const char* name) const { return (folder_ / name).string(); }
+
+private:
+    std::filesystem::path folder_;
+    EptObject* mesh_ = nullptr;
+};
+
+Scenario& Shared() {
+    static Scenario scenario;
+    return scenario;
+}
+
+host::Path ModulePath(const std::string& name) { return host::Path(host::Text(name.c_str())); }
+
+void ReadModule(const host::Path& file) {
+    ept::Stack<ept::Point> points;
+    ept::ReadPointFile(file, points);
+    benchmark::DoNotOptimize(points.elements);
+    if (points.count != kPoints) std::abort();
+}
+
+void ReadBaseline(const std::string& file) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    int32_t count = 0;
+    if (!in || std::fread(&count, sizeof count, 1, in) != 1) std::abort();
+    std::vector<float> values(3 * static_cast<std::size_t>(count));
+    if (std::fread(values.data(), sizeof(float), values.size(), in) != values.size()) std::abort();
+    std::fclose(in);
+    benchmark::DoNotOptimize(values.data());
+}
+
+void WriteModule(const host::Path& file) { ept::WritePointFile(Shared().Mesh(), file); }
+
+void WriteBaseline(const std::string& file) {
+    const std::vector<EptPoint>& points = Shared().Points();
+    const int32_t count = static_cast<int32_t>(points.size());
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) std::abort();
+    std::fwrite(&count, sizeof count, 1, out);
+    std::fwrite(points.data(), sizeof(EptPoint), points.size(), out);
+    if (std::fclose(out) != 0) std::abort();
+}
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// Times module and baseline back to back in every iteration, so both see the same machine state.
+template <class Module, class Baseline>
+void Compare(benchmark::State& state, Module module, Baseline baseline) {
+    double moduleSeconds = 0;
+    double baselineSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        module();
+        const Clock::time_point between = Clock::now();
+        baseline();
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(Seconds(between - start));
+        moduleSeconds += Seconds(between - start);
+        baselineSeconds += Seconds(end - between);
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    state.counters["ratio"] = moduleSeconds / baselineSeconds;
+    state.counters["baseline_bytes_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kFileBytes) / baselineSeconds);
+}
+
+void BM_ReadPointFile(benchmark::State& state) {
+    const std::string name = Shared().File("read.ept");
+    const host::Path file = ModulePath(name);
+    WriteModule(file);
+    Compare(state, [&] { ReadModule(file); }, [&] { ReadBaseline(name); });
+}
+
+void BM_FreadBaseline(benchmark::State& state) {
+    const std::string name = Shared().File("read.ept");
+    WriteModule(ModulePath(name));
+    for (auto _ : state) ReadBaseline(name);
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
+void BM_WritePointFile(benchmark::State& state) {
+    const host::Path file = ModulePath(Shared().File("module.ept"));
+    const std::string baselineName = Shared().File("baseline.ept");
+    Compare(state, [&] { WriteModule(file); }, [&] { WriteBaseline(baselineName); });
+}
+
+void BM_FwriteBaseline(benchmark::State& state) {
+    const std::string name = Shared().File("baseline.ept");
+    for (auto _ : state) WriteBaseline(name);
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
+BENCHMARK(BM_ReadPointFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreadBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePointFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FwriteBaseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
