@@ -170,48 +170,64 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
     return true;
 }
 
-// The per-value paths: a copy out of the buffer, a system call only once per buffer.
-inline bool Take(EptBinaryFile* file, uint32_t& out) {
-    if (file->readLimit - file->readCursor < 4 && !Refill(file)) [[unlikely]]
-        return false;
+// A value the buffer cannot give at once: refill, then take it, or answer 0 leaving out as it was.
+template <class T>
+[[gnu::noinline]] int32_t ReadSlowly(EptBinaryFile* file, T* out) {
+    if (!file || !Refill(file)) return 0;
     uint32_t bits;
     std::memcpy(&bits, file->readCursor, 4);
     file->readCursor += 4;
-    out = FromLittle(bits);
-    return true;
+    if (out) *out = std::bit_cast<T>(FromLittle(bits));
+    return 1;
 }
 
-inline bool Put(EptBinaryFile* file, uint32_t bits) {
-    if (file->writeLimit - file->writeCursor < 4) [[unlikely]] {
-        if (file->mode != EPT_FILE_WRITE || file->failed || !Flush(file)) return false;
-    }
-    bits = FromLittle(bits);
+template <class T>
+[[gnu::noinline]] int32_t WriteSlowly(EptBinaryFile* file, T value) {
+    if (!file || file->mode != EPT_FILE_WRITE || file->failed || !Flush(file)) return 0;
+    const uint32_t bits = FromLittle(std::bit_cast<uint32_t>(value));
     std::memcpy(file->writeCursor, &bits, 4);
     file->writeCursor += 4;
-    return true;
-}
-
-int32_t ReadInt32(EptBinaryFile* file, int32_t* out) {
-    uint32_t bits;
-    if (!file || !Take(file, bits)) return 0;
-    if (out) *out = static_cast<int32_t>(bits);
     return 1;
 }
 
-int32_t ReadFloat32(EptBinaryFile* file, float* out) {
-    uint32_t bits;
-    if (!file || !Take(file, bits)) return 0;
-    if (out) *out = std::bit_cast<float>(bits);
-    return 1;
+// The per-value paths, called a million times a file: a copy to or from the buffer and nothing
+// else, so they compile to leaf code; anything unusual goes to the slow paths above.
+template <class T>
+inline int32_t ReadValue(EptBinaryFile* file, T* out) {
+    if (file && out) [[likely]] {
+        unsigned char* const cursor = file->readCursor;
+        if (file->readLimit - cursor >= 4) [[likely]] {
+            uint32_t bits;
+            std::memcpy(&bits, cursor, 4);
+            file->readCursor = cursor + 4;
+            *out = std::bit_cast<T>(FromLittle(bits));
+            return 1;
+        }
+    }
+    return ReadSlowly(file, out);
 }
 
-int32_t WriteInt32(EptBinaryFile* file, int32_t value) {
-    return file && Put(file, static_cast<uint32_t>(value)) ? 1 : 0;
+template <class T>
+inline int32_t WriteValue(EptBinaryFile* file, T value) {
+    if (file) [[likely]] {
+        unsigned char* const cursor = file->writeCursor;
+        if (file->writeLimit - cursor >= 4) [[likely]] {
+            const uint32_t bits = FromLittle(std::bit_cast<uint32_t>(value));
+            std::memcpy(cursor, &bits, 4);
+            file->writeCursor = cursor + 4;
+            return 1;
+        }
+    }
+    return WriteSlowly(file, value);
 }
 
-int32_t WriteFloat32(EptBinaryFile* file, float value) {
-    return file && Put(file, std::bit_cast<uint32_t>(value)) ? 1 : 0;
-}
+int32_t ReadInt32(EptBinaryFile* file, int32_t* out) { return ReadValue(file, out); }
+
+int32_t ReadFloat32(EptBinaryFile* file, float* out) { return ReadValue(file, out); }
+
+int32_t WriteInt32(EptBinaryFile* file, int32_t value) { return WriteValue(file, value); }
+
+int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file, value); }
 
 }  // namespace
 

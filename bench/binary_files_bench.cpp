@@ -1,0 +1,127 @@
+// The host's binary-file service alone: 3,000,000 ReadFloat32 calls through the table, the way the
+// point-file reader makes them, against one std::fread of the same file into a std::vector<float>.
+// A third case makes the same number of calls to a function that only stores a constant: what one
+// call per value costs on this machine before any work is done. Every case fills a fresh array.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostapp/host_interface.h"
+#include "hostapp/values.h"
+
+namespace {
+
+constexpr int32_t kPoints = 1'000'000;
+constexpr int64_t kFileBytes = 4 + 12 * int64_t{kPoints};
+
+using Clock = std::chrono::steady_clock;
+
+struct Fixture {
+    Fixture() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ept-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        folder = pattern;
+        file = (folder / "points.ept").string();
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (!out) std::abort();
+        std::fwrite(&kPoints, sizeof kPoints, 1, out);
+        std::vector<float> values(3 * std::size_t{kPoints});
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.5f;
+        std::fwrite(values.data(), sizeof(float), values.size(), out);
+        std::fclose(out);
+    }
+    ~Fixture() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+    std::string file;
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+// The reader's loop: a point's first failed value skips the rest of that point.
+template <class Read>
+void ReadPoints(Read read, EptBinaryFile* file) {
+    std::vector<EptPoint> points(kPoints);
+    for (EptPoint& point : points) {
+        if (!read(file, &point.x)) continue;
+        if (!read(file, &point.y)) continue;
+        read(file, &point.z);
+    }
+    benchmark::DoNotOptimize(points.data());
+}
+
+void ReadThroughTable() {
+    const EptHostInterface& table = *hostapp::HostInterface();
+    EptPath* name = hostapp::NewPath(Shared().file);
+    EptBinaryFile* file = table.CreateBinaryFile();
+    if (!table.OpenBinaryFile(file, name, EPT_FILE_READ, EPT_FILE_REPORT_ERRORS, EPT_BYTE_ORDER_LITTLE,
+                              EPT_POINT_FILE_TYPE, EPT_POINT_FILE_CREATOR)) {
+        std::abort();
+    }
+    int32_t count = 0;
+    table.ReadInt32(file, &count);
+    ReadPoints(table.ReadFloat32, file);
+    table.FreeBinaryFile(file);
+    hostapp::DestroyPath(name);
+}
+
+[[gnu::noinline]] int32_t StoreOnly(EptBinaryFile*, float* out) {
+    *out = 1.0f;
+    return 1;
+}
+int32_t (*volatile storeOnly)(EptBinaryFile*, float*) = StoreOnly;
+
+void CallsOnly() { ReadPoints(storeOnly, nullptr); }
+
+void Fread() {
+    std::FILE* in = std::fopen(Shared().file.c_str(), "rb");
+    int32_t count = 0;
+    if (!in || std::fread(&count, sizeof count, 1, in) != 1) std::abort();
+    std::vector<float> values(3 * static_cast<std::size_t>(count));
+    if (std::fread(values.data(), sizeof(float), values.size(), in) != values.size()) std::abort();
+    std::fclose(in);
+    benchmark::DoNotOptimize(values.data());
+}
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// Case and baseline back to back in every iteration; "ratio" is case time over fread time.
+template <class Case>
+void AgainstFread(benchmark::State& state, Case run) {
+    double caseSeconds = 0;
+    double freadSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        run();
+        const Clock::time_point between = Clock::now();
+        Fread();
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(Seconds(between - start));
+        caseSeconds += Seconds(between - start);
+        freadSeconds += Seconds(end - between);
+    }
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    state.counters["ratio"] = caseSeconds / freadSeconds;
+}
+
+void BM_ReadFloat32ThroughTable(benchmark::State& state) { AgainstFread(state, ReadThroughTable); }
+void BM_CallPerValueFloor(benchmark::State& state) { AgainstFread(state, CallsOnly); }
+
+BENCHMARK(BM_ReadFloat32ThroughTable)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallPerValueFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+
+}  // namespace
+
+BENCHMARK_MAIN();
