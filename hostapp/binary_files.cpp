@@ -233,8 +233,6 @@ int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file,
 
 std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
 
-// Named by values.cpp so that linking the host library always takes this file (see there).
-extern const char kBinaryFilesArea = 0;
 
 void InstallBinaryFiles(EptHostInterface& table) {
     table.CreateBinaryFile = CreateBinaryFile;

@@ -73,8 +73,6 @@ void SetAskTerminal(bool allowed) { Current().askTerminal = allowed; }
 
 namespace hostapp {
 
-// Named by values.cpp so that linking the host library always takes this file (see there).
-extern const char kChoosersArea = 0;
 
 void InstallChoosers(EptHostInterface& table) { table.SelectFile = choosers::SelectFile; }
 

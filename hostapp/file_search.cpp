@@ -74,8 +74,6 @@ std::string LocateBeside(std::string_view documentPath, std::string_view fileNam
     return {};
 }
 
-// Named by values.cpp so that linking the host library always takes this file (see there).
-extern const char kFileSearchArea = 0;
 
 void InstallFileSearch(EptHostInterface& table) {
     table.FileExists = FileExists;

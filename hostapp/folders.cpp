@@ -93,8 +93,6 @@ int32_t GetEntryName(EptFolderList* list, EptPath* out) {
 
 std::size_t LiveFolderLists() { return LiveLists().size(); }
 
-// Named by values.cpp so that linking the host library always takes this file (see there).
-extern const char kFoldersArea = 0;
 
 void InstallFolders(EptHostInterface& table) {
     table.OpenFolderList = OpenFolderList;

@@ -157,8 +157,6 @@ std::uint64_t UnknownFrees() { return Current().unknownFrees; }
 
 namespace hostapp {
 
-// Named by values.cpp so that linking the host library always takes this file (see there).
-extern const char kMemoryArea = 0;
 
 void InstallMemory(EptHostInterface& table) {
     table.AllocateMemory = memory::AllocateMemory;

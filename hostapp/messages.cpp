@@ -94,8 +94,6 @@ bool Echo() { return Current().echo; }
 
 namespace hostapp {
 
-// Named by values.cpp so that linking the host library always takes this file (see there).
-extern const char kMessagesArea = 0;
 
 void InstallMessages(EptHostInterface& table) {
     table.PrintMessage = messages::PrintMessage;

@@ -101,8 +101,6 @@ int32_t PathEquals(const EptPath* a, const EptPath* b) { return PathString(a) ==
 
 }  // namespace
 
-// Named by values.cpp so that linking the host library always takes this file (see there).
-extern const char kPathsArea = 0;
 
 void InstallPaths(EptHostInterface& table) {
     table.PathCreate = PathCreate;

@@ -107,8 +107,6 @@ int32_t TextEquals(const EptText* a, const EptText* b) { return Chars(a) == Char
 
 }  // namespace
 
-// Named by values.cpp so that linking the host library always takes this file (see there).
-extern const char kTextsArea = 0;
 
 void InstallTexts(EptHostInterface& table) {
     table.TextCreate = TextCreate;

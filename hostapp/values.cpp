@@ -5,17 +5,6 @@
 
 namespace hostapp {
 
-// Each service area fills its table entries through an Install function that the scaffolding also
-// defines, weakly; from an archive the linker takes an area's file only when something else in it
-// is needed. Every program that shares a text with the module takes this file, so it names one
-// symbol of each area here and the real Install functions come with them.
-extern const char kTextsArea, kPathsArea, kMemoryArea, kMessagesArea, kBinaryFilesArea, kFoldersArea,
-    kFileSearchArea, kChoosersArea;
-[[gnu::used]] static const char* const kServiceAreas[] = {&kTextsArea,       &kPathsArea,   &kMemoryArea,
-                                                          &kMessagesArea,    &kBinaryFilesArea,
-                                                          &kFoldersArea,     &kFileSearchArea,
-                                                          &kChoosersArea};
-
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
