@@ -233,7 +233,6 @@ int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file,
 
 std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
 
-
 void InstallBinaryFiles(EptHostInterface& table) {
     table.CreateBinaryFile = CreateBinaryFile;
     table.OpenBinaryFile = OpenBinaryFile;

@@ -73,7 +73,6 @@ void SetAskTerminal(bool allowed) { Current().askTerminal = allowed; }
 
 namespace hostapp {
 
-
 void InstallChoosers(EptHostInterface& table) { table.SelectFile = choosers::SelectFile; }
 
 void ResetChoosers() { choosers::Current() = choosers::State{}; }

@@ -74,7 +74,6 @@ std::string LocateBeside(std::string_view documentPath, std::string_view fileNam
     return {};
 }
 
-
 void InstallFileSearch(EptHostInterface& table) {
     table.FileExists = FileExists;
     table.LocateFile = LocateFile;

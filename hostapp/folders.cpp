@@ -93,7 +93,6 @@ int32_t GetEntryName(EptFolderList* list, EptPath* out) {
 
 std::size_t LiveFolderLists() { return LiveLists().size(); }
 
-
 void InstallFolders(EptHostInterface& table) {
     table.OpenFolderList = OpenFolderList;
     table.StartFolderList = StartFolderList;

@@ -157,7 +157,6 @@ std::uint64_t UnknownFrees() { return Current().unknownFrees; }
 
 namespace hostapp {
 
-
 void InstallMemory(EptHostInterface& table) {
     table.AllocateMemory = memory::AllocateMemory;
     table.FreeMemory = memory::FreeMemory;

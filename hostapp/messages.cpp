@@ -94,7 +94,6 @@ bool Echo() { return Current().echo; }
 
 namespace hostapp {
 
-
 void InstallMessages(EptHostInterface& table) {
     table.PrintMessage = messages::PrintMessage;
     table.ShowProgressText = messages::ShowProgressText;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "hostapp/file_contents.h"
 #include "hostapp/scene.h"
 
 namespace hostapp {
@@ -33,18 +33,6 @@ std::string NameWithoutSuffix(const std::string& file) {
     std::string name = std::filesystem::path(file).filename().string();
     std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-bool ReadWholeFile(const std::string& file, std::string& contents) {
-    std::error_code failure;
-    if (!std::filesystem::is_regular_file(file, failure)) return false;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return false;
-    std::ostringstream buffer;
-    buffer << stream.rdbuf();
-    if (stream.bad()) return false;
-    contents = std::move(buffer).str();
-    return true;
 }
 
 // Builds the document as the reader reports the file's statements, in file order.

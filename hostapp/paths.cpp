@@ -101,7 +101,6 @@ int32_t PathEquals(const EptPath* a, const EptPath* b) { return PathString(a) ==
 
 }  // namespace
 
-
 void InstallPaths(EptHostInterface& table) {
     table.PathCreate = PathCreate;
     table.PathFromText = PathFromText;

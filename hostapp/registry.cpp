@@ -150,28 +150,25 @@ void RefuseRegistration(int n) { registrationsUntilRefusal = std::max(n, 0); }
 void RefuseDescriptions(bool refuse) { descriptionsRefused = refuse; }
 void RemoveDescriptionLibrary(bool removed) { descriptionLibraryRemoved = removed; }
 
-std::optional<int32_t> RunCommand(int32_t id, EptDocument* document) {
+// Calls one dispatch entry of a registered command with its object and the host's value.
+template <class Entry, class Value>
+std::optional<int32_t> CallCommand(int32_t id, int slot, Value value) {
     Plugin* plugin = FindCommand(id);
     if (!plugin) return std::nullopt;
     const uintptr_t* slots = plugin->command.slot;
-    return EntryAt<EptCommandRunEntry>(slots, EPT_COMMAND_SLOT_RUN)(
-        reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), document);
+    return EntryAt<Entry>(slots, slot)(reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), value);
+}
+
+std::optional<int32_t> RunCommand(int32_t id, EptDocument* document) {
+    return CallCommand<EptCommandRunEntry>(id, EPT_COMMAND_SLOT_RUN, document);
 }
 
 std::optional<int32_t> QueryCommandState(int32_t id, EptDocument* document) {
-    Plugin* plugin = FindCommand(id);
-    if (!plugin) return std::nullopt;
-    const uintptr_t* slots = plugin->command.slot;
-    return EntryAt<EptCommandQueryStateEntry>(slots, EPT_COMMAND_SLOT_QUERY_STATE)(
-        reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), document);
+    return CallCommand<EptCommandQueryStateEntry>(id, EPT_COMMAND_SLOT_QUERY_STATE, document);
 }
 
 std::optional<int32_t> RestoreCommand(int32_t id, void* hostData) {
-    Plugin* plugin = FindCommand(id);
-    if (!plugin) return std::nullopt;
-    const uintptr_t* slots = plugin->command.slot;
-    return EntryAt<EptCommandRestoreEntry>(slots, EPT_COMMAND_SLOT_RESTORE)(
-        reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), hostData);
+    return CallCommand<EptCommandRestoreEntry>(id, EPT_COMMAND_SLOT_RESTORE, hostData);
 }
 
 void DestroyCommandObjects() {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
+#include "hostapp/file_contents.h"
 #include "hostapp/guarded.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/values.h"
@@ -90,16 +89,6 @@ bool IdAndText(const std::vector<Token>& tokens, int32_t& id, std::string& text,
     }
     id = *parsed;
     text = tokens[2].text;
-    return true;
-}
-
-bool ReadFile(const std::filesystem::path& file, std::string& contents) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return false;
-    std::ostringstream buffer;
-    buffer << stream.rdbuf();
-    if (stream.bad()) return false;
-    contents = std::move(buffer).str();
     return true;
 }
 
@@ -238,7 +227,7 @@ EptResources* Load(const std::string& folder, std::string* error) {
     std::string reason;
     for (const fs::path& file : files) {
         std::string contents;
-        if (!ReadFile(file, contents)) return refuse(file.string() + ": cannot read");
+        if (!ReadWholeFile(file.string(), contents)) return refuse(file.string() + ": cannot read");
         if (!Parse(contents, file.string(), *resources, reason)) return refuse(reason);
     }
     live.push_back(std::move(resources));

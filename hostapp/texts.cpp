@@ -107,7 +107,6 @@ int32_t TextEquals(const EptText* a, const EptText* b) { return Chars(a) == Char
 
 }  // namespace
 
-
 void InstallTexts(EptHostInterface& table) {
     table.TextCreate = TextCreate;
     table.TextCopy = TextCopy;
