@@ -2,16 +2,13 @@
 // point-file reader makes them, against one std::fread of the same file into a std::vector<float>.
 // A third case makes the same number of calls to a function that only stores a constant: what one
 // call per value costs on this machine before any work is done. Every case fills a fresh array.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/against_baseline.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/values.h"
 
@@ -20,14 +17,9 @@ namespace {
 constexpr int32_t kPoints = 1'000'000;
 constexpr int64_t kFileBytes = 4 + 12 * int64_t{kPoints};
 
-using Clock = std::chrono::steady_clock;
-
 struct Fixture {
     Fixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ept-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        folder = pattern;
-        file = (folder / "points.ept").string();
+        file = folder.File("points.ept");
         std::FILE* out = std::fopen(file.c_str(), "wb");
         if (!out) std::abort();
         std::fwrite(&kPoints, sizeof kPoints, 1, out);
@@ -36,11 +28,7 @@ struct Fixture {
         std::fwrite(values.data(), sizeof(float), values.size(), out);
         std::fclose(out);
     }
-    ~Fixture() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::filesystem::path folder;
+    ept_bench::ScratchFolder folder;
     std::string file;
 };
 
@@ -94,33 +82,15 @@ void Fread() {
     benchmark::DoNotOptimize(values.data());
 }
 
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
-// Case and baseline back to back in every iteration; "ratio" is case time over fread time.
-template <class Case>
-void AgainstFread(benchmark::State& state, Case run) {
-    double caseSeconds = 0;
-    double freadSeconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        run();
-        const Clock::time_point between = Clock::now();
-        Fread();
-        const Clock::time_point end = Clock::now();
-        state.SetIterationTime(Seconds(between - start));
-        caseSeconds += Seconds(between - start);
-        freadSeconds += Seconds(end - between);
-    }
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
-    state.counters["ratio"] = caseSeconds / freadSeconds;
+void BM_ReadFloat32ThroughTable(benchmark::State& state) {
+    ept_bench::AgainstBaseline(state, kFileBytes, ReadThroughTable, Fread);
 }
-
-void BM_ReadFloat32ThroughTable(benchmark::State& state) { AgainstFread(state, ReadThroughTable); }
-void BM_CallPerValueFloor(benchmark::State& state) { AgainstFread(state, CallsOnly); }
+void BM_CallPerValueFloor(benchmark::State& state) {
+    ept_bench::AgainstBaseline(state, kFileBytes, CallsOnly, Fread);
+}
 
 BENCHMARK(BM_ReadFloat32ThroughTable)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallPerValueFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 
 }  // namespace
 

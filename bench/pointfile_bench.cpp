@@ -1,16 +1,12 @@
 // Point files of 1,000,000 points: the module's reader and writer, driven through the host's table,
 // against plain stdio moving the same bytes. Each module case also times its baseline within the
 // same iterations and reports module time / baseline time as "ratio".
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/against_baseline.h"
 #include "host/host.h"
 #include "host/path.h"
 #include "hostapp/host_interface.h"
@@ -23,8 +19,6 @@ namespace {
 constexpr int32_t kPoints = 1'000'000;
 constexpr int64_t kFileBytes = 4 + 12 * int64_t{kPoints};
 
-using Clock = std::chrono::steady_clock;
-
 // One host with one mesh, and a folder of its own for the files, for the whole run.
 class Scenario {
 public:
@@ -33,29 +27,18 @@ public:
         host::BindInterface(hostapp::HostInterface());
         hostapp::messages::SetEcho(false);
 
-        std::string pattern = (std::filesystem::temp_directory_path() / "ept-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        folder_ = pattern;
-
         std::vector<EptPoint> points(kPoints);
         for (int32_t i = 0; i < kPoints; ++i) points[i] = {i * 0.5f, -i * 0.25f, i * 0.125f + 1.0f};
         EptDocument* document = hostapp::scene::CreateDocument();
         mesh_ = hostapp::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Cube", std::move(points));
     }
-    ~Scenario() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 
     EptObject* Mesh() const { return mesh_; }
     const std::vector<EptPoint>& Points() const { return hostapp::scene::Points(mesh_); }
-    std::string File(const char* name) const { return (folder_ / name).string(); }
+    std::string File(const char* name) const { return folder_.File(name); }
 
 private:
-    std::filesystem::path folder_;
+    ept_bench::ScratchFolder folder_;
     EptObject* mesh_ = nullptr;
 };
 
@@ -95,34 +78,11 @@ void WriteBaseline(const std::string& file) {
     if (std::fclose(out) != 0) std::abort();
 }
 
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
-// Times module and baseline back to back in every iteration, so both see the same machine state.
-template <class Module, class Baseline>
-void Compare(benchmark::State& state, Module module, Baseline baseline) {
-    double moduleSeconds = 0;
-    double baselineSeconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        module();
-        const Clock::time_point between = Clock::now();
-        baseline();
-        const Clock::time_point end = Clock::now();
-        state.SetIterationTime(Seconds(between - start));
-        moduleSeconds += Seconds(between - start);
-        baselineSeconds += Seconds(end - between);
-    }
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
-    state.counters["ratio"] = moduleSeconds / baselineSeconds;
-    state.counters["baseline_bytes_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kFileBytes) / baselineSeconds);
-}
-
 void BM_ReadPointFile(benchmark::State& state) {
     const std::string name = Shared().File("read.ept");
     const host::Path file = ModulePath(name);
     WriteModule(file);
-    Compare(state, [&] { ReadModule(file); }, [&] { ReadBaseline(name); });
+    ept_bench::AgainstBaseline(state, kFileBytes, [&] { ReadModule(file); }, [&] { ReadBaseline(name); });
 }
 
 void BM_FreadBaseline(benchmark::State& state) {
@@ -135,7 +95,7 @@ void BM_FreadBaseline(benchmark::State& state) {
 void BM_WritePointFile(benchmark::State& state) {
     const host::Path file = ModulePath(Shared().File("module.ept"));
     const std::string baselineName = Shared().File("baseline.ept");
-    Compare(state, [&] { WriteModule(file); }, [&] { WriteBaseline(baselineName); });
+    ept_bench::AgainstBaseline(state, kFileBytes, [&] { WriteModule(file); }, [&] { WriteBaseline(baselineName); });
 }
 
 void BM_FwriteBaseline(benchmark::State& state) {
