@@ -66,3 +66,18 @@ TEST_F(EptCliTest, FilesThatAreNoModuleGetOneLineAndAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main job: the built module, with its res/ folder beside it, starts, registers and ends clean.
+TEST_F(EptCliTest, PluginsRunsTheBuiltModuleWithoutALeak) {
+    for (const std::string arguments : {"plugins", "plugins --module '" EPT_MODULE_FILE "'"}) {
+        SCOPED_TRACE(arguments);
+        Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.err.find("left behind"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("no resources"), std::string::npos) << outcome.err;
+    }
+}
+
+}  // namespace
