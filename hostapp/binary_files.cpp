@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "host_interface.h"
+#include "guarded.h"
 #include "messages.h"
 #include "values.h"
 
@@ -234,14 +235,14 @@ int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file,
 std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
 
 void InstallBinaryFiles(EptHostInterface& table) {
-    table.CreateBinaryFile = CreateBinaryFile;
-    table.OpenBinaryFile = OpenBinaryFile;
+    table.CreateBinaryFile = GuardedEntry<CreateBinaryFile>;
+    table.OpenBinaryFile = GuardedEntry<OpenBinaryFile>;
     table.ReadInt32 = ReadInt32;
     table.ReadFloat32 = ReadFloat32;
     table.WriteInt32 = WriteInt32;
     table.WriteFloat32 = WriteFloat32;
-    table.CloseBinaryFile = CloseBinaryFile;
-    table.FreeBinaryFile = FreeBinaryFile;
+    table.CloseBinaryFile = GuardedEntry<CloseBinaryFile>;
+    table.FreeBinaryFile = GuardedEntry<FreeBinaryFile>;
 }
 
 void ResetBinaryFiles() { LiveFiles().clear(); }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "host_interface.h"
+#include "guarded.h"
 #include "values.h"
 
 namespace hostapp::choosers {
@@ -73,7 +74,7 @@ void SetAskTerminal(bool allowed) { Current().askTerminal = allowed; }
 
 namespace hostapp {
 
-void InstallChoosers(EptHostInterface& table) { table.SelectFile = choosers::SelectFile; }
+void InstallChoosers(EptHostInterface& table) { table.SelectFile = GuardedEntry<choosers::SelectFile>; }
 
 void ResetChoosers() { choosers::Current() = choosers::State{}; }
 

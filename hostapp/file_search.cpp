@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_interface.h"
+#include "guarded.h"
 #include "values.h"
 
 namespace hostapp {
@@ -75,8 +76,8 @@ std::string LocateBeside(std::string_view documentPath, std::string_view fileNam
 }
 
 void InstallFileSearch(EptHostInterface& table) {
-    table.FileExists = FileExists;
-    table.LocateFile = LocateFile;
+    table.FileExists = GuardedEntry<FileExists>;
+    table.LocateFile = GuardedEntry<LocateFile>;
 }
 
 }  // namespace hostapp

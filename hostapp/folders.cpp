@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_interface.h"
+#include "guarded.h"
 #include "values.h"
 
 struct EptFolderList_ {
@@ -94,12 +95,12 @@ int32_t GetEntryName(EptFolderList* list, EptPath* out) {
 std::size_t LiveFolderLists() { return LiveLists().size(); }
 
 void InstallFolders(EptHostInterface& table) {
-    table.OpenFolderList = OpenFolderList;
-    table.StartFolderList = StartFolderList;
-    table.NextFolderEntry = NextFolderEntry;
-    table.EntryIsFolder = EntryIsFolder;
-    table.GetEntryName = GetEntryName;
-    table.CloseFolderList = CloseFolderList;
+    table.OpenFolderList = GuardedEntry<OpenFolderList>;
+    table.StartFolderList = GuardedEntry<StartFolderList>;
+    table.NextFolderEntry = GuardedEntry<NextFolderEntry>;
+    table.EntryIsFolder = GuardedEntry<EntryIsFolder>;
+    table.GetEntryName = GuardedEntry<GetEntryName>;
+    table.CloseFolderList = GuardedEntry<CloseFolderList>;
 }
 
 void ResetFolders() { LiveLists().clear(); }

@@ -11,6 +11,7 @@
 #include "binary_files.h"
 #include "folders.h"
 #include "host_interface.h"
+#include "guarded.h"
 #include "messages.h"
 #include "values.h"
 
@@ -158,8 +159,8 @@ std::uint64_t UnknownFrees() { return Current().unknownFrees; }
 namespace hostapp {
 
 void InstallMemory(EptHostInterface& table) {
-    table.AllocateMemory = memory::AllocateMemory;
-    table.FreeMemory = memory::FreeMemory;
+    table.AllocateMemory = GuardedEntry<memory::AllocateMemory>;
+    table.FreeMemory = GuardedEntry<memory::FreeMemory>;
 }
 
 void ResetMemory() {

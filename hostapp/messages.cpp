@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host_interface.h"
+#include "guarded.h"
 #include "values.h"
 
 namespace hostapp::messages {
@@ -95,9 +96,9 @@ bool Echo() { return Current().echo; }
 namespace hostapp {
 
 void InstallMessages(EptHostInterface& table) {
-    table.PrintMessage = messages::PrintMessage;
-    table.ShowProgressText = messages::ShowProgressText;
-    table.ClearProgressText = messages::ClearProgressText;
+    table.PrintMessage = GuardedEntry<messages::PrintMessage>;
+    table.ShowProgressText = GuardedEntry<messages::ShowProgressText>;
+    table.ClearProgressText = GuardedEntry<messages::ClearProgressText>;
 }
 
 void ResetMessages() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host_interface.h"
+#include "guarded.h"
 #include "values.h"
 
 namespace hostapp {
@@ -102,21 +103,21 @@ int32_t PathEquals(const EptPath* a, const EptPath* b) { return PathString(a) ==
 }  // namespace
 
 void InstallPaths(EptHostInterface& table) {
-    table.PathCreate = PathCreate;
-    table.PathFromText = PathFromText;
-    table.PathCopy = PathCopy;
-    table.PathDestroy = DestroyPath;
-    table.PathAssign = PathAssign;
-    table.PathToText = PathToText;
-    table.PathIsEmpty = PathIsEmpty;
-    table.PathJoin = PathJoin;
-    table.PathSetLastComponent = PathSetLastComponent;
-    table.PathFolderPart = PathFolderPart;
-    table.PathFileNamePart = PathFileNamePart;
-    table.PathSetSuffix = PathSetSuffix;
-    table.PathRemoveSuffix = PathRemoveSuffix;
-    table.PathHasSuffix = PathHasSuffix;
-    table.PathEquals = PathEquals;
+    table.PathCreate = GuardedEntry<PathCreate>;
+    table.PathFromText = GuardedEntry<PathFromText>;
+    table.PathCopy = GuardedEntry<PathCopy>;
+    table.PathDestroy = GuardedEntry<DestroyPath>;
+    table.PathAssign = GuardedEntry<PathAssign>;
+    table.PathToText = GuardedEntry<PathToText>;
+    table.PathIsEmpty = GuardedEntry<PathIsEmpty>;
+    table.PathJoin = GuardedEntry<PathJoin>;
+    table.PathSetLastComponent = GuardedEntry<PathSetLastComponent>;
+    table.PathFolderPart = GuardedEntry<PathFolderPart>;
+    table.PathFileNamePart = GuardedEntry<PathFileNamePart>;
+    table.PathSetSuffix = GuardedEntry<PathSetSuffix>;
+    table.PathRemoveSuffix = GuardedEntry<PathRemoveSuffix>;
+    table.PathHasSuffix = GuardedEntry<PathHasSuffix>;
+    table.PathEquals = GuardedEntry<PathEquals>;
 }
 
 }  // namespace hostapp

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host_interface.h"
+#include "guarded.h"
 #include "values.h"
 
 namespace hostapp {
@@ -108,20 +109,20 @@ int32_t TextEquals(const EptText* a, const EptText* b) { return Chars(a) == Char
 }  // namespace
 
 void InstallTexts(EptHostInterface& table) {
-    table.TextCreate = TextCreate;
-    table.TextCopy = TextCopy;
-    table.TextDestroy = DestroyText;
-    table.TextAssign = TextAssign;
-    table.TextAppend = TextAppend;
-    table.TextLength = TextLength;
-    table.TextCharAt = TextCharAt;
-    table.TextSetCharAt = TextSetCharAt;
-    table.TextFindLast = TextFindLast;
-    table.TextPart = TextPart;
-    table.TextToInt32 = TextToInt32;
-    table.TextFromInt32 = TextFromInt32;
-    table.TextToUtf8 = TextToUtf8;
-    table.TextEquals = TextEquals;
+    table.TextCreate = GuardedEntry<TextCreate>;
+    table.TextCopy = GuardedEntry<TextCopy>;
+    table.TextDestroy = GuardedEntry<DestroyText>;
+    table.TextAssign = GuardedEntry<TextAssign>;
+    table.TextAppend = GuardedEntry<TextAppend>;
+    table.TextLength = GuardedEntry<TextLength>;
+    table.TextCharAt = GuardedEntry<TextCharAt>;
+    table.TextSetCharAt = GuardedEntry<TextSetCharAt>;
+    table.TextFindLast = GuardedEntry<TextFindLast>;
+    table.TextPart = GuardedEntry<TextPart>;
+    table.TextToInt32 = GuardedEntry<TextToInt32>;
+    table.TextFromInt32 = GuardedEntry<TextFromInt32>;
+    table.TextToUtf8 = GuardedEntry<TextToUtf8>;
+    table.TextEquals = GuardedEntry<TextEquals>;
 }
 
 }  // namespace hostapp
