@@ -1,5 +1,5 @@
 // What every benchmark here shares: a case timed against its plain baseline in the same iterations,
-// and a scratch folder for the files they move.
+// the fread baseline of a point-file read, and a scratch folder for the files they move.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ept_bench {
 
@@ -36,6 +37,18 @@ void AgainstBaseline(benchmark::State& state, int64_t bytesPerIteration, Case ru
     state.SetBytesProcessed(state.iterations() * bytesPerIteration);
     state.counters["ratio"] = caseSeconds / baselineSeconds;
     state.counters["baseline_bytes_per_second"] = benchmark::Counter(bytes / baselineSeconds);
+}
+
+// The plain baseline of every point-file read: the count, then all the floats in one std::fread into
+// a fresh std::vector<float>.
+inline void ReadPointFileWithFread(const std::string& file) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    int32_t count = 0;
+    if (!in || std::fread(&count, sizeof count, 1, in) != 1) std::abort();
+    std::vector<float> values(3 * static_cast<std::size_t>(count));
+    if (std::fread(values.data(), sizeof(float), values.size(), in) != values.size()) std::abort();
+    std::fclose(in);
+    benchmark::DoNotOptimize(values.data());
 }
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.

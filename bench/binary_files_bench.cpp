@@ -72,15 +72,7 @@ int32_t (*volatile storeOnly)(EptBinaryFile*, float*) = StoreOnly;
 
 void CallsOnly() { ReadPoints(storeOnly, nullptr); }
 
-void Fread() {
-    std::FILE* in = std::fopen(Shared().file.c_str(), "rb");
-    int32_t count = 0;
-    if (!in || std::fread(&count, sizeof count, 1, in) != 1) std::abort();
-    std::vector<float> values(3 * static_cast<std::size_t>(count));
-    if (std::fread(values.data(), sizeof(float), values.size(), in) != values.size()) std::abort();
-    std::fclose(in);
-    benchmark::DoNotOptimize(values.data());
-}
+void Fread() { ept_bench::ReadPointFileWithFread(Shared().file); }
 
 void BM_ReadFloat32ThroughTable(benchmark::State& state) {
     ept_bench::AgainstBaseline(state, kFileBytes, ReadThroughTable, Fread);

@@ -56,16 +56,6 @@ void ReadModule(const host::Path& file) {
     if (points.count != kPoints) std::abort();
 }
 
-void ReadBaseline(const std::string& file) {
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    int32_t count = 0;
-    if (!in || std::fread(&count, sizeof count, 1, in) != 1) std::abort();
-    std::vector<float> values(3 * static_cast<std::size_t>(count));
-    if (std::fread(values.data(), sizeof(float), values.size(), in) != values.size()) std::abort();
-    std::fclose(in);
-    benchmark::DoNotOptimize(values.data());
-}
-
 void WriteModule(const host::Path& file) { ept::WritePointFile(Shared().Mesh(), file); }
 
 void WriteBaseline(const std::string& file) {
@@ -82,13 +72,13 @@ void BM_ReadPointFile(benchmark::State& state) {
     const std::string name = Shared().File("read.ept");
     const host::Path file = ModulePath(name);
     WriteModule(file);
-    ept_bench::AgainstBaseline(state, kFileBytes, [&] { ReadModule(file); }, [&] { ReadBaseline(name); });
+    ept_bench::AgainstBaseline(state, kFileBytes, [&] { ReadModule(file); }, [&] { ept_bench::ReadPointFileWithFread(name); });
 }
 
 void BM_FreadBaseline(benchmark::State& state) {
     const std::string name = Shared().File("read.ept");
     WriteModule(ModulePath(name));
-    for (auto _ : state) ReadBaseline(name);
+    for (auto _ : state) ept_bench::ReadPointFileWithFread(name);
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
