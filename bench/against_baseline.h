@@ -20,7 +20,9 @@ namespace ept_bench {
 template <class Case, class Baseline>
 void AgainstBaseline(benchmark::State& state, int64_t bytesPerIteration, Case run, Baseline baseline) {
     using Clock = std::chrono::steady_clock;
-    const auto seconds = [](Clock::duration duration) { return std::chrono::duration<double>(duration).count(); };
+    const auto seconds = [](Clock::duration duration) {
+        return std::chrono::duration<double>(duration).count();
+    };
     double caseSeconds = 0;
     double baselineSeconds = 0;
     for (auto _ : state) {

@@ -72,7 +72,8 @@ void BM_ReadPointFile(benchmark::State& state) {
     const std::string name = Shared().File("read.ept");
     const host::Path file = ModulePath(name);
     WriteModule(file);
-    ept_bench::AgainstBaseline(state, kFileBytes, [&] { ReadModule(file); }, [&] { ept_bench::ReadPointFileWithFread(name); });
+    ept_bench::AgainstBaseline(
+        state, kFileBytes, [&] { ReadModule(file); }, [&] { ept_bench::ReadPointFileWithFread(name); });
 }
 
 void BM_FreadBaseline(benchmark::State& state) {
@@ -85,7 +86,8 @@ void BM_FreadBaseline(benchmark::State& state) {
 void BM_WritePointFile(benchmark::State& state) {
     const host::Path file = ModulePath(Shared().File("module.ept"));
     const std::string baselineName = Shared().File("baseline.ept");
-    ept_bench::AgainstBaseline(state, kFileBytes, [&] { WriteModule(file); }, [&] { WriteBaseline(baselineName); });
+    ept_bench::AgainstBaseline(
+        state, kFileBytes, [&] { WriteModule(file); }, [&] { WriteBaseline(baselineName); });
 }
 
 void BM_FwriteBaseline(benchmark::State& state) {

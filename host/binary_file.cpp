@@ -6,8 +6,8 @@ BinaryFile::BinaryFile() : file_(Interface().CreateBinaryFile()) {}
 
 BinaryFile::~BinaryFile() { Interface().FreeBinaryFile(file_); }
 
-bool BinaryFile::Open(const Path& name, int32_t mode, int32_t errorReport, int32_t byteOrder,
-                      int32_t type, int32_t creator) {
+bool BinaryFile::Open(const Path& name, int32_t mode, int32_t errorReport, int32_t byteOrder, int32_t type,
+                      int32_t creator) {
     return file_ &&
            Interface().OpenBinaryFile(file_, name.Handle(), mode, errorReport, byteOrder, type, creator) != 0;
 }
@@ -18,9 +18,7 @@ bool BinaryFile::ReadFloat32(float& out) { return file_ && Interface().ReadFloat
 
 bool BinaryFile::WriteInt32(int32_t value) { return file_ && Interface().WriteInt32(file_, value) != 0; }
 
-bool BinaryFile::WriteFloat32(float value) {
-    return file_ && Interface().WriteFloat32(file_, value) != 0;
-}
+bool BinaryFile::WriteFloat32(float value) { return file_ && Interface().WriteFloat32(file_, value) != 0; }
 
 bool BinaryFile::Close() { return file_ && Interface().CloseBinaryFile(file_) != 0; }
 

@@ -10,7 +10,7 @@ namespace host {
 
 class BinaryFile {
 public:
-    BinaryFile();  // IsValid() tells whether the host had a file object to give
+    BinaryFile();   // IsValid() tells whether the host had a file object to give
     ~BinaryFile();  // closes the file when it is still open
     BinaryFile(const BinaryFile&) = delete;
     BinaryFile& operator=(const BinaryFile&) = delete;

@@ -11,9 +11,9 @@ const EptDescriptionService* DescriptionService() {
     static const EptDescriptionService* service = nullptr;
     if (!lookedUp) {
         lookedUp = true;
-        service = static_cast<const EptDescriptionService*>(
-            Interface().FindLibrary(EPT_DESCRIPTION_LIBRARY));
-        if (service && (service->version < EPT_DESCRIPTION_LIBRARY_VERSION || !service->RegisterDescription)) {
+        service = static_cast<const EptDescriptionService*>(Interface().FindLibrary(EPT_DESCRIPTION_LIBRARY));
+        if (service &&
+            (service->version < EPT_DESCRIPTION_LIBRARY_VERSION || !service->RegisterDescription)) {
             service = nullptr;
         }
     }

@@ -12,9 +12,7 @@ Path GetDocumentPath(EptDocument* document) {
     return path;
 }
 
-int32_t GetDocumentFrameRate(EptDocument* document) {
-    return Interface().GetDocumentFrameRate(document);
-}
+int32_t GetDocumentFrameRate(EptDocument* document) { return Interface().GetDocumentFrameRate(document); }
 
 EptDocument* LoadDocument(const Path& file) {
     return Interface().LoadDocument(file.Handle(), EPT_LOAD_DOCUMENT);

@@ -28,9 +28,7 @@ bool InsertSequence(EptNode* track, EptNode* sequence) {
     return Interface().InsertSequence(track, sequence, EPT_INSERT_SEQUENCE) != 0;
 }
 
-bool InsertTrack(EptObject* object, EptNode* track) {
-    return Interface().InsertTrack(object, track) != 0;
-}
+bool InsertTrack(EptObject* object, EptNode* track) { return Interface().InsertTrack(object, track) != 0; }
 
 void FreeNode(EptNode* node) { Interface().FreeNode(node); }
 

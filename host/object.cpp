@@ -4,9 +4,7 @@ namespace host {
 
 int32_t GetObjectType(EptObject* object) { return Interface().GetObjectType(object); }
 
-bool IsObjectOfType(EptObject* object, int32_t type) {
-    return Interface().IsObjectOfType(object, type) != 0;
-}
+bool IsObjectOfType(EptObject* object, int32_t type) { return Interface().IsObjectOfType(object, type) != 0; }
 
 Text GetObjectName(EptObject* object) {
     Text name;
@@ -20,8 +18,6 @@ EptObject* GetNextSibling(EptObject* object) { return Interface().GetNextSibling
 
 int32_t GetPointCount(EptObject* object) { return Interface().GetPointCount(object, PointDataType); }
 
-EptPoint* GetPointArray(EptObject* object) {
-    return Interface().GetPointArray(object, PointDataType, 0);
-}
+EptPoint* GetPointArray(EptObject* object) { return Interface().GetPointArray(object, PointDataType, 0); }
 
 }  // namespace host

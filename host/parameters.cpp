@@ -14,8 +14,6 @@ bool SetTextParameter(EptParameters* parameters, int32_t id, const Text& value) 
     return Interface().SetTextParameter(parameters, id, value.Handle()) != 0;
 }
 
-int32_t GetMessageParameterId(void* messageData) {
-    return Interface().GetMessageParameterId(messageData);
-}
+int32_t GetMessageParameterId(void* messageData) { return Interface().GetMessageParameterId(messageData); }
 
 }  // namespace host

@@ -59,8 +59,6 @@ bool Path::HasSuffix(const Text& suffix) const {
     return Interface().PathHasSuffix(handle_, suffix.Handle()) != 0;
 }
 
-bool Path::operator==(const Path& other) const {
-    return Interface().PathEquals(handle_, other.handle_) != 0;
-}
+bool Path::operator==(const Path& other) const { return Interface().PathEquals(handle_, other.handle_) != 0; }
 
 }  // namespace host

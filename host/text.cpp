@@ -60,8 +60,6 @@ Text& Text::operator+=(const Text& tail) {
     return *this;
 }
 
-bool Text::operator==(const Text& other) const {
-    return Interface().TextEquals(handle_, other.handle_) != 0;
-}
+bool Text::operator==(const Text& other) const { return Interface().TextEquals(handle_, other.handle_) != 0; }
 
 }  // namespace host

@@ -9,8 +9,8 @@ namespace host {
 
 class Text {
 public:
-    Text();                             // empty
-    explicit Text(const char* utf8);    // null gives empty
+    Text();                           // empty
+    explicit Text(const char* utf8);  // null gives empty
     Text(const Text& other);
     Text(Text&& other) noexcept;
     Text& operator=(const Text& other);
@@ -23,7 +23,7 @@ public:
 
     int32_t Length() const;
     bool IsEmpty() const { return Length() == 0; }
-    uint32_t CharAt(int32_t position) const;            // 0 outside the text
+    uint32_t CharAt(int32_t position) const;               // 0 outside the text
     void SetCharAt(int32_t position, uint32_t character);  // nothing outside the text
     bool FindLast(const Text& what, int32_t& outPosition) const;
     Text Part(int32_t start, int32_t length) const;

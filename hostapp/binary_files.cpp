@@ -12,8 +12,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "host_interface.h"
 #include "guarded.h"
+#include "host_interface.h"
 #include "messages.h"
 #include "values.h"
 
@@ -106,8 +106,8 @@ void FreeBinaryFile(EptBinaryFile* file) {
 // while the module's output stays as the module made it.
 void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mode, const char* reason) {
     if (errorReport != EPT_FILE_REPORT_ERRORS) return;
-    messages::Diagnose("cannot open \"" + name + "\" for " + (mode == EPT_FILE_WRITE ? "writing" : "reading") +
-                       ": " + reason);
+    messages::Diagnose("cannot open \"" + name + "\" for " +
+                       (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " + reason);
 }
 
 int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, int32_t errorReport,

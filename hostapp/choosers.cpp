@@ -6,8 +6,8 @@
 #include <iostream>
 #include <optional>
 
-#include "host_interface.h"
 #include "guarded.h"
+#include "host_interface.h"
 #include "values.h"
 
 namespace hostapp::choosers {

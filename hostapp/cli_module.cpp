@@ -13,7 +13,8 @@ void AddModuleOption(CLI::App& command, std::string& modulePath) {
 
 std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& registered) {
     std::string error;
-    std::unique_ptr<ModuleFile> module = ModuleFile::Open(modulePath.empty() ? DefaultModulePath() : modulePath, error);
+    std::unique_ptr<ModuleFile> module =
+        ModuleFile::Open(modulePath.empty() ? DefaultModulePath() : modulePath, error);
     if (!module) {
         std::cerr << "ept: " << error << "\n";
         return nullptr;
@@ -26,14 +27,16 @@ std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& reg
     if (module->LoadResources() != 1)
         std::cerr << "ept: module " << module->Path() << " found no resources beside it\n";
     registered = module->Register() == 1;
-    if (!registered) std::cerr << "ept: module " << module->Path() << " could not register all its plug-ins\n";
+    if (!registered)
+        std::cerr << "ept: module " << module->Path() << " could not register all its plug-ins\n";
     return module;
 }
 
 int EndModule(ModuleFile& module) {
     module.End();
     std::string report = memory::LeakReport() + resources::LeakReport();
-    if (dialogs::LiveHandles() > 0) report += "dialog handles: " + std::to_string(dialogs::LiveHandles()) + "\n";
+    if (dialogs::LiveHandles() > 0)
+        report += "dialog handles: " + std::to_string(dialogs::LiveHandles()) + "\n";
     if (report.empty()) return 0;
     std::cerr << "ept: module " << module.Path() << " left behind:\n" << report;
     return 1;

@@ -17,7 +17,8 @@ Command AddPlugins(CLI::App& ept) {
                 if (!module) return 1;
                 std::vector<registry::PluginInfo> plugins = registry::Plugins();
                 for (const registry::PluginInfo& plugin : plugins)
-                    std::cout << registry::KindWord(plugin.kind) << " " << plugin.id << " " << plugin.name << "\n";
+                    std::cout << registry::KindWord(plugin.kind) << " " << plugin.id << " " << plugin.name
+                              << "\n";
                 if (plugins.empty()) std::cerr << "ept: the module registered no plug-ins\n";
                 std::cout.flush();
                 int ended = EndModule(*module);

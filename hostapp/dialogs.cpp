@@ -64,7 +64,8 @@ void DestroyDialogHandleEntry(EptDialog* dialog) {
     handles.erase(found);
 }
 
-int32_t OpenDialogEntry(EptDialog* dialog, int32_t kind, int32_t pluginId, int32_t, int32_t, int32_t, int32_t) {
+int32_t OpenDialogEntry(EptDialog* dialog, int32_t kind, int32_t pluginId, int32_t, int32_t, int32_t,
+                        int32_t) {
     EptDialog_* live = FindLive(dialog);
     if (!live) return 0;
     return Guarded<int32_t>(0, [&] {
@@ -105,9 +106,10 @@ bool HasConverterControls(const resources::DialogLayout& layout) {
     static constexpr Needed needed[] = {{10016, Kind::Field},  {10017, Kind::Field}, {10014, Kind::Button},
                                         {10015, Kind::Button}, {1, Kind::Button},    {2, Kind::Button}};
     return std::all_of(std::begin(needed), std::end(needed), [&](const Needed& control) {
-        return std::any_of(layout.controls.begin(), layout.controls.end(), [&](const resources::Control& given) {
-            return given.id == control.id && given.kind == control.kind;
-        });
+        return std::any_of(layout.controls.begin(), layout.controls.end(),
+                           [&](const resources::Control& given) {
+                               return given.id == control.id && given.kind == control.kind;
+                           });
     });
 }
 

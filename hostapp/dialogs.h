@@ -23,9 +23,9 @@ struct EptDialog_ {
     void* dialogObject = nullptr;
     bool open = false;
     int32_t pluginId = 0;
-    int32_t kind = 0;           // as given to OpenDialog; 0 for a restored window
-    void* hostData = nullptr;   // as given to RestoreDialog
-    int32_t layoutId = 0;       // of the last layout loaded; 0 for none
+    int32_t kind = 0;          // as given to OpenDialog; 0 for a restored window
+    void* hostData = nullptr;  // as given to RestoreDialog
+    int32_t layoutId = 0;      // of the last layout loaded; 0 for none
     std::string title;
     std::vector<Control> controls;
 };
@@ -35,10 +35,10 @@ namespace hostapp::dialogs {
 // The layout the converter's dialog needs whole: its two fields and four buttons.
 inline constexpr int32_t ConverterLayoutId = 10013;
 
-std::vector<EptDialog*> OpenDialogs();           // in the order they opened
-EptDialog* OpenDialogOf(int32_t pluginId);       // the open window of that plug-in; null when none
+std::vector<EptDialog*> OpenDialogs();      // in the order they opened
+EptDialog* OpenDialogOf(int32_t pluginId);  // the open window of that plug-in; null when none
 bool IsOpen(EptDialog* dialog);
-std::size_t LiveHandles();                       // made and not destroyed yet
+std::size_t LiveHandles();  // made and not destroyed yet
 
 // As the user: typing sets a field's text and tells the dialog (a command with the field's id);
 // pressing a button sends its command. False or nullopt when the window is not open or has no such

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "host_interface.h"
 #include "guarded.h"
+#include "host_interface.h"
 #include "values.h"
 
 namespace hostapp {
@@ -34,7 +34,8 @@ std::vector<std::string> SubFolders(const std::string& folder) {
     std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
     for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
         std::error_code ignored;
-        if (it->is_directory(ignored) && !it->is_symlink(ignored)) names.push_back(it->path().filename().string());
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -60,7 +61,8 @@ std::string LocateBeside(std::string_view documentPath, std::string_view fileNam
     std::string start;
     if (const std::size_t slash = documentPath.rfind('/'); slash != std::string_view::npos) {
         start = std::string(documentPath.substr(0, slash + 1));
-        if (const std::size_t kept = start.find_last_not_of('/'); kept != std::string::npos) start.erase(kept + 1);
+        if (const std::size_t kept = start.find_last_not_of('/'); kept != std::string::npos)
+            start.erase(kept + 1);
     }
 
     std::deque<std::pair<std::string, int>> folders{{start, 0}};

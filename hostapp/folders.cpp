@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host_interface.h"
 #include "guarded.h"
+#include "host_interface.h"
 #include "values.h"
 
 struct EptFolderList_ {

@@ -2,7 +2,6 @@
 
 namespace hostapp {
 
-
 const EptHostInterface* HostInterface() {
     static const EptHostInterface table = [] {
         EptHostInterface built{};

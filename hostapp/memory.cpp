@@ -2,16 +2,16 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
 
 #include "binary_files.h"
 #include "folders.h"
-#include "host_interface.h"
 #include "guarded.h"
+#include "host_interface.h"
 #include "messages.h"
 #include "values.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "host_interface.h"
 #include "guarded.h"
+#include "host_interface.h"
 #include "values.h"
 
 namespace hostapp::messages {

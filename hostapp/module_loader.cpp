@@ -57,7 +57,9 @@ int32_t ModuleFile::Start() {
     return Call(EPT_ACTION_START, reinterpret_cast<intptr_t>(HostInterface()), 0, path_.c_str());
 }
 
-int32_t ModuleFile::LoadResources() { return Call(EPT_ACTION_MESSAGE, EPT_MESSAGE_LOAD_RESOURCES, 0, nullptr); }
+int32_t ModuleFile::LoadResources() {
+    return Call(EPT_ACTION_MESSAGE, EPT_MESSAGE_LOAD_RESOURCES, 0, nullptr);
+}
 
 int32_t ModuleFile::Register() { return Call(EPT_ACTION_REGISTER, 0, 0, nullptr); }
 

@@ -14,11 +14,10 @@ namespace {
 
 // Every statement keyword of the OBJ format, geometry and free-form alike; the reader uses few.
 constexpr std::string_view objStatements[] = {
-    "v",      "vt",     "vn",    "vp",    "f",       "l",        "p",        "o",          "g",
-    "s",      "mg",     "mtllib", "usemtl", "usemap", "maplib",  "cstype",   "deg",        "bmat",
-    "step",   "curv",   "curv2", "surf",  "parm",    "trim",     "hole",     "scrv",       "sp",
-    "end",    "con",    "bevel", "c_interp", "d_interp", "lod", "shadow_obj", "trace_obj", "ctech",
-    "stech",  "call",   "csh"};
+    "v",        "vt",       "vn",     "vp",         "f",         "l",      "p",     "o",    "g",    "s",
+    "mg",       "mtllib",   "usemtl", "usemap",     "maplib",    "cstype", "deg",   "bmat", "step", "curv",
+    "curv2",    "surf",     "parm",   "trim",       "hole",      "scrv",   "sp",    "end",  "con",  "bevel",
+    "c_interp", "d_interp", "lod",    "shadow_obj", "trace_obj", "ctech",  "stech", "call", "csh"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -40,8 +39,8 @@ struct Builder {
     EptDocument* document;
     std::string fileObjectName;
     EptObject* current = nullptr;
-    int64_t pointsSoFar = 0;    // of the whole file
-    int64_t currentFirst = 0;   // the document-wide index of the current object's first point
+    int64_t pointsSoFar = 0;   // of the whole file
+    int64_t currentFirst = 0;  // the document-wide index of the current object's first point
     bool broken = false;
 
     void StartObject(std::string name) {
@@ -49,7 +48,8 @@ struct Builder {
         currentFirst = pointsSoFar;
     }
 
-    static void OnVertex(void* data, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z, tinyobj::real_t) {
+    static void OnVertex(void* data, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z,
+                         tinyobj::real_t) {
         auto& self = *static_cast<Builder*>(data);
         if (!self.current) self.StartObject(self.fileObjectName);
         scene::Points(self.current).push_back({x, y, z});

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host_interface.h"
 #include "guarded.h"
+#include "host_interface.h"
 #include "values.h"
 
 namespace hostapp {

@@ -69,20 +69,19 @@ int32_t RegisterPluginEntry(int32_t api, int32_t kind, int32_t pluginId, const E
         plugin->name = TextString(name);
         if (plugin->name.empty() || Find(kind, pluginId)) return 0;
         switch (kind) {
-        case EPT_KIND_COMMAND:
-            if (recordSize != static_cast<int32_t>(sizeof(EptCommandRecord))) return 0;
-            std::memcpy(&plugin->command, record, sizeof(EptCommandRecord));
-            if (!CommandRecordComplete(plugin->command)) return 0;
-            break;
-        case EPT_KIND_KEY:
-        case EPT_KIND_SEQUENCE:
-        case EPT_KIND_TRACK:
-            if (recordSize != static_cast<int32_t>(sizeof(EptNodeTypeRecord))) return 0;
-            std::memcpy(&plugin->nodeType, record, sizeof(EptNodeTypeRecord));
-            if (!NodeTypeRecordComplete(kind, plugin->nodeType)) return 0;
-            break;
-        default:
-            return 0;
+            case EPT_KIND_COMMAND:
+                if (recordSize != static_cast<int32_t>(sizeof(EptCommandRecord))) return 0;
+                std::memcpy(&plugin->command, record, sizeof(EptCommandRecord));
+                if (!CommandRecordComplete(plugin->command)) return 0;
+                break;
+            case EPT_KIND_KEY:
+            case EPT_KIND_SEQUENCE:
+            case EPT_KIND_TRACK:
+                if (recordSize != static_cast<int32_t>(sizeof(EptNodeTypeRecord))) return 0;
+                std::memcpy(&plugin->nodeType, record, sizeof(EptNodeTypeRecord));
+                if (!NodeTypeRecordComplete(kind, plugin->nodeType)) return 0;
+                break;
+            default: return 0;
         }
         plugins.push_back(std::move(plugin));
         return 1;
@@ -138,11 +137,11 @@ uintptr_t NodeOperationEntry(const EptNodeTypeRecord& record, int operation) {
 
 const char* KindWord(int32_t kind) {
     switch (kind) {
-    case EPT_KIND_COMMAND: return "command";
-    case EPT_KIND_KEY: return "key";
-    case EPT_KIND_SEQUENCE: return "sequence";
-    case EPT_KIND_TRACK: return "track";
-    default: return "?";
+        case EPT_KIND_COMMAND: return "command";
+        case EPT_KIND_KEY: return "key";
+        case EPT_KIND_SEQUENCE: return "sequence";
+        case EPT_KIND_TRACK: return "track";
+        default: return "?";
     }
 }
 

@@ -138,63 +138,65 @@ bool Parse(std::string_view text, const std::string& fileName, EptResources_& in
         }
 
         switch (block) {
-        case Block::None:
-            if (keyword == "string") {
-                if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
-                if (!into.strings.emplace(id, std::move(label)).second)
-                    return fail(lineNumber, "string " + std::to_string(id) + " given twice");
-            } else if (keyword == "dialog") {
-                if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
-                auto [entry, added] = into.dialogs.try_emplace(id);
-                if (!added) return fail(lineNumber, "dialog " + std::to_string(id) + " given twice");
-                dialog = &entry->second;
-                dialog->id = id;
-                dialog->title = std::move(label);
-                block = Block::Dialog;
-                blockLine = lineNumber;
-            } else if (keyword == "description") {
-                if (tokens.size() != 2 || tokens[1].quoted)
-                    return fail(lineNumber, "expected: description <name>");
-                auto [entry, added] = into.descriptions.try_emplace(tokens[1].text);
-                if (!added) return fail(lineNumber, "description " + tokens[1].text + " given twice");
-                description = &entry->second;
-                description->name = tokens[1].text;
-                block = Block::Description;
-                blockLine = lineNumber;
-            } else {
-                return fail(lineNumber, "unknown statement \"" + keyword + "\"");
-            }
-            break;
+            case Block::None:
+                if (keyword == "string") {
+                    if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
+                    if (!into.strings.emplace(id, std::move(label)).second)
+                        return fail(lineNumber, "string " + std::to_string(id) + " given twice");
+                } else if (keyword == "dialog") {
+                    if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
+                    auto [entry, added] = into.dialogs.try_emplace(id);
+                    if (!added) return fail(lineNumber, "dialog " + std::to_string(id) + " given twice");
+                    dialog = &entry->second;
+                    dialog->id = id;
+                    dialog->title = std::move(label);
+                    block = Block::Dialog;
+                    blockLine = lineNumber;
+                } else if (keyword == "description") {
+                    if (tokens.size() != 2 || tokens[1].quoted)
+                        return fail(lineNumber, "expected: description <name>");
+                    auto [entry, added] = into.descriptions.try_emplace(tokens[1].text);
+                    if (!added) return fail(lineNumber, "description " + tokens[1].text + " given twice");
+                    description = &entry->second;
+                    description->name = tokens[1].text;
+                    block = Block::Description;
+                    blockLine = lineNumber;
+                } else {
+                    return fail(lineNumber, "unknown statement \"" + keyword + "\"");
+                }
+                break;
 
-        case Block::Dialog: {
-            Control::Kind kind;
-            if (keyword == "field") {
-                kind = Control::Kind::Field;
-            } else if (keyword == "button") {
-                kind = Control::Kind::Button;
-            } else {
-                return fail(lineNumber, "a dialog holds only field and button lines");
+            case Block::Dialog: {
+                Control::Kind kind;
+                if (keyword == "field") {
+                    kind = Control::Kind::Field;
+                } else if (keyword == "button") {
+                    kind = Control::Kind::Button;
+                } else {
+                    return fail(lineNumber, "a dialog holds only field and button lines");
+                }
+                if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
+                for (const Control& control : dialog->controls)
+                    if (control.id == id)
+                        return fail(lineNumber, "control " + std::to_string(id) + " given twice");
+                dialog->controls.push_back({kind, id, std::move(label)});
+                break;
             }
-            if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
-            for (const Control& control : dialog->controls)
-                if (control.id == id) return fail(lineNumber, "control " + std::to_string(id) + " given twice");
-            dialog->controls.push_back({kind, id, std::move(label)});
-            break;
-        }
 
-        case Block::Description: {
-            if (keyword != "parameter") return fail(lineNumber, "a description holds only parameter lines");
-            std::optional<int32_t> parsed = tokens.size() == 4 ? ParseId(tokens[1]) : std::nullopt;
-            bool isText = IsWord(tokens, 2, "text");
-            if (!parsed || !(isText || IsWord(tokens, 2, "button")) || !tokens[3].quoted)
-                return fail(lineNumber, "expected: parameter <id> text|button \"<label>\"");
-            for (const Parameter& parameter : description->parameters)
-                if (parameter.id == *parsed)
-                    return fail(lineNumber, "parameter " + std::to_string(*parsed) + " given twice");
-            description->parameters.push_back(
-                {isText ? Parameter::Kind::Text : Parameter::Kind::Button, *parsed, tokens[3].text});
-            break;
-        }
+            case Block::Description: {
+                if (keyword != "parameter")
+                    return fail(lineNumber, "a description holds only parameter lines");
+                std::optional<int32_t> parsed = tokens.size() == 4 ? ParseId(tokens[1]) : std::nullopt;
+                bool isText = IsWord(tokens, 2, "text");
+                if (!parsed || !(isText || IsWord(tokens, 2, "button")) || !tokens[3].quoted)
+                    return fail(lineNumber, "expected: parameter <id> text|button \"<label>\"");
+                for (const Parameter& parameter : description->parameters)
+                    if (parameter.id == *parsed)
+                        return fail(lineNumber, "parameter " + std::to_string(*parsed) + " given twice");
+                description->parameters.push_back(
+                    {isText ? Parameter::Kind::Text : Parameter::Kind::Button, *parsed, tokens[3].text});
+                break;
+            }
         }
     }
     if (block != Block::None) return fail(blockLine, "no end for this block");
@@ -235,8 +237,8 @@ EptResources* Load(const std::string& folder, std::string* error) {
 }
 
 void Free(EptResources* resources) {
-    auto found = std::find_if(live.begin(), live.end(),
-                              [&](const auto& handle) { return handle.get() == resources; });
+    auto found =
+        std::find_if(live.begin(), live.end(), [&](const auto& handle) { return handle.get() == resources; });
     if (found != live.end()) live.erase(found);
 }
 

@@ -133,7 +133,8 @@ EptNode* AllocateNode(int32_t kind, int32_t pluginId) {
     if (!record) return nullptr;
     return Guarded<EptNode*>(nullptr, [&]() -> EptNode* {
         auto node = std::make_unique<EptNode_>(kind, pluginId, *record);
-        if (record->slot[EPT_NODE_SLOT_HAS_PARAMETERS] == 1) node->parameters = std::make_unique<EptParameters_>();
+        if (record->slot[EPT_NODE_SLOT_HAS_PARAMETERS] == 1)
+            node->parameters = std::make_unique<EptParameters_>();
         looseNodes.reserve(looseNodes.size() + 1);  // so nothing throws once the object exists
         node->object = reinterpret_cast<EptNodeAllocator>(record->slot[EPT_NODE_SLOT_ALLOCATOR])();
         if (!node->object) return nullptr;
@@ -168,7 +169,8 @@ int32_t SetKeyTimeEntry(EptNode* key, EptTime time) {
 
 // Moves a loose child under its parent; the parent's list grows first so a failure changes nothing.
 int32_t InsertChild(EptNode* parent, int32_t parentKind, EptNode* child, int32_t childKind) {
-    if (!parent || !child || parent->kind != parentKind || child->kind != childKind || !IsLoose(child)) return 0;
+    if (!parent || !child || parent->kind != parentKind || child->kind != childKind || !IsLoose(child))
+        return 0;
     return Guarded<int32_t>(0, [&] {
         parent->children.push_back(child);
         Adopt(child);

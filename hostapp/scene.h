@@ -44,11 +44,11 @@ struct EptNode_ {
     EptNode_* parent = nullptr;                  // the sequence of a key, the track of a sequence
     EptObject_* owner = nullptr;                 // the object of an inserted track
     bool inserted = false;
-    std::vector<EptNode_*> children;             // owned: sequences of a track, keys of a sequence
-    EptTime time{0.0f, 1.0f};                    // keys
-    EptTime start{0.0f, 1.0f};                   // sequences
+    std::vector<EptNode_*> children;  // owned: sequences of a track, keys of a sequence
+    EptTime time{0.0f, 1.0f};         // keys
+    EptTime start{0.0f, 1.0f};        // sequences
     EptTime end{0.0f, 1.0f};
-    int32_t insertFlags = 0;                     // as given to InsertSequence
+    int32_t insertFlags = 0;  // as given to InsertSequence
 };
 
 struct EptObject_ {
@@ -66,8 +66,8 @@ struct EptObject_ {
 };
 
 struct EptDocument_ {
-    std::string path;                    // value 1012; empty for a document never saved
-    std::optional<int32_t> frameRate = 30;  // value 1001
+    std::string path;                                  // value 1012; empty for a document never saved
+    std::optional<int32_t> frameRate = 30;             // value 1001
     std::vector<std::unique_ptr<EptObject_>> objects;  // the top level
     EptObject_* active = nullptr;
 };

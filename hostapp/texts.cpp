@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "host_interface.h"
 #include "guarded.h"
+#include "host_interface.h"
 #include "values.h"
 
 namespace hostapp {
@@ -84,8 +84,8 @@ int32_t TextToInt32(const EptText* text) {
         magnitude = std::min(kLimit, magnitude * 10 + (chars[i] - U'0'));
     }
     const int64_t value = negative ? -magnitude : magnitude;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 EptText* TextFromInt32(int32_t value) { return NewText(std::to_string(value)); }

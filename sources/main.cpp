@@ -14,8 +14,7 @@ namespace {
 // The plug-ins in registration order, one row each, as in
 //   CommandRow<ExportCommand, ExportCommandSite>(1002488, 10012),
 //   AnimatorRow(1002489, 10005, PointCacheNodeTypes),
-constexpr std::initializer_list<PluginRow> PluginTable = {
-};
+constexpr std::initializer_list<PluginRow> PluginTable = {};
 
 int32_t StartCounter = 0;                     // starts not yet matched by ends
 const EptHostInterface* HostTable = nullptr;  // the table of the first accepted start

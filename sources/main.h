@@ -8,7 +8,7 @@
 
 // The one symbol the module file exports: the host drives the module's life through it.
 extern "C" __attribute__((visibility("default"))) int32_t module_main(int32_t action, intptr_t first,
-                                                                       intptr_t second, const char* third);
+                                                                      intptr_t second, const char* third);
 
 namespace ept {
 

@@ -5,9 +5,7 @@ namespace {
 
 NodeBase* Node(void* object) { return FromHost<NodeBase>(object); }
 
-extern "C" int32_t NodeInitializeEntry(void* object, EptNode* node) {
-    return Node(object)->Initialize(node);
-}
+extern "C" int32_t NodeInitializeEntry(void* object, EptNode* node) { return Node(object)->Initialize(node); }
 
 extern "C" void NodeOperation2Entry(void* object, intptr_t a) { Node(object)->Operation2(a); }
 
@@ -28,9 +26,7 @@ extern "C" int32_t NodeOperation6Entry(void* object, intptr_t a, intptr_t b, int
     return Node(object)->Operation6(a, b, c, d, e);
 }
 
-extern "C" void NodeOperation7Entry(void* object, intptr_t a, intptr_t b) {
-    Node(object)->Operation7(a, b);
-}
+extern "C" void NodeOperation7Entry(void* object, intptr_t a, intptr_t b) { Node(object)->Operation7(a, b); }
 
 extern "C" int32_t NodeOperation8Entry(void* object, intptr_t a) { return Node(object)->Operation8(a); }
 
@@ -64,9 +60,9 @@ extern "C" int32_t TrackEvaluateEntry(void* track, intptr_t, EptDocument* docume
 }  // namespace
 
 const NodeOperations NodeBaseOperations = {
-    PluginObjectDestroy, NodeInitializeEntry,  NodeOperation2Entry,  NodeOperation3Entry,
-    NodeOperation4Entry, NodeMessageEntry,     NodeOperation6Entry,  NodeOperation7Entry,
-    NodeOperation8Entry, NodeOperation9Entry,  NodeOperation10Entry, NodeOperation11Entry,
+    PluginObjectDestroy,  NodeInitializeEntry,  NodeOperation2Entry,  NodeOperation3Entry,
+    NodeOperation4Entry,  NodeMessageEntry,     NodeOperation6Entry,  NodeOperation7Entry,
+    NodeOperation8Entry,  NodeOperation9Entry,  NodeOperation10Entry, NodeOperation11Entry,
     NodeOperation12Entry, NodeOperation13Entry, TrackEvaluateEntry,
 };
 

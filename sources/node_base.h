@@ -14,19 +14,19 @@ namespace ept {
 
 class NodeBase : public PluginObject {
 public:
-    virtual int32_t Initialize(EptNode*) { return 1; }                                     // 1
-    virtual void Operation2(intptr_t) {}                                                    // 2
-    virtual int32_t Operation3(intptr_t, intptr_t, intptr_t) { return 1; }                 // 3
-    virtual int32_t Operation4(intptr_t, intptr_t) { return 1; }                           // 4
-    virtual int32_t HandleMessage(EptNode*, int32_t, void*) { return 1; }                  // 5
-    virtual int32_t Operation6(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 1; }  // 6
-    virtual void Operation7(intptr_t, intptr_t) {}                                          // 7
-    virtual int32_t Operation8(intptr_t) { return 0; }                                     // 8
-    virtual int32_t Operation9(intptr_t, intptr_t, intptr_t) { return 0; }                 // 9
-    virtual int32_t Operation10(intptr_t, intptr_t, intptr_t) { return 0; }                // 10
-    virtual int32_t Operation11(intptr_t, intptr_t, intptr_t, intptr_t) { return 1; }      // 11
+    virtual int32_t Initialize(EptNode*) { return 1; }                                           // 1
+    virtual void Operation2(intptr_t) {}                                                         // 2
+    virtual int32_t Operation3(intptr_t, intptr_t, intptr_t) { return 1; }                       // 3
+    virtual int32_t Operation4(intptr_t, intptr_t) { return 1; }                                 // 4
+    virtual int32_t HandleMessage(EptNode*, int32_t, void*) { return 1; }                        // 5
+    virtual int32_t Operation6(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 1; }   // 6
+    virtual void Operation7(intptr_t, intptr_t) {}                                               // 7
+    virtual int32_t Operation8(intptr_t) { return 0; }                                           // 8
+    virtual int32_t Operation9(intptr_t, intptr_t, intptr_t) { return 0; }                       // 9
+    virtual int32_t Operation10(intptr_t, intptr_t, intptr_t) { return 0; }                      // 10
+    virtual int32_t Operation11(intptr_t, intptr_t, intptr_t, intptr_t) { return 1; }            // 11
     virtual int32_t Operation12(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 1; }  // 12
-    virtual int32_t Operation13(intptr_t, intptr_t, intptr_t, intptr_t) { return 1; }      // 13
+    virtual int32_t Operation13(intptr_t, intptr_t, intptr_t, intptr_t) { return 1; }            // 13
     // 14, tracks only: write the points for the evaluated time into object; x weighs the second key.
     virtual int32_t Evaluate(EptDocument*, EptObject*, EptNode* /*sequence*/, float /*x*/,
                              EptNode* /*firstKey*/, EptNode* /*secondKey*/) {

@@ -16,7 +16,7 @@ uintptr_t Slot(Entry* entry) {
 // How the three point-cache types differ at registration.
 struct NodeKind {
     int32_t kind;
-    const char* description;     // empty: none
+    const char* description;      // empty: none
     int32_t descriptionIdOffset;  // added to the plug-in id
     uintptr_t hasParameters;
     bool evaluates;
@@ -38,9 +38,9 @@ EptNodeTypeRecord NodeTypeRecord(const NodeType& type, const NodeKind& kind) {
     record.slot[EPT_NODE_SLOT_ALLOCATOR] = Slot(type.allocator);
     // The host's order of the operations, not their numbers'.
     const uintptr_t operations[EPT_NODE_OPERATION_SLOTS] = {
-        Slot(op.initialize),  Slot(op.operation2),  Slot(op.operation3),    Slot(op.operation4),
+        Slot(op.initialize),  Slot(op.operation2),    Slot(op.operation3),  Slot(op.operation4),
         Slot(op.operation6),  Slot(op.handleMessage), Slot(op.operation8),  Slot(op.operation7),
-        Slot(op.operation10), Slot(op.operation11), Slot(op.operation13),   Slot(op.operation12),
+        Slot(op.operation10), Slot(op.operation11),   Slot(op.operation13), Slot(op.operation12),
         Slot(op.operation9),
     };
     for (int i = 0; i < EPT_NODE_OPERATION_SLOTS; ++i) {

@@ -29,10 +29,10 @@ struct PluginRow;
 using RegisterStep = bool (*)(const PluginRow& row);
 
 struct PluginRow {
-    RegisterStep step;               // RegisterCommand or RegisterAnimator
+    RegisterStep step;  // RegisterCommand or RegisterAnimator
     int32_t pluginId;
-    int32_t nameId;                  // resource string; an empty name skips the row
-    CommandBase* (*makeCommand)();   // commands: the one object, null when memory is short
+    int32_t nameId;                    // resource string; an empty name skips the row
+    CommandBase* (*makeCommand)();     // commands: the one object, null when memory is short
     const PointCacheTypes* nodeTypes;  // point-cache types
 };
 

@@ -67,8 +67,7 @@ bool Stack<T>::Reserve(int32_t n) {
 
     void* block = nullptr;
     if (static_cast<std::size_t>(n) <= kLargestBlock / sizeof(T)) {
-        block = host::AllocateMemory(static_cast<std::size_t>(n) * sizeof(T), __FILE_NAME__,
-                                     kAllocationLine);
+        block = host::AllocateMemory(static_cast<std::size_t>(n) * sizeof(T), __FILE_NAME__, kAllocationLine);
     }
     if (!block) {
         Report(kNoMemoryLine);
@@ -97,8 +96,8 @@ void Stack<T>::Push(const T& element) {
             Report(kNoMemoryLine);
             return;
         }
-        const int64_t wanted = capacity <= kSmallCapacity ? int64_t{capacity} + 1
-                                                           : int64_t{capacity} + capacity / 2;
+        const int64_t wanted =
+            capacity <= kSmallCapacity ? int64_t{capacity} + 1 : int64_t{capacity} + capacity / 2;
         if (!Reserve(static_cast<int32_t>(wanted < INT32_MAX ? wanted : INT32_MAX))) return;
         if (inside) source = elements + slot;
     }

@@ -37,16 +37,14 @@ struct FakeDialog {
         const EptHostInterface& table = *hostapp::HostInterface();
         self.heard.push_back({message, id});
         switch (message) {
-        case EPT_DIALOG_BUILD_LAYOUT:
-            return table.LoadDialogLayout(self.handle, self.layout, self.resources);
-        case EPT_DIALOG_FILL_FIELDS: {
-            host::Text text(self.fill.c_str());
-            return table.SetDialogText(self.handle, 10, text.Handle());
-        }
-        case EPT_DIALOG_COMMAND:
-            return self.commandAnswer;
-        default:
-            return 1;
+            case EPT_DIALOG_BUILD_LAYOUT:
+                return table.LoadDialogLayout(self.handle, self.layout, self.resources);
+            case EPT_DIALOG_FILL_FIELDS: {
+                host::Text text(self.fill.c_str());
+                return table.SetDialogText(self.handle, 10, text.Handle());
+            }
+            case EPT_DIALOG_COMMAND: return self.commandAnswer;
+            default: return 1;
         }
     }
 };
@@ -169,7 +167,7 @@ TEST_F(DialogsTest, TheConverterLayoutMustHoldAllSixControls) {
     struct Control {
         const char* line;
     };
-    const char* const controls[] = {"field 10016 \"OBJ folder\"", "button 10014 \"Browse...\"",
+    const char* const controls[] = {"field 10016 \"OBJ folder\"",  "button 10014 \"Browse...\"",
                                     "field 10017 \"Point files\"", "button 10015 \"Browse...\"",
                                     "button 1 \"Convert\"",        "button 2 \"Cancel\""};
     auto layoutWithout = [&](int left_out) {
@@ -190,9 +188,10 @@ TEST_F(DialogsTest, TheConverterLayoutMustHoldAllSixControls) {
         EXPECT_EQ(Open(), 0);
     }
 
-    fake.resources = LoadLayouts("as_field", "dialog 10013 \"Convert\"\n    field 10016 \"a\"\n    field 10014 \"b\"\n"
-                                             "    field 10017 \"c\"\n    button 10015 \"d\"\n    button 1 \"e\"\n"
-                                             "    button 2 \"f\"\nend\n");
+    fake.resources = LoadLayouts("as_field",
+                                 "dialog 10013 \"Convert\"\n    field 10016 \"a\"\n    field 10014 \"b\"\n"
+                                 "    field 10017 \"c\"\n    button 10015 \"d\"\n    button 1 \"e\"\n"
+                                 "    button 2 \"f\"\nend\n");
     EXPECT_EQ(table.LoadDialogLayout(fake.handle, 10013, fake.resources), 0) << "10014 must be a button";
 }
 

@@ -8,5 +8,6 @@ _Static_assert(sizeof(EptPoint) == 3 * sizeof(float), "points are three floats")
 
 int32_t CheckEntry(EptModuleMain entry, const EptHostInterface* table);
 int32_t CheckEntry(EptModuleMain entry, const EptHostInterface* table) {
-    return table->version >= EPT_MINIMUM_INTERFACE_VERSION ? entry(EPT_ACTION_START, (intptr_t)table, 0, "") : 0;
+    return table->version >= EPT_MINIMUM_INTERFACE_VERSION ? entry(EPT_ACTION_START, (intptr_t)table, 0, "")
+                                                           : 0;
 }

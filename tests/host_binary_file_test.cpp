@@ -54,8 +54,7 @@ TEST_F(BinaryFileTest, ValuesAreLittleEndianOnDisk) {
         EXPECT_EQ(Table().WriteFloat32(*file, 1.0f), 1);
         EXPECT_EQ(Table().CloseBinaryFile(*file), 1);
     }
-    EXPECT_EQ(ept_test::ReadFileBytes(name),
-              Bytes({4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0x80, 0x3F}));
+    EXPECT_EQ(ept_test::ReadFileBytes(name), Bytes({4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0x80, 0x3F}));
 
     File file;
     ASSERT_TRUE(file.Open(name, EPT_FILE_READ));

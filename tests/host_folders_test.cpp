@@ -48,7 +48,8 @@ protected:
 };
 
 TEST_F(FolderListTest, EntriesComeSortedByNameWithoutDotEntries) {
-    for (const char* name : {"b", "a.ept", "B", "_1", "a", "walk_10.ept", "walk_9.ept"}) temp.WriteBytes(name, "");
+    for (const char* name : {"b", "a.ept", "B", "_1", "a", "walk_10.ept", "walk_9.ept"})
+        temp.WriteBytes(name, "");
     temp.MakeFolder("sub");
     temp.MakeFolder("Z");
     ASSERT_TRUE(Start(temp.path()));
@@ -96,7 +97,8 @@ TEST_F(FolderListTest, UnreadableFoldersGiveNoEntries) {
     temp.WriteBytes("file", "");
     temp.WriteBytes("d/a", "");
     ASSERT_TRUE(Start(temp.File("d")));
-    for (const std::filesystem::path& folder : {temp.File("missing"), temp.File("file"), std::filesystem::path()}) {
+    for (const std::filesystem::path& folder :
+         {temp.File("missing"), temp.File("file"), std::filesystem::path()}) {
         SCOPED_TRACE(folder.string());
         EXPECT_FALSE(Start(folder));
         EXPECT_EQ(Table().NextFolderEntry(list), 0);  // the earlier listing is gone too
@@ -113,11 +115,10 @@ TEST_F(FolderListTest, ALinkToAFolderListsAsAFolder) {
     std::filesystem::create_symlink(temp.File("file"), temp.File("to_file"));
     std::filesystem::create_symlink(temp.File("nowhere"), temp.File("to_nowhere"));
     ASSERT_TRUE(Start(temp.path()));
-    EXPECT_EQ(Walk(list), (Entries{{"file", false},
-                                   {"real", true},
-                                   {"to_file", false},
-                                   {"to_nowhere", false},
-                                   {"to_real", true}}));
+    EXPECT_EQ(
+        Walk(list),
+        (Entries{
+            {"file", false}, {"real", true}, {"to_file", false}, {"to_nowhere", false}, {"to_real", true}}));
 }
 
 class FileSearchTest : public HostTest {
@@ -125,11 +126,14 @@ protected:
     // The found path, or "-" when LocateFile answers 0 (and then result must be untouched).
     std::string Locate(const std::filesystem::path& document, const std::string& fileName) {
         host::Path result = ModulePath("untouched");
-        if (!Table().LocateFile(ModulePath(document).Handle(), ModulePath(fileName).Handle(), result.Handle())) {
+        if (!Table().LocateFile(ModulePath(document).Handle(), ModulePath(fileName).Handle(),
+                                result.Handle())) {
             EXPECT_EQ(hostapp::PathString(result.Handle()), "untouched");
             return "-";
         }
-        return std::filesystem::path(hostapp::PathString(result.Handle())).lexically_relative(temp.path()).string();
+        return std::filesystem::path(hostapp::PathString(result.Handle()))
+            .lexically_relative(temp.path())
+            .string();
     }
 };
 
@@ -142,8 +146,11 @@ TEST_F(FileSearchTest, FileExistsForRegularFilesOnly) {
         bool exists;
     };
     const Case cases[] = {
-        {temp.File("a.ept"), true},  {temp.File("link.ept"), true}, {temp.File("folder"), false},
-        {temp.File("none"), false},  {"", false},
+        {temp.File("a.ept"), true},
+        {temp.File("link.ept"), true},
+        {temp.File("folder"), false},
+        {temp.File("none"), false},
+        {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.string());

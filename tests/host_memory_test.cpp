@@ -67,8 +67,8 @@ TEST_F(MemoryTest, BlocksAreAlignedForAnyTypeAndUsable) {
 }
 
 TEST_F(MemoryTest, DefaultCapIsHalfThePhysicalMemory) {
-    const auto physical = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) *
-                          static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto physical =
+        static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     EXPECT_NEAR(static_cast<double>(memory::DefaultCap()), physical / 2.0, sysconf(_SC_PAGESIZE));
     EXPECT_EQ(memory::Cap(), memory::DefaultCap());
     memory::SetCap(100);

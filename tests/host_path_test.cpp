@@ -25,9 +25,9 @@ TEST_F(PathTest, SplitsIntoFolderPartAndLastComponentAsOnPosix) {
         const char* last;
     };
     const Case cases[] = {
-        {"/x/a.ept", "/x", "a.ept"}, {"a.ept", "", "a.ept"}, {"/a", "/", "a"},
-        {"/", "/", ""},              {"x/y/", "x/y", ""},     {"a//b", "a", "b"},
-        {"../a", "..", "a"},         {"", "", ""},            {"/x.d/a", "/x.d", "a"},
+        {"/x/a.ept", "/x", "a.ept"}, {"a.ept", "", "a.ept"}, {"/a", "/", "a"},    {"/", "/", ""},
+        {"x/y/", "x/y", ""},         {"a//b", "a", "b"},     {"../a", "..", "a"}, {"", "", ""},
+        {"/x.d/a", "/x.d", "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -53,8 +53,11 @@ TEST_F(PathTest, JoinAndSetLastComponent) {
     }
 
     const Case replacements[] = {
-        {"/x/a.ept", "b.obj", "/x/b.obj"}, {"a.ept", "b", "b"}, {"", "b", "b"},
-        {"/a", "b", "/b"},                 {"/x/", "b", "/x/b"},
+        {"/x/a.ept", "b.obj", "/x/b.obj"},
+        {"a.ept", "b", "b"},
+        {"", "b", "b"},
+        {"/a", "b", "/b"},
+        {"/x/", "b", "/x/b"},
     };
     for (const Case& c : replacements) {
         SCOPED_TRACE(std::string(c.folder) + " <- " + c.component);
@@ -111,8 +114,11 @@ TEST_F(PathTest, EqualityIsExact) {
         bool equal;
     };
     const Case cases[] = {
-        {"/x/a.ept", "/x/a.ept", true}, {"a.ept", "a.EPT", false}, {"a", "./a", false},
-        {"a/", "a", false},             {"", "", true},
+        {"/x/a.ept", "/x/a.ept", true},
+        {"a.ept", "a.EPT", false},
+        {"a", "./a", false},
+        {"a/", "a", false},
+        {"", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " == " + c.b);

@@ -30,9 +30,9 @@ TEST_F(TextTest, LengthAndCharactersCountCodePoints) {
     const Case cases[] = {
         {"", 0, 0, 0},
         {"abc", 3, U'a', U'c'},
-        {"\xC3\xA4x", 2, 0xE4, U'x'},                    // two-byte character
+        {"\xC3\xA4x", 2, 0xE4, U'x'},                     // two-byte character
         {"\xE6\x97\xA5\xE6\x9C\xAC", 2, 0x65E5, 0x672C},  // three-byte characters
-        {"\xF0\x9F\x98\x80_", 2, 0x1F600, U'_'},         // four-byte character
+        {"\xF0\x9F\x98\x80_", 2, 0x1F600, U'_'},          // four-byte character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -52,10 +52,12 @@ TEST_F(TextTest, InvalidUtf8BecomesOneReplacementPerBadByte) {
         std::u32string chars;
     };
     const Case cases[] = {
-        {"a\xFF" "b", U"a\uFFFDb"},
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},              // overlong "/"
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},    // a surrogate
-        {"x\xE6\x97", U"x\uFFFD\uFFFD"},            // cut short at the end
+        {"a\xFF"
+         "b",
+         U"a\uFFFDb"},
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},                      // overlong "/"
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+        {"x\xE6\x97", U"x\uFFFD\uFFFD"},                    // cut short at the end
         {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
     };
     for (const Case& c : cases) {
@@ -108,9 +110,16 @@ TEST_F(TextTest, PartIsClippedToTheText) {
         const char* part;
     };
     const Case cases[] = {
-        {0, 6, "abcdef"},       {1, 3, "bcd"},       {4, 10, "ef"},   {-2, 4, "ab"},
-        {6, 1, ""},             {2, 0, ""},          {2, -1, ""},     {INT32_MAX, INT32_MAX, ""},
-        {INT32_MIN, INT32_MAX, ""}, {-1, INT32_MAX, "abcdef"},
+        {0, 6, "abcdef"},
+        {1, 3, "bcd"},
+        {4, 10, "ef"},
+        {-2, 4, "ab"},
+        {6, 1, ""},
+        {2, 0, ""},
+        {2, -1, ""},
+        {INT32_MAX, INT32_MAX, ""},
+        {INT32_MIN, INT32_MAX, ""},
+        {-1, INT32_MAX, "abcdef"},
     };
     const Text text("abcdef");
     for (const Case& c : cases) {
@@ -167,7 +176,9 @@ TEST_F(TextTest, AppendCopyAndEquals) {
     EXPECT_EQ(Utf8(text), "Cube_\xC3\xA4");
     EXPECT_EQ(text.Length(), 6);
     text += text;  // the tail is the text itself
-    EXPECT_EQ(Utf8(text), "Cube_\xC3\xA4" "Cube_\xC3\xA4");
+    EXPECT_EQ(Utf8(text),
+              "Cube_\xC3\xA4"
+              "Cube_\xC3\xA4");
 
     Text copy(text);
     EXPECT_TRUE(copy == text);
@@ -200,14 +211,25 @@ TEST_F(TextTest, NullHandlesActAsEmpty) {
 }
 
 TEST_F(TextTest, ToUtf8ReportsBytesNeededAndCutsOnlyBetweenCharacters) {
-    const Text text("a\xC3\xA4" "b");  // 4 bytes
+    const Text text(
+        "a\xC3\xA4"
+        "b");  // 4 bytes
     const EptHostInterface& table = Table();
     char buffer[8];
     struct Case {
         int32_t size;
         const char* written;
     };
-    const Case cases[] = {{8, "a\xC3\xA4" "b"}, {5, "a\xC3\xA4" "b"}, {4, "a\xC3\xA4"}, {3, "a"}, {2, "a"}, {1, ""}};
+    const Case cases[] = {{8,
+                           "a\xC3\xA4"
+                           "b"},
+                          {5,
+                           "a\xC3\xA4"
+                           "b"},
+                          {4, "a\xC3\xA4"},
+                          {3, "a"},
+                          {2, "a"},
+                          {1, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         std::memset(buffer, '#', sizeof buffer);

@@ -51,7 +51,8 @@ class DialogBaseTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        resources = host::LoadResources(ept_test::ModulePath(std::filesystem::path(EPT_MODULE_FILE).parent_path()));
+        resources =
+            host::LoadResources(ept_test::ModulePath(std::filesystem::path(EPT_MODULE_FILE).parent_path()));
         ASSERT_NE(resources, nullptr);
     }
     void TearDown() override {
@@ -73,7 +74,8 @@ TEST_F(DialogBaseTest, HostMessagesBecomeTheDialogsCalls) {
         EXPECT_EQ(dialog.GetText(TargetField).Length(), 12);
         EXPECT_EQ(dialogs::Press(dialog.Handle(), RunButton), 41);  // the call's own answer
         EXPECT_TRUE(dialogs::CloseWindow(dialog.Handle()));
-        EXPECT_EQ(dialog.calls, (std::vector<std::string>{"build", "fill", "command 10017", "command 1", "closed"}));
+        EXPECT_EQ(dialog.calls,
+                  (std::vector<std::string>{"build", "fill", "command 10017", "command 1", "closed"}));
         EXPECT_FALSE(dialog.SetText(12345, host::Text("no such field")));
     }
     EXPECT_EQ(dialogs::LiveHandles(), 0u);  // the host side goes with the object

@@ -145,7 +145,8 @@ TEST_F(ModuleProtocolTest, ResourcesLoadOnceWhateverTheOutcome) {
 
     // Resources that appear later are not looked for again; the answer repeats.
     const fs::path built(EPT_MODULE_FILE);
-    fs::copy(built.parent_path() / "res", fs::path(module->Path()).parent_path() / "res", fs::copy_options::recursive);
+    fs::copy(built.parent_path() / "res", fs::path(module->Path()).parent_path() / "res",
+             fs::copy_options::recursive);
     EXPECT_EQ(Message(EPT_MESSAGE_LOAD_RESOURCES), EPT_ANSWER_UNHANDLED);
     EXPECT_EQ(hostapp::resources::LiveHandles(), 0u);
 

@@ -109,7 +109,8 @@ protected:
         counts = {};
         registerCalls = 0;
         ASSERT_EQ(module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(hostapp::HostInterface()), 0,
-                              EPT_MODULE_FILE), 1);
+                              EPT_MODULE_FILE),
+                  1);
         ASSERT_EQ(module_main(EPT_ACTION_MESSAGE, EPT_MESSAGE_LOAD_RESOURCES, 0, nullptr), 1);
         counting = *hostapp::HostInterface();
         counting.RegisterPlugin = CountingRegisterPlugin;
@@ -126,13 +127,15 @@ protected:
 
     static std::vector<std::pair<int32_t, int32_t>> Registered() {
         std::vector<std::pair<int32_t, int32_t>> kinds;
-        for (const registry::PluginInfo& plugin : registry::Plugins()) kinds.emplace_back(plugin.kind, plugin.id);
+        for (const registry::PluginInfo& plugin : registry::Plugins())
+            kinds.emplace_back(plugin.kind, plugin.id);
         return kinds;
     }
 
     static std::vector<int32_t> DescriptionIds() {
         std::vector<int32_t> ids;
-        for (const registry::DescriptionInfo& description : registry::Descriptions()) ids.push_back(description.id);
+        for (const registry::DescriptionInfo& description : registry::Descriptions())
+            ids.push_back(description.id);
         return ids;
     }
 
@@ -156,14 +159,24 @@ TEST_F(RegistrationTest, StopsAtTheFirstRefusal) {
         int calls;
     };
     const Case cases[] = {
-        {"everything accepted", 0, false, true, {Export, Key, Sequence, Track, Filler},
-         {KeyDescription, SequenceDescription}, 5},
+        {"everything accepted",
+         0,
+         false,
+         true,
+         {Export, Key, Sequence, Track, Filler},
+         {KeyDescription, SequenceDescription},
+         5},
         {"first command refused", 1, false, false, {}, {}, 1},
         {"key refused", 2, false, false, {Export}, {KeyDescription}, 2},
         {"sequence refused", 3, false, false, {Export, Key}, {KeyDescription, SequenceDescription}, 3},
         {"track refused", 4, false, false, {Export, Key, Sequence}, {KeyDescription, SequenceDescription}, 4},
-        {"last command refused", 5, false, false, {Export, Key, Sequence, Track},
-         {KeyDescription, SequenceDescription}, 5},
+        {"last command refused",
+         5,
+         false,
+         false,
+         {Export, Key, Sequence, Track},
+         {KeyDescription, SequenceDescription},
+         5},
         {"descriptions refused", 0, true, false, {Export}, {}, 1},
     };
     for (const Case& c : cases) {
@@ -265,10 +278,20 @@ TEST_F(RegistrationTest, NodeTypeRecordsCarryTheOperationsInTheHostsOrder) {
 
     const ept::NodeOperations& op = TestOperations;
     const uintptr_t byNumber[14] = {
-        0,                     Slot(op.initialize),  Slot(op.operation2),  Slot(op.operation3),
-        Slot(op.operation4),   Slot(op.handleMessage), Slot(op.operation6), Slot(op.operation7),
-        Slot(op.operation8),   Slot(op.operation9),  Slot(op.operation10), Slot(op.operation11),
-        Slot(op.operation12),  Slot(op.operation13),
+        0,
+        Slot(op.initialize),
+        Slot(op.operation2),
+        Slot(op.operation3),
+        Slot(op.operation4),
+        Slot(op.handleMessage),
+        Slot(op.operation6),
+        Slot(op.operation7),
+        Slot(op.operation8),
+        Slot(op.operation9),
+        Slot(op.operation10),
+        Slot(op.operation11),
+        Slot(op.operation12),
+        Slot(op.operation13),
     };
     struct Case {
         int32_t kind;
@@ -300,8 +323,8 @@ TEST_F(RegistrationTest, NodeTypeRecordsCarryTheOperationsInTheHostsOrder) {
                               (slot >= EPT_NODE_SLOT_OPERATIONS &&
                                slot < EPT_NODE_SLOT_OPERATIONS + EPT_NODE_OPERATION_SLOTS);
             if (!used) {
-            EXPECT_EQ(record->slot[slot], 0u) << "slot " << slot;
-        }
+                EXPECT_EQ(record->slot[slot], 0u) << "slot " << slot;
+            }
         }
     }
 }

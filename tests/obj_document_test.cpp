@@ -39,7 +39,9 @@ protected:
 };
 
 TEST_F(ObjDocumentTest, OneObject) {
-    std::string file = temp.WriteBytes("tri.obj", "# a triangle\no Tri\nv 0 0 0\nv 1.5 0 0\nv 0 -2 0.25\nf 1 2 3\n").string();
+    std::string file =
+        temp.WriteBytes("tri.obj", "# a triangle\no Tri\nv 0 0 0\nv 1.5 0 0\nv 0 -2 0.25\nf 1 2 3\n")
+            .string();
     EptDocument* document = hostapp::LoadObjDocument(file);
     ASSERT_NE(document, nullptr);
     ExpectObjects(document, {{"Tri", {{0, 0, 0}, {1.5f, 0, 0}, {0, -2, 0.25f}}}});
@@ -56,7 +58,8 @@ TEST_F(ObjDocumentTest, EachObjectKeepsItsPointsInFileOrderAndItsOwnFaces) {
                                  "g part\no Second\nv 9 9 9\nv 8 8 8\nv 7 7 7\nvt 0 1\nf -1/1 -3/1 -2/1\n"
                                  "usemtl shiny\nf 5 6 4\n");
     ASSERT_NE(document, nullptr);
-    ExpectObjects(document, {{"First", {{3, 3, 3}, {1, 1, 1}, {2, 2, 2}}}, {"Second", {{9, 9, 9}, {8, 8, 8}, {7, 7, 7}}}});
+    ExpectObjects(document, {{"First", {{3, 3, 3}, {1, 1, 1}, {2, 2, 2}}},
+                             {"Second", {{9, 9, 9}, {8, 8, 8}, {7, 7, 7}}}});
     const std::vector<scene::Face>& second = scene::Faces(scene::Objects(document)[1]);
     ASSERT_EQ(second.size(), 2u);
     EXPECT_TRUE(second[0].local);

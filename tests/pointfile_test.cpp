@@ -61,11 +61,14 @@ protected:
         document = hostapp::scene::CreateDocument();
     }
 
-    EptObject* Object(std::vector<EptPoint> points, int32_t type = EPT_OBJECT_MESH, std::string name = "Cube") {
+    EptObject* Object(std::vector<EptPoint> points, int32_t type = EPT_OBJECT_MESH,
+                      std::string name = "Cube") {
         return hostapp::scene::AddObject(document, nullptr, type, std::move(name), std::move(points));
     }
 
-    void Write(EptObject* object, const std::string& name) { ept::WritePointFile(object, ModulePath(temp.File(name))); }
+    void Write(EptObject* object, const std::string& name) {
+        ept::WritePointFile(object, ModulePath(temp.File(name)));
+    }
 
     std::vector<float> Read(const std::string& name) {
         Stack<Point> points;
@@ -92,8 +95,8 @@ TEST_F(PointFileTest, WriteThenReadGivesBackEveryBit) {
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<EptPoint> points = {
         {-0.0f, 0.0f, inf},
-        {-inf, f(0x7FC00001), f(0xFFBADBAD)},                  // quiet NaNs with payloads
-        {f(0x7F800001), f(0x00000001), f(0x807FFFFF)},         // a signalling NaN, subnormals
+        {-inf, f(0x7FC00001), f(0xFFBADBAD)},           // quiet NaNs with payloads
+        {f(0x7F800001), f(0x00000001), f(0x807FFFFF)},  // a signalling NaN, subnormals
         {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 1.0f / 3.0f},
     };
     // Enough points to cross the host's buffer many times over.
@@ -246,11 +249,7 @@ TEST_F(PointFileTest, PointFileNames) {
 
 TEST_F(PointFileTest, SafeFileNamesReplaceSeparatorsCharacterByCharacter) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a/b:c\\d", "a_b_c_d"},
-        {"Cube 01", "Cube 01"},
-        {"//", "__"},
-        {"Würfel/Ä:ö", "Würfel_Ä_ö"},
-        {"", ""},
+        {"a/b:c\\d", "a_b_c_d"}, {"Cube 01", "Cube 01"}, {"//", "__"}, {"Würfel/Ä:ö", "Würfel_Ä_ö"}, {"", ""},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

@@ -53,7 +53,8 @@ TEST_F(RegistryTest, KeepsCopiesOfAcceptedRecordsInOrder) {
     EXPECT_EQ(registry::NodeTypeRecord(EPT_KIND_SEQUENCE, 600), nullptr);
     EXPECT_EQ(registry::NodeTypeRecord(EPT_KIND_COMMAND, 500), nullptr);
     ASSERT_NE(registry::CommandRecord(500), nullptr);
-    EXPECT_EQ(registry::CommandRecord(500)->slot[EPT_COMMAND_SLOT_OBJECT], command.slot[EPT_COMMAND_SLOT_OBJECT]);
+    EXPECT_EQ(registry::CommandRecord(500)->slot[EPT_COMMAND_SLOT_OBJECT],
+              command.slot[EPT_COMMAND_SLOT_OBJECT]);
     EXPECT_EQ(registry::CommandRecord(600), nullptr);
 }
 
@@ -61,16 +62,21 @@ TEST_F(RegistryTest, RefusesRecordsThatDoNotFitTheirKind) {
     struct Case {
         const char* what;
         int32_t kind;
-        std::function<void(EptCommandRecord&, EptNodeTypeRecord&, int32_t& size, int32_t& api, std::string& name)> spoil;
+        std::function<void(EptCommandRecord&, EptNodeTypeRecord&, int32_t& size, int32_t& api,
+                           std::string& name)>
+            spoil;
     };
     const Case cases[] = {
         {"wrong api", EPT_KIND_COMMAND, [](auto&, auto&, int32_t&, int32_t& api, auto&) { api = 8100; }},
         {"unknown kind", 8, [](auto&, auto&, auto&, auto&, auto&) {}},
-        {"command of node size", EPT_KIND_COMMAND, [](auto&, auto&, int32_t& size, auto&, auto&) { size = NodeSize; }},
-        {"key of command size", EPT_KIND_KEY, [](auto&, auto&, int32_t& size, auto&, auto&) { size = CommandSize; }},
+        {"command of node size", EPT_KIND_COMMAND,
+         [](auto&, auto&, int32_t& size, auto&, auto&) { size = NodeSize; }},
+        {"key of command size", EPT_KIND_KEY,
+         [](auto&, auto&, int32_t& size, auto&, auto&) { size = CommandSize; }},
         {"command record short by a slot", EPT_KIND_COMMAND,
          [](auto&, auto&, int32_t& size, auto&, auto&) { size -= sizeof(uintptr_t); }},
-        {"empty name", EPT_KIND_SEQUENCE, [](auto&, auto&, auto&, auto&, std::string& name) { name.clear(); }},
+        {"empty name", EPT_KIND_SEQUENCE,
+         [](auto&, auto&, auto&, auto&, std::string& name) { name.clear(); }},
         {"command without destroy", EPT_KIND_COMMAND,
          [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.slot[EPT_COMMAND_SLOT_DESTROY] = 0; }},
         {"command without object", EPT_KIND_COMMAND,
@@ -89,7 +95,8 @@ TEST_F(RegistryTest, RefusesRecordsThatDoNotFitTheirKind) {
          [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.slot[EPT_NODE_SLOT_ALLOCATOR] = 0; }},
         {"key without its first operation", EPT_KIND_KEY,
          [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.slot[EPT_NODE_SLOT_OPERATIONS] = 0; }},
-        {"track without its last operation", EPT_KIND_TRACK, [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) {
+        {"track without its last operation", EPT_KIND_TRACK,
+         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) {
              n.slot[EPT_NODE_SLOT_OPERATIONS + EPT_NODE_OPERATION_SLOTS - 1] = 0;
          }},
         {"track without evaluate", EPT_KIND_TRACK,

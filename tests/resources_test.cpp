@@ -57,11 +57,12 @@ TEST_F(ResourcesTest, LoadsTheModulesResourceFolder) {
 TEST_F(ResourcesTest, QuotedTextsAndComments) {
     EptResources_ parsed;
     std::string error;
-    ASSERT_TRUE(resources::Parse("string 1 \"say \\\"hi\\\" \\\\ # not a comment\"  # a comment\r\n"
-                                 "  # indented comment\n"
-                                 "dialog 2 \"\"\nend\n"
-                                 "description Empty\nend",
-                                 "a.res", parsed, error))
+    ASSERT_TRUE(
+        resources::Parse("string 1 \"say \\\"hi\\\" \\\\ # not a comment\"  # a comment\r\n"
+                         "  # indented comment\n"
+                         "dialog 2 \"\"\nend\n"
+                         "description Empty\nend",
+                         "a.res", parsed, error))
         << error;
     EXPECT_EQ(parsed.strings[1], "say \"hi\" \\ # not a comment");
     EXPECT_TRUE(parsed.dialogs[2].controls.empty());

@@ -58,7 +58,8 @@ TEST_F(SceneNodesTest, RefusedAllocationsLeaveNothing) {
     Fakes().refuseAllocation = false;
     Fakes().refuseInitialize = true;
     EXPECT_EQ(table.AllocateSequence(CacheId), nullptr);
-    EXPECT_EQ(Fakes().destroyFlags, std::vector<int32_t>{EPT_NODE_DESTROY_FREE}) << "the refused object freed";
+    EXPECT_EQ(Fakes().destroyFlags, std::vector<int32_t>{EPT_NODE_DESTROY_FREE})
+        << "the refused object freed";
     EXPECT_EQ(Fakes().liveNodeObjects, 0);
     EXPECT_EQ(scene::LooseNodeCount(), 0u);
 }

@@ -140,7 +140,10 @@ TEST_F(StackTest, ARefusedBlockReportsAndChangesNothing) {
     const RefusedCase cases[] = {
         {"Reserve", [](Stack<Point>& p) { EXPECT_FALSE(p.Reserve(8)); }},
         {"SetCount", [](Stack<Point>& p) { EXPECT_FALSE(p.SetCount(8)); }},
-        {"Push", [](Stack<Point>& p) { p.Push(Point{9, 9, 9}); }},
+        {"Push",
+         [](Stack<Point>& p) {
+             p.Push(Point{9, 9, 9});
+         }},
         {"Push of its own element", [](Stack<Point>& p) { p.Push(p.At(1)); }},
     };
     for (const RefusedCase& refused : cases) {
