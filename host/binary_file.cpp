@@ -1,4 +1,4 @@
-#include "binary_file.h"
+#include "host/binary_file.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "host_api.h"
-#include "path.h"
+#include "host/host_api.h"
+#include "host/path.h"
 
 namespace host {
 

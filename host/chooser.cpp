@@ -1,4 +1,4 @@
-#include "chooser.h"
+#include "host/chooser.h"
 
 namespace host {
 

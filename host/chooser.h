@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "host_api.h"
-#include "path.h"
-#include "text.h"
+#include "host/host_api.h"
+#include "host/path.h"
+#include "host/text.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
-#include "description.h"
+#include "host/description.h"
 
-#include "host.h"
+#include "host/host.h"
 
 namespace host {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host_api.h"
+#include "host/host_api.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "dialog.h"
+#include "host/dialog.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "document.h"
+#include "host/document.h"
 
 namespace host {
 

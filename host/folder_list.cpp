@@ -1,4 +1,4 @@
-#include "folder_list.h"
+#include "host/folder_list.h"
 
 namespace host {
 

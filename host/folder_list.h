@@ -1,8 +1,8 @@
 // FolderList: a listing of one folder's entries, in the host's order; closed when the value goes.
 #pragma once
 
-#include "host_api.h"
-#include "path.h"
+#include "host/host_api.h"
+#include "host/path.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // The module's one link to the host: the interface table received with the first start.
 #pragma once
 
-#include "host_api.h"
+#include "host/host_api.h"
 
 namespace host {
 

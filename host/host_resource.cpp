@@ -1,8 +1,8 @@
-#include "host_resource.h"
+#include "host/host_resource.h"
 
-#include "memory.h"
-#include "resources.h"
-#include "text.h"
+#include "host/module_memory.h"
+#include "host/resource_files.h"
+#include "host/text.h"
 
 namespace host {
 namespace {

@@ -2,8 +2,8 @@
 // loaded once and given back once.
 #pragma once
 
-#include "host_api.h"
-#include "path.h"
+#include "host/host_api.h"
+#include "host/path.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
-#include "node.h"
+#include "host/node.h"
 
-#include "host.h"
+#include "host/host.h"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "host_api.h"
-#include "time.h"
+#include "host/host_api.h"
+#include "host/time_value.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "path.h"
+#include "host/path.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 // Path: a host file name held by the module, given back to the host when the value goes.
 #pragma once
 
-#include "host.h"
-#include "text.h"
+#include "host/host.h"
+#include "host/text.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "register_plugin.h"
+#include "host/register_plugin.h"
 
 namespace host {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "host_api.h"
-#include "text.h"
+#include "host/host_api.h"
+#include "host/text.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host.h"
+#include "host/host.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "binary_files.h"
+#include "hostapp/binary_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <unordered_set>
 
-#include "guarded.h"
-#include "host_interface.h"
-#include "messages.h"
-#include "values.h"
+#include "hostapp/guarded.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/messages.h"
+#include "hostapp/values.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "choosers.h"
+#include "hostapp/choosers.h"
 
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <iostream>
 #include <optional>
 
-#include "guarded.h"
-#include "host_interface.h"
-#include "values.h"
+#include "hostapp/guarded.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/values.h"
 
 namespace hostapp::choosers {
 namespace {

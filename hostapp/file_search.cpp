@@ -1,4 +1,4 @@
-#include "file_search.h"
+#include "hostapp/file_search.h"
 
 #include <sys/stat.h>
 
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "guarded.h"
-#include "host_interface.h"
-#include "values.h"
+#include "hostapp/guarded.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/values.h"
 
 namespace hostapp {
 namespace {

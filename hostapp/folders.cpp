@@ -1,4 +1,4 @@
-#include "folders.h"
+#include "hostapp/folders.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "guarded.h"
-#include "host_interface.h"
-#include "values.h"
+#include "hostapp/guarded.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/values.h"
 
 struct EptFolderList_ {
     struct Entry {

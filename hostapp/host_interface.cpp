@@ -1,4 +1,4 @@
-#include "host_interface.h"
+#include "hostapp/host_interface.h"
 
 namespace hostapp {
 

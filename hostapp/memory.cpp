@@ -1,4 +1,4 @@
-#include "memory.h"
+#include "hostapp/memory.h"
 
 #include <unistd.h>
 
@@ -8,12 +8,12 @@
 #include <map>
 #include <unordered_map>
 
-#include "binary_files.h"
-#include "folders.h"
-#include "guarded.h"
-#include "host_interface.h"
-#include "messages.h"
-#include "values.h"
+#include "hostapp/binary_files.h"
+#include "hostapp/folders.h"
+#include "hostapp/guarded.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/messages.h"
+#include "hostapp/values.h"
 
 namespace hostapp::memory {
 namespace {

@@ -1,12 +1,12 @@
-#include "messages.h"
+#include "hostapp/messages.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "guarded.h"
-#include "host_interface.h"
-#include "values.h"
+#include "hostapp/guarded.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/values.h"
 
 namespace hostapp::messages {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "guarded.h"
-#include "host_interface.h"
-#include "values.h"
+#include "hostapp/guarded.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/values.h"
 
 namespace hostapp {
 namespace {

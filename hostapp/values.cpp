@@ -1,4 +1,4 @@
-#include "values.h"
+#include "hostapp/values.h"
 
 #include <new>
 #include <unordered_set>

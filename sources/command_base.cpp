@@ -1,4 +1,4 @@
-#include "command_base.h"
+#include "sources/command_base.h"
 
 namespace ept {
 

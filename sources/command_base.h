@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "host/host_api.h"
-#include "plugin_object.h"
+#include "sources/plugin_object.h"
 
 namespace ept {
 

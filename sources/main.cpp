@@ -1,12 +1,12 @@
-#include "main.h"
+#include "sources/main.h"
 
 #include <cstring>
 #include <initializer_list>
 
 #include "host/host.h"
 #include "host/host_resource.h"
-#include "host/resources.h"
-#include "registration.h"
+#include "host/resource_files.h"
+#include "sources/registration.h"
 
 namespace ept {
 namespace {

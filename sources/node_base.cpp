@@ -1,4 +1,4 @@
-#include "node_base.h"
+#include "sources/node_base.h"
 
 namespace ept {
 namespace {

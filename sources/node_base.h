@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "allocation_sites.h"
 #include "host/host_api.h"
-#include "host/memory.h"
-#include "plugin_object.h"
+#include "host/module_memory.h"
+#include "sources/allocation_sites.h"
+#include "sources/plugin_object.h"
 
 namespace ept {
 

@@ -1,7 +1,7 @@
-#include "plugin_object.h"
+#include "sources/plugin_object.h"
 
 #include "host/host_api.h"
-#include "host/memory.h"
+#include "host/module_memory.h"
 
 namespace ept {
 

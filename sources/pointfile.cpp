@@ -1,4 +1,4 @@
-#include "pointfile.h"
+#include "sources/pointfile.h"
 
 #include "host/binary_file.h"
 #include "host/object.h"

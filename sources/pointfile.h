@@ -5,7 +5,7 @@
 #include "host/host_api.h"
 #include "host/path.h"
 #include "host/text.h"
-#include "stack.h"
+#include "sources/stack.h"
 
 namespace ept {
 

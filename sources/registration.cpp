@@ -1,9 +1,9 @@
-#include "registration.h"
+#include "sources/registration.h"
 
 #include "host/description.h"
 #include "host/register_plugin.h"
 #include "host/text.h"
-#include "main.h"
+#include "sources/main.h"
 
 namespace ept {
 namespace {

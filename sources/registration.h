@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <span>
 
-#include "allocation_sites.h"
-#include "command_base.h"
-#include "host/memory.h"
-#include "node_base.h"
+#include "host/module_memory.h"
+#include "sources/allocation_sites.h"
+#include "sources/command_base.h"
+#include "sources/node_base.h"
 
 namespace ept {
 

@@ -1,12 +1,12 @@
-#include "stack.h"
+#include "sources/stack.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <new>
 
-#include "host/memory.h"
-#include "host/messages.h"
+#include "host/message_output.h"
+#include "host/module_memory.h"
 #include "host/text.h"
 
 namespace ept {

@@ -8,7 +8,7 @@
 #include "hostapp/dialogs.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/resources.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "hostapp/host_interface.h"
 #include "hostapp/messages.h"
 #include "hostapp/values.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "host/memory.h"
+#include "host/module_memory.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/memory.h"
 #include "hostapp/messages.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace hostapp::memory {
 void PrintTo(const TagCount& count, std::ostream* out) {

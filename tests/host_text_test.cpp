@@ -8,7 +8,7 @@
 #include "host/text.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/values.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

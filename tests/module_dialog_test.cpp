@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/dialog.h"
-#include "host/resources.h"
+#include "host/resource_files.h"
 #include "hostapp/dialogs.h"
 #include "tests/support/host_fixture.h"
 

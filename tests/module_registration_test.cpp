@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/memory.h"
+#include "host/module_memory.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/memory.h"
 #include "hostapp/registry.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/time.h"
+#include "host/time_value.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "hostapp/obj_document.h"
 #include "hostapp/scene.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "hostapp/obj_document.h"
 #include "hostapp/scene.h"
 #include "sources/pointfile.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "hostapp/scene.h"
 #include "hostapp/values.h"
 #include "sources/pointfile.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

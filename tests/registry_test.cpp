@@ -8,8 +8,8 @@
 #include "hostapp/registry.h"
 #include "hostapp/resources.h"
 #include "hostapp/scene.h"
-#include "support/fake_plugins.h"
-#include "support/host_fixture.h"
+#include "tests/support/fake_plugins.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "host/text.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/scene.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

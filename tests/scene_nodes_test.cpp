@@ -5,8 +5,8 @@
 #include "host/text.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/scene.h"
-#include "support/fake_plugins.h"
-#include "support/host_fixture.h"
+#include "tests/support/fake_plugins.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

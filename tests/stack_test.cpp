@@ -7,7 +7,7 @@
 #include "hostapp/messages.h"
 #include "hostapp/values.h"
 #include "sources/stack.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

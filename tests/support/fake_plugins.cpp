@@ -1,4 +1,4 @@
-#include "fake_plugins.h"
+#include "tests/support/fake_plugins.h"
 
 #include "hostapp/host_interface.h"
 #include "hostapp/values.h"

@@ -1,4 +1,4 @@
-#include "resources.h"
+#include "host/resource_files.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "memory.h"
+#include "host/module_memory.h"
 
 namespace host {
 

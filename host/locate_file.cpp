@@ -1,4 +1,4 @@
-#include "file_search.h"
+#include "host/locate_file.h"
 
 namespace host {
 

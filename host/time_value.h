@@ -1,7 +1,7 @@
 // Host times: fractions of a frame number over a frame rate, reduced before they reach the host.
 #pragma once
 
-#include "host_api.h"
+#include "host/host_api.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // Lines for the user on the host's message output, and the host's one line of progress text.
 #pragma once
 
-#include "text.h"
+#include "host/text.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "time.h"
+#include "host/time_value.h"
 
 #include <cmath>
 #include <cstdint>

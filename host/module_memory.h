@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "host.h"
+#include "host/host.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // Finding files: a plain existence test, and the host's search from a document's location.
 #pragma once
 
-#include "path.h"
+#include "host/path.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "host/message_output.h"
 
 namespace host {
 
