@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 name=$1; shift
 cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null
-cmake --build "build/$name" --parallel "$(nproc)"
+cmake --build "build/$name" --parallel "${EPT_JOBS:-$(nproc)}"

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${EPT_JOBS:-$(nproc)}
 
 scripts/build.sh test
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
