@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "hostapp/faults.h"
 #include "hostapp/guarded.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/values.h"
@@ -22,7 +23,7 @@ namespace hostapp {
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
     entries.clear();
-    if (folder.empty()) return false;
+    if (folder.empty() || faults::ReadRefusal(folder)) return false;
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
     if (error) return false;
