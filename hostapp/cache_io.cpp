@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hostapp/faults.h"
 #include "hostapp/memory.h"
 
 namespace hostapp::cache_io {
@@ -53,6 +54,10 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::Open(const std::string& file, std::string& error) {
+    if (const int refusal = faults::ReadRefusal(file)) {
+        error = std::string("cannot open: ") + std::strerror(refusal);
+        return false;
+    }
     do {
         fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hostapp/faults.h"
+
 namespace hostapp {
 namespace {
 
@@ -38,6 +40,12 @@ bool ReplacingWriter::Open(const std::string& target) {
     error_.clear();
     failed_ = false;
     temporary_ = TemporaryPattern(target);
+    int refusal = faults::WriteRefusal(target);
+    if (refusal == 0) refusal = faults::WriteRefusal(temporary_);
+    if (refusal != 0) {
+        temporary_.clear();
+        return Fail("cannot create a file beside it", refusal);
+    }
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         temporary_.clear();
@@ -59,7 +67,13 @@ bool ReplacingWriter::Flush() {
     const char* data = buffer_.data();
     std::size_t left = buffer_.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd_, data, left);
+        const std::size_t room = faults::TakeDiskSpace(left);
+        ssize_t written = -1;
+        if (room == 0) {
+            errno = ENOSPC;
+        } else {
+            written = ::write(fd_, data, room);
+        }
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return Fail("cannot write", written < 0 ? errno : ENOSPC);
         data += written;

@@ -12,6 +12,7 @@
 
 #include "hostapp/cache_check.h"
 #include "hostapp/cache_check_render.h"
+#include "hostapp/faults.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -128,7 +129,8 @@ TEST_F(CacheCheckTest, AFolderWithEachProblemOnceReportsEachOfThem) {
     put("walk_0011.ept", good);                                                         // after a gap
     put("walk_12b.ept", good);                                                          // no plain number
     put("walk_0012.EPT", good);                                                         // another case
-    std::filesystem::create_symlink(folder / "nowhere.ept", folder / "walk_0013.ept");  // unreadable
+    put("walk_0013.ept", good);
+    hostapp::faults::MakeUnreadable(temp.File("walk/walk_0013.ept"));
     put("walk_0014.ept", good);                                                         // came after the fill
     put("notes.txt", "not a cache");
     temp.MakeFolder("walk/sub.ept");
@@ -155,7 +157,7 @@ TEST_F(CacheCheckTest, AFolderWithEachProblemOnceReportsEachOfThem) {
         {Problem::CountDiffersFromMesh, "walk_0006.ept", "3 points where the mesh has 4"},
         {Problem::NoCount, "walk_0007.ept", "2 bytes, too short for its count"},
         {Problem::NumberNotInName, "walk_12b.ept", "the track filler takes 12 from \"12b\""},
-        {Problem::Unreadable, "walk_0013.ept", "cannot open: No such file"},
+        {Problem::Unreadable, "walk_0013.ept", "cannot open: Permission denied"},
         {Problem::LeftOutOfTrack, "walk_0014.ept", "the track has no key for it"},
         {Problem::OtherCaseSuffix, "walk_0012.EPT", "suffix \"EPT\": the track filler takes only \"ept\""},
         {Problem::NotInFolder, "gone_15.ept", "the key at frame 13 names it"},
@@ -265,7 +267,9 @@ TEST_F(CacheCheckTest, CleanEmptySingleAndUnlistableFolders) {
     EXPECT_EQ(empty.findings[0].problem, Problem::NoPointFiles);
     EXPECT_EQ(empty.Verdict(), "nothing plays: the folder holds no point files");
 
-    for (const auto& path : {temp.File("missing"), temp.File("empty/notes.txt")}) {
+    temp.WriteBytes("locked/a_1.ept", good);
+    hostapp::faults::MakeUnreadable(temp.File("locked"));
+    for (const auto& path : {temp.File("missing"), temp.File("empty/notes.txt"), temp.File("locked")}) {
         Report report;
         std::string error;
         EXPECT_FALSE(Analyze(path.string(), {}, std::nullopt, report, error));

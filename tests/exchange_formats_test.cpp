@@ -1,9 +1,6 @@
 // The PC2 and MDD readers and writers: round trips bit for bit, the written bytes against a decoder
 // of the formats written here from plain byte reads, headers that disagree with their files, and
-// writes that fail without harming the file they were to replace.
-#include <signal.h>
-#include <sys/resource.h>
-
+// writes that fail (through the host's faults) without harming the file they were to replace.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "hostapp/mdd.h"
+#include "hostapp/faults.h"
 #include "hostapp/memory.h"
 #include "hostapp/pc2.h"
 #include "tests/support/host_fixture.h"
@@ -279,6 +277,10 @@ TEST_F(ExchangeFormatsTest, ReadersRefuseWhatWouldPassTheMemoryCapAndFilesThatAr
     EXPECT_NE(error.find("cannot open: No such file"), std::string::npos) << error;
     EXPECT_FALSE(hostapp::mdd::Read(temp.path().string(), mdd, error, warning));
     EXPECT_EQ(error, "not a regular file");
+    hostapp::memory::SetCap(hostapp::memory::DefaultCap());
+    hostapp::faults::MakeUnreadable(temp.File("big.mdd"));
+    EXPECT_FALSE(hostapp::mdd::Read(temp.File("big.mdd"), mdd, error, warning));
+    EXPECT_EQ(error, "cannot open: Permission denied");
 }
 
 Frames Joined(Frames a, const Frames& b) {
@@ -339,23 +341,19 @@ TEST_F(ExchangeFormatsTest, AFailedWriteLeavesThePreviousFileAndNoTemporaryOne) 
     EXPECT_NE(mddError.find("cannot replace it"), std::string::npos) << mddError;
     EXPECT_EQ(Listing(blocked), (std::vector<std::string>{"cache.mdd", "cache.pc2"}));
 
-    // The disk fills up: the file-size limit stops the writes partway, whoever runs the test.
+    // An unwritable target, and a disk that fills up partway: the previous files stay as they were.
     temp.WriteBytes("cache.pc2", "previous");
     temp.WriteBytes("cache.mdd", "previous");
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteBoth(temp.path(), AwkwardFrames(10, 10), pc2Error, mddError);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
-    EXPECT_FALSE(written);
-    EXPECT_NE(pc2Error.find("cannot write: File too large"), std::string::npos) << pc2Error;
-    EXPECT_NE(mddError.find("cannot write: File too large"), std::string::npos) << mddError;
+    hostapp::faults::MakeUnwritable(temp.File("cache.pc2"));
+    hostapp::faults::MakeUnwritable(temp.File("cache.mdd"));
+    EXPECT_FALSE(WriteBoth(temp.path(), AwkwardFrames(1, 1), pc2Error, mddError));
+    EXPECT_EQ(pc2Error, "cannot create a file beside it: Permission denied");
+    EXPECT_EQ(mddError, "cannot create a file beside it: Permission denied");
+    hostapp::faults::Clear();
+    hostapp::faults::FillDiskAfter(1000);
+    EXPECT_FALSE(WriteBoth(temp.path(), AwkwardFrames(10, 10), pc2Error, mddError));
+    EXPECT_EQ(pc2Error, "cannot write: No space left on device");
+    EXPECT_EQ(mddError, "cannot write: No space left on device");
     EXPECT_EQ(temp.ReadBytes("cache.pc2"), "previous");
     EXPECT_EQ(temp.ReadBytes("cache.mdd"), "previous");
     EXPECT_EQ(Listing(temp.path()), (std::vector<std::string>{"blocked", "cache.mdd", "cache.pc2"}));
