@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "hostapp/mdd.h"
 #include "hostapp/faults.h"
+#include "hostapp/mdd.h"
 #include "hostapp/memory.h"
 #include "hostapp/pc2.h"
 #include "tests/support/host_fixture.h"
@@ -258,6 +259,60 @@ TEST_F(ExchangeFormatsTest, MddHeadersThatDisagreeWithTheirFile) {
             else
                 EXPECT_EQ(warning, "");
         }
+    }
+}
+
+// Many generated files of both formats: small counts with too few, enough or too many values, and
+// counts from all over the 32-bit range. Whatever the header says, a file reads exactly when the
+// independent decoder finds every announced value in it, and then gives those values.
+TEST_F(ExchangeFormatsTest, GeneratedFilesReadExactlyWhenTheyHoldWhatTheyAnnounce) {
+    hostapp::memory::SetCap(1 << 20);
+    std::mt19937 random(20261218);
+    auto between = [&](int64_t low, int64_t high) {
+        return std::uniform_int_distribution<int64_t>(low, high)(random);
+    };
+    for (int n = 0; n < 400; ++n) {
+        SCOPED_TRACE(n);
+        const bool big = n % 2 == 1;  // odd: MDD
+        const uint32_t first = between(0, 3) == 0 ? uint32_t(random()) : uint32_t(between(-2, 6));
+        const uint32_t second = between(0, 3) == 0 ? uint32_t(random()) : uint32_t(between(-2, 6));
+        const std::size_t values = std::size_t(between(0, 3 * 6 * 7 + 12));
+        const std::string bytes = big ? MddBytes(first, second, values) : Pc2Bytes(1, first, second, values);
+        const std::string file = temp.File(big ? "gen.mdd" : "gen.pc2").string();
+        ept_test::WriteFileBytes(file, bytes);
+
+        // PC2 announces points, then samples; MDD frames, then points.
+        const int64_t frames = int32_t(big ? first : second), points = int32_t(big ? second : first);
+        const std::size_t header = big ? 8 : 32;
+        const bool counted = frames > 0 && points > 0;
+        const std::size_t perFrame = std::size_t(big ? 1 : 0) + 3 * std::size_t(points);
+        const bool holds = counted && double(frames) * perFrame * 4 + header <= double(bytes.size());
+
+        std::string error, warning;
+        Frames frameValues;
+        bool ok;
+        if (big) {
+            hostapp::mdd::Cache read;
+            ok = hostapp::mdd::Read(file, read, error, warning);
+            frameValues = read.frames;
+        } else {
+            hostapp::pc2::Cache read;
+            ok = hostapp::pc2::Read(file, read, error, warning);
+            frameValues = read.samples;
+        }
+        ASSERT_EQ(ok, holds) << error;
+        if (!ok) continue;
+        Bytes decoder{bytes, big, header + (big ? 4 * std::size_t(frames) : 0)};
+        ASSERT_EQ(frameValues.size(), std::size_t(frames));
+        for (const auto& frame : frameValues) {
+            ASSERT_EQ(frame.size(), std::size_t(points));
+            for (const EptPoint& p : frame) {
+                EXPECT_EQ(Bits(p.x), decoder.Next());
+                EXPECT_EQ(Bits(p.y), decoder.Next());
+                EXPECT_EQ(Bits(p.z), decoder.Next());
+            }
+        }
+        EXPECT_EQ(warning.empty(), decoder.at == bytes.size());
     }
 }
 
