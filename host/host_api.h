@@ -435,7 +435,7 @@ typedef struct EptHostInterface {
     int32_t (*RestoreDialog)(EptDialog* dialog, int32_t pluginId, void* hostData);
     /* 0 when it was not open */
     int32_t (*CloseDialog)(EptDialog* dialog);
-    /* builds the controls; 0 when missing or incomplete */
+    /* builds the controls; 0 when missing or without a control it declares it needs */
     int32_t (*LoadDialogLayout)(EptDialog* dialog, int32_t layoutId, EptResources* resources);
     /* the host copies it; 0 when no such field */
     int32_t (*SetDialogText)(EptDialog* dialog, int32_t fieldId, const EptText* text);

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "host/host.h"
-#include "host/host_resource.h"
 #include "host/resource_files.h"
+#include "sources/module_resources.h"
 #include "sources/registration.h"
 
 namespace ept {
@@ -19,7 +19,7 @@ constexpr std::initializer_list<PluginRow> PluginTable = {};
 int32_t StartCounter = 0;                     // starts not yet matched by ends
 const EptHostInterface* HostTable = nullptr;  // the table of the first accepted start
 char ModulePath[1024] = {};
-host::HostResource ModuleResources;  // a static, so unloading the module gives them back too
+ModuleResourceHolder ModuleResources;  // a static, so unloading the module gives them back too
 
 bool Started() { return StartCounter > 0; }
 
