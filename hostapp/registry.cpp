@@ -93,10 +93,10 @@ int32_t RegisterDescriptionEntry(int32_t id, const char* name, EptResources* res
     });
 }
 
-const EptDescriptionService descriptionService{EPT_DESCRIPTION_LIBRARY_VERSION, RegisterDescriptionEntry};
+const EptDescriptionService DescriptionLibrary{EPT_DESCRIPTION_LIBRARY_VERSION, RegisterDescriptionEntry};
 
 const void* FindLibraryEntry(int32_t libraryId) {
-    if (libraryId == EPT_DESCRIPTION_LIBRARY && !descriptionLibraryRemoved) return &descriptionService;
+    if (libraryId == EPT_DESCRIPTION_LIBRARY && !descriptionLibraryRemoved) return &DescriptionLibrary;
     return nullptr;
 }
 

@@ -58,10 +58,10 @@ struct NodeOperations {
 // The entries that forward every operation to a NodeBase's virtual calls.
 extern const NodeOperations NodeBaseOperations;
 
-// An allocator for the host: a new Node in a block tagged with site, or null when memory is short.
-template <class Node, const AllocationSite& site>
+// An allocator for the host: a new Node in a block tagged with Site, or null when memory is short.
+template <class Node, const AllocationSite& Site>
 void* AllocateNode() {
-    return ToHost(host::New<Node>(site.sourceFile, site.line));
+    return ToHost(host::New<Node>(Site.sourceFile, Site.line));
 }
 
 }  // namespace ept

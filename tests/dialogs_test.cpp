@@ -17,7 +17,7 @@ namespace resources = hostapp::resources;
 
 constexpr int32_t PluginId = 1002490;
 
-const char* const smallLayout =
+const char* const SmallLayout =
     "dialog 500 \"Small\"\n"
     "    field 10 \"Name\"\n"
     "    button 1 \"OK\"\n"
@@ -53,7 +53,7 @@ class DialogsTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        fake.resources = LoadLayouts("layouts", smallLayout);
+        fake.resources = LoadLayouts("layouts", SmallLayout);
         ASSERT_NE(fake.resources, nullptr);
         fake.handle = table.CreateDialogHandle(&FakeDialog::Routine, &fake);
         ASSERT_NE(fake.handle, nullptr);
@@ -172,10 +172,10 @@ TEST_F(DialogsTest, ALayoutMustHoldTheControlsItNeeds) {
                                     "button 1 \"Convert\"",        "button 2 \"Cancel\""};
     const char* const needs =
         "    needs field 10016 field 10017 button 10014 button 10015 button 1 button 2\n";
-    auto layoutWithout = [&](int left_out) {
+    auto layoutWithout = [&](int leftOut) {
         std::string text = std::string("dialog 10013 \"Convert\"\n") + needs;
         for (int i = 0; i < 6; ++i)
-            if (i != left_out) text += std::string("    ") + controls[i] + "\n";
+            if (i != leftOut) text += std::string("    ") + controls[i] + "\n";
         return text + "end\n";
     };
     fake.layout = 10013;
@@ -183,9 +183,9 @@ TEST_F(DialogsTest, ALayoutMustHoldTheControlsItNeeds) {
     EXPECT_EQ(table.LoadDialogLayout(fake.handle, 10013, fake.resources), 1);
     EXPECT_EQ(fake.handle->controls.size(), 6u);
 
-    for (int left_out = 0; left_out < 6; ++left_out) {
-        SCOPED_TRACE(controls[left_out]);
-        fake.resources = LoadLayouts("without" + std::to_string(left_out), layoutWithout(left_out));
+    for (int leftOut = 0; leftOut < 6; ++leftOut) {
+        SCOPED_TRACE(controls[leftOut]);
+        fake.resources = LoadLayouts("without" + std::to_string(leftOut), layoutWithout(leftOut));
         EXPECT_EQ(table.LoadDialogLayout(fake.handle, 10013, fake.resources), 0);
         EXPECT_EQ(Open(), 0);
     }
