@@ -13,8 +13,8 @@
 namespace hostapp::cache_check {
 namespace {
 
-constexpr std::string_view kSuffix = "ept";
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::string_view PointFileSuffix = "ept";
+constexpr std::size_t ChunkSize = 64 * 1024;
 
 std::string Counted(uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -119,9 +119,9 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
     }
     const uint64_t values = (std::min(length, needed) - 4) / 4;
     uint64_t index = 0, firstNonFinite = 0;
-    std::vector<unsigned char> chunk(kChunk);
+    std::vector<unsigned char> chunk(ChunkSize);
     while (index < values) {
-        const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(values - index, kChunk / 4));
+        const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(values - index, ChunkSize / 4));
         if (!input.Read(chunk.data(), 4 * take, error)) {
             Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
             return;
@@ -286,14 +286,14 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
     std::vector<std::string> taken;
     for (const FolderEntry& entry : entries) {
         const std::string_view suffix = SuffixOf(entry.name);
-        if (!entry.isFolder && HasSuffix(entry.name) && suffix == kSuffix) {
+        if (!entry.isFolder && HasSuffix(entry.name) && suffix == PointFileSuffix) {
             taken.push_back(entry.name);
             continue;
         }
         report.ignored.push_back(entry.name);
-        if (!entry.isFolder && HasSuffix(entry.name) && Lower(suffix) == kSuffix) {
+        if (!entry.isFolder && HasSuffix(entry.name) && Lower(suffix) == PointFileSuffix) {
             Add(folderFindings, Problem::OtherCaseSuffix, entry.name,
-                "suffix " + Quoted(suffix) + ": the track filler takes only " + Quoted(kSuffix) +
+                "suffix " + Quoted(suffix) + ": the track filler takes only " + Quoted(PointFileSuffix) +
                     " and skips it");
         }
     }
@@ -337,7 +337,7 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
     CheckNumbers(report, folderFindings);
     if (taken.empty()) {
         AddAbout(folderFindings, Problem::NoPointFiles, {},
-                 "no file with the suffix " + Quoted(kSuffix) + ": the track filler makes no track");
+                 "no file with the suffix " + Quoted(PointFileSuffix) + ": the track filler makes no track");
     }
     for (auto& findings : byFile) {
         report.findings.insert(report.findings.end(), findings.begin(), findings.end());

@@ -9,8 +9,8 @@
 namespace hostapp::cache_check {
 namespace {
 
-constexpr std::size_t kColumns = 6;
-using Row = std::array<std::string, kColumns>;
+constexpr std::size_t Columns = 6;
+using Row = std::array<std::string, Columns>;
 
 template <class T>
 std::string Optional(const std::optional<T>& value) {
@@ -29,19 +29,19 @@ std::string ProblemsOf(const Report& report, const std::string& file) {
 }
 
 std::string Table(const std::vector<Row>& rows) {
-    std::array<std::size_t, kColumns> width{};
+    std::array<std::size_t, Columns> width{};
     for (const Row& row : rows) {
-        for (std::size_t c = 0; c < kColumns; ++c) width[c] = std::max(width[c], row[c].size());
+        for (std::size_t c = 0; c < Columns; ++c) width[c] = std::max(width[c], row[c].size());
     }
     std::string text;
     for (const Row& row : rows) {
         std::string line;
-        for (std::size_t c = 0; c < kColumns; ++c) {
+        for (std::size_t c = 0; c < Columns; ++c) {
             const std::string pad(width[c] - row[c].size(), ' ');
             // Numbers right, names left; the last column needs no padding.
             const bool numeric = c != 2 && c != 5;
             if (c > 0) line += "  ";
-            line += numeric ? pad + row[c] : row[c] + (c + 1 < kColumns ? pad : "");
+            line += numeric ? pad + row[c] : row[c] + (c + 1 < Columns ? pad : "");
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         text += line + "\n";
@@ -81,9 +81,9 @@ std::string RenderTable(const Report& report) {
 
 std::string RenderJson(const Report& report) {
     // In the order a person reads them, not sorted by key.
-    using json = nlohmann::ordered_json;
-    auto optional = [](const auto& value) { return value ? json(*value) : json(nullptr); };
-    json files = json::array();
+    using Json = nlohmann::ordered_json;
+    auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+    Json files = Json::array();
     for (const PointFile& file : report.files) {
         files.push_back({{"name", file.name},
                          {"frame", optional(file.frame)},
@@ -92,15 +92,15 @@ std::string RenderJson(const Report& report) {
                          {"points", optional(file.count)},
                          {"non_finite", file.nonFinite}});
     }
-    json findings = json::array();
+    Json findings = Json::array();
     for (const Finding& finding : report.findings) {
         findings.push_back({{"problem", ProblemName(finding.problem)},
-                            {"file", finding.file.empty() ? json(nullptr) : json(finding.file)},
+                            {"file", finding.file.empty() ? Json(nullptr) : Json(finding.file)},
                             {"files", finding.files},
                             {"detail", finding.detail},
                             {"changes_playback", finding.changesPlayback}});
     }
-    const json document = {{"folder", report.folder},
+    const Json document = {{"folder", report.folder},
                            {"mesh_points", optional(report.meshPointCount)},
                            {"usual_points", optional(report.usualCount)},
                            {"files", files},
@@ -110,7 +110,7 @@ std::string RenderJson(const Report& report) {
                            {"verdict", report.Verdict()},
                            {"exit_code", report.ExitCode()}};
     // Names come from the disk and need not be UTF-8; they are shown, never refused.
-    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace hostapp::cache_check

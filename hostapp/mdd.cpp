@@ -10,20 +10,20 @@ namespace {
 
 using cache_io::ByteOrder;
 
-constexpr std::size_t kCountsSize = 8;
-constexpr ByteOrder kOrder = ByteOrder::Big;
+constexpr std::size_t CountsSize = 8;
+constexpr ByteOrder FileByteOrder = ByteOrder::Big;
 
 bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::string& warning) {
     cache_io::InputFile input;
     if (!input.Open(file, error)) return false;
-    unsigned char counts[kCountsSize];
-    if (input.Length() < kCountsSize) {
+    unsigned char counts[CountsSize];
+    if (input.Length() < CountsSize) {
         error = "too short for an MDD header (" + std::to_string(input.Length()) + " bytes)";
         return false;
     }
-    if (!input.Read(counts, kCountsSize, error)) return false;
-    const int32_t frameCount = cache_io::LoadInt32(counts, kOrder);
-    const int32_t pointCount = cache_io::LoadInt32(counts + 4, kOrder);
+    if (!input.Read(counts, CountsSize, error)) return false;
+    const int32_t frameCount = cache_io::LoadInt32(counts, FileByteOrder);
+    const int32_t pointCount = cache_io::LoadInt32(counts + 4, FileByteOrder);
     if (frameCount <= 0) {
         error = "the header announces " + std::to_string(frameCount) + " frames";
         return false;
@@ -35,7 +35,7 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     // Per frame: its time and its points.
     uint64_t frameBytes = 0, announced = 0;
     const bool fits = cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 4, frameBytes) &&
-                      cache_io::SizeOf(frameBytes, static_cast<uint64_t>(frameCount), kCountsSize, announced);
+                      cache_io::SizeOf(frameBytes, static_cast<uint64_t>(frameCount), CountsSize, announced);
     error = cache_io::RefusalOfSize(!fits, announced, input.Length());
     if (!error.empty()) return false;
 
@@ -44,10 +44,10 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     if (!input.Read(times.data(), times.size(), error)) return false;
     cache.times.resize(static_cast<std::size_t>(frameCount));
     for (std::size_t i = 0; i < cache.times.size(); ++i)
-        cache.times[i] = cache_io::LoadFloat(&times[4 * i], kOrder);
+        cache.times[i] = cache_io::LoadFloat(&times[4 * i], FileByteOrder);
     cache.frames.resize(static_cast<std::size_t>(frameCount));
     for (std::vector<EptPoint>& frame : cache.frames) {
-        if (!cache_io::ReadPoints(input, kOrder, pointCount, frame, error)) return false;
+        if (!cache_io::ReadPoints(input, FileByteOrder, pointCount, frame, error)) return false;
     }
     warning = cache_io::WarningOfTrailingBytes(announced, input.Length());
     out = std::move(cache);
@@ -108,9 +108,9 @@ bool Writer::Open(const std::string& file, const std::vector<float>& times, int3
     }
     if (!out_.Open(file)) return Fail(out_.Error());
     std::string header;
-    cache_io::AppendInt32(header, static_cast<int32_t>(times.size()), kOrder);
-    cache_io::AppendInt32(header, pointCount, kOrder);
-    for (float time : times) cache_io::AppendFloat(header, time, kOrder);
+    cache_io::AppendInt32(header, static_cast<int32_t>(times.size()), FileByteOrder);
+    cache_io::AppendInt32(header, pointCount, FileByteOrder);
+    for (float time : times) cache_io::AppendFloat(header, time, FileByteOrder);
     return out_.Write(header.data(), header.size()) || Fail(out_.Error());
 }
 
@@ -122,7 +122,7 @@ bool Writer::Add(const EptPoint* points, std::size_t count) {
     }
     if (added_ == frameCount_) return Fail("more frames than the header announces");
     ++added_;
-    return cache_io::WritePoints(out_, kOrder, points, count) || Fail(out_.Error());
+    return cache_io::WritePoints(out_, FileByteOrder, points, count) || Fail(out_.Error());
 }
 
 bool Writer::Finish() {

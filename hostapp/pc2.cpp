@@ -11,30 +11,30 @@ namespace {
 
 using cache_io::ByteOrder;
 
-constexpr char kSignature[12] = {'P', 'O', 'I', 'N', 'T', 'C', 'A', 'C', 'H', 'E', '2', '\0'};
-constexpr int32_t kVersion = 1;
-constexpr std::size_t kHeaderSize = 32;
-constexpr ByteOrder kOrder = ByteOrder::Little;
+constexpr char Signature[12] = {'P', 'O', 'I', 'N', 'T', 'C', 'A', 'C', 'H', 'E', '2', '\0'};
+constexpr int32_t Version = 1;
+constexpr std::size_t HeaderSize = 32;
+constexpr ByteOrder FileByteOrder = ByteOrder::Little;
 
 bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::string& warning) {
     cache_io::InputFile input;
     if (!input.Open(file, error)) return false;
-    unsigned char header[kHeaderSize];
-    if (input.Length() < kHeaderSize) {
+    unsigned char header[HeaderSize];
+    if (input.Length() < HeaderSize) {
         error = "too short for a PC2 header (" + std::to_string(input.Length()) + " bytes)";
         return false;
     }
-    if (!input.Read(header, kHeaderSize, error)) return false;
-    if (std::memcmp(header, kSignature, sizeof kSignature) != 0) {
+    if (!input.Read(header, HeaderSize, error)) return false;
+    if (std::memcmp(header, Signature, sizeof Signature) != 0) {
         error = "not a PC2 file (no \"POINTCACHE2\" signature)";
         return false;
     }
-    const int32_t version = cache_io::LoadInt32(header + 12, kOrder);
-    const int32_t pointCount = cache_io::LoadInt32(header + 16, kOrder);
-    const float startFrame = cache_io::LoadFloat(header + 20, kOrder);
-    const float sampleRate = cache_io::LoadFloat(header + 24, kOrder);
-    const int32_t sampleCount = cache_io::LoadInt32(header + 28, kOrder);
-    if (version != kVersion) {
+    const int32_t version = cache_io::LoadInt32(header + 12, FileByteOrder);
+    const int32_t pointCount = cache_io::LoadInt32(header + 16, FileByteOrder);
+    const float startFrame = cache_io::LoadFloat(header + 20, FileByteOrder);
+    const float sampleRate = cache_io::LoadFloat(header + 24, FileByteOrder);
+    const int32_t sampleCount = cache_io::LoadInt32(header + 28, FileByteOrder);
+    if (version != Version) {
         error = "PC2 version " + std::to_string(version) + ", only version 1 is known";
         return false;
     }
@@ -49,7 +49,7 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     uint64_t sampleBytes = 0, announced = 0;
     const bool fits =
         cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 0, sampleBytes) &&
-        cache_io::SizeOf(sampleBytes, static_cast<uint64_t>(sampleCount), kHeaderSize, announced);
+        cache_io::SizeOf(sampleBytes, static_cast<uint64_t>(sampleCount), HeaderSize, announced);
     error = cache_io::RefusalOfSize(!fits, announced, input.Length());
     if (!error.empty()) return false;
 
@@ -58,7 +58,7 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     cache.sampleRate = sampleRate;
     cache.samples.resize(static_cast<std::size_t>(sampleCount));
     for (std::vector<EptPoint>& sample : cache.samples) {
-        if (!cache_io::ReadPoints(input, kOrder, pointCount, sample, error)) return false;
+        if (!cache_io::ReadPoints(input, FileByteOrder, pointCount, sample, error)) return false;
     }
     warning = cache_io::WarningOfTrailingBytes(announced, input.Length());
     out = std::move(cache);
@@ -112,12 +112,12 @@ bool Writer::Open(const std::string& file, int32_t pointCount, float startFrame,
     if (pointCount <= 0) return Fail("no points to write");
     if (sampleCount <= 0) return Fail("no samples to write");
     if (!out_.Open(file)) return Fail(out_.Error());
-    std::string header(kSignature, sizeof kSignature);
-    cache_io::AppendInt32(header, kVersion, kOrder);
-    cache_io::AppendInt32(header, pointCount, kOrder);
-    cache_io::AppendFloat(header, startFrame, kOrder);
-    cache_io::AppendFloat(header, sampleRate, kOrder);
-    cache_io::AppendInt32(header, sampleCount, kOrder);
+    std::string header(Signature, sizeof Signature);
+    cache_io::AppendInt32(header, Version, FileByteOrder);
+    cache_io::AppendInt32(header, pointCount, FileByteOrder);
+    cache_io::AppendFloat(header, startFrame, FileByteOrder);
+    cache_io::AppendFloat(header, sampleRate, FileByteOrder);
+    cache_io::AppendInt32(header, sampleCount, FileByteOrder);
     return out_.Write(header.data(), header.size()) || Fail(out_.Error());
 }
 
@@ -129,7 +129,7 @@ bool Writer::Add(const EptPoint* points, std::size_t count) {
     }
     if (added_ == sampleCount_) return Fail("more samples than the header announces");
     ++added_;
-    return cache_io::WritePoints(out_, kOrder, points, count) || Fail(out_.Error());
+    return cache_io::WritePoints(out_, FileByteOrder, points, count) || Fail(out_.Error());
 }
 
 bool Writer::Finish() {

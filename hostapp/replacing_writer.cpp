@@ -13,7 +13,7 @@
 namespace hostapp {
 namespace {
 
-constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t BufferSize = 256 * 1024;
 
 // Hidden and beside the target, so the rename stays within one file system and a listing of the
 // folder (the track filler's among them) never takes the half-written file for a cache file.
@@ -53,7 +53,7 @@ bool ReplacingWriter::Open(const std::string& target) {
     }
     // mkstemp makes the file private; the result should look like any other file the user writes.
     ::fchmod(fd_, NewFileMode());
-    buffer_.reserve(kBufferSize);
+    buffer_.reserve(BufferSize);
     return true;
 }
 
@@ -87,12 +87,12 @@ bool ReplacingWriter::Write(const void* data, std::size_t size) {
     if (failed_ || fd_ < 0) return false;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const std::size_t room = kBufferSize - buffer_.size();
+        const std::size_t room = BufferSize - buffer_.size();
         const std::size_t taken = size < room ? size : room;
         buffer_.append(bytes, taken);
         bytes += taken;
         size -= taken;
-        if (buffer_.size() == kBufferSize && !Flush()) return false;
+        if (buffer_.size() == BufferSize && !Flush()) return false;
     }
     return true;
 }

@@ -125,13 +125,13 @@ TEST_F(CacheCheckTest, AFolderWithEachProblemOnceReportsEachOfThem) {
     put("walk_0006.ept", PointFileBytes(3, 9));                                       // another count
     put("walk_0007.ept", "ab");                                                       // no count
     put("walk_0008.ept", good);
-    put("take_08.ept", good);                                                           // the same number
-    put("walk_0011.ept", good);                                                         // after a gap
-    put("walk_12b.ept", good);                                                          // no plain number
-    put("walk_0012.EPT", good);                                                         // another case
+    put("take_08.ept", good);    // the same number
+    put("walk_0011.ept", good);  // after a gap
+    put("walk_12b.ept", good);   // no plain number
+    put("walk_0012.EPT", good);  // another case
     put("walk_0013.ept", good);
     hostapp::faults::MakeUnreadable(temp.File("walk/walk_0013.ept"));
-    put("walk_0014.ept", good);                                                         // came after the fill
+    put("walk_0014.ept", good);  // came after the fill
     put("notes.txt", "not a cache");
     temp.MakeFolder("walk/sub.ept");
 

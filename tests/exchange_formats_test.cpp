@@ -21,8 +21,8 @@ using Frames = std::vector<std::vector<EptPoint>>;
 
 // Floats a careless copy loses: NaN payloads (quiet and signalling, both signs), -0, infinities,
 // the smallest subnormal and the largest finite value.
-constexpr uint32_t kAwkwardBits[] = {0x7FC12345, 0xFFA00001, 0x7F800001, 0x80000000, 0x7F800000,
-                                     0xFF800000, 0x00000001, 0x7F7FFFFF, 0x3F800000, 0xC2F6E979};
+constexpr uint32_t AwkwardBits[] = {0x7FC12345, 0xFFA00001, 0x7F800001, 0x80000000, 0x7F800000,
+                                    0xFF800000, 0x00000001, 0x7F7FFFFF, 0x3F800000, 0xC2F6E979};
 
 float FromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
 uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
@@ -32,8 +32,8 @@ Frames AwkwardFrames(int frames, int points) {
     uint32_t next = 0;
     for (auto& frame : result) {
         for (EptPoint& p : frame) {
-            p = {FromBits(kAwkwardBits[next % 10]), FromBits(kAwkwardBits[(next + 3) % 10]),
-                 FromBits(kAwkwardBits[(next + 7) % 10])};
+            p = {FromBits(AwkwardBits[next % 10]), FromBits(AwkwardBits[(next + 3) % 10]),
+                 FromBits(AwkwardBits[(next + 7) % 10])};
             ++next;
         }
     }
