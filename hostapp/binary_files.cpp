@@ -36,6 +36,7 @@ struct EptBinaryFile_ {
     int fd = -1;
     int32_t mode = 0;             // 0 when closed, else EPT_FILE_READ or EPT_FILE_WRITE
     bool failed = false;          // a read or write met an error; the values after it are lost
+    bool atEnd = false;           // a read met the end of the file: nothing more comes from the disk
     std::uint64_t journalId = 0;  // the write journal's entry of a file open for writing
 };
 
@@ -45,6 +46,11 @@ namespace {
 std::unordered_set<const void*>& LiveFiles() {
     static std::unordered_set<const void*> live;
     return live;
+}
+
+std::uint64_t& DiskReadCount() {
+    static std::uint64_t reads = 0;
+    return reads;
 }
 
 struct Journal {
@@ -125,6 +131,7 @@ int32_t CloseBinaryFile(EptBinaryFile* file) {
     file->fd = -1;
     file->mode = 0;
     file->failed = false;
+    file->atEnd = false;
     return written ? 1 : 0;
 }
 
@@ -183,6 +190,7 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
     file->fd = fd;
     file->mode = mode;
     file->failed = false;
+    file->atEnd = false;
     file->journalId = journalId;
     if (WrittenFile* entry = JournalEntry(journalId)) entry->opened = true;
     if (mode == EPT_FILE_READ) {
@@ -196,17 +204,21 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
 }
 
 // Refills the buffer, keeping the bytes not yet read, until a whole value is there or the file ends.
+// Once the end or an error was met, every later read fails without asking the disk again: a short
+// file that announces many values costs its own length in reads, not one read per missing value.
 [[gnu::noinline]] bool Refill(EptBinaryFile* file) {
-    if (!file || file->mode != EPT_FILE_READ || file->failed) return false;
+    if (!file || file->mode != EPT_FILE_READ || file->failed || file->atEnd) return false;
     const std::size_t kept = static_cast<std::size_t>(file->readLimit - file->readCursor);
     std::memmove(file->buffer, file->readCursor, kept);
     file->readCursor = file->buffer;
     file->readLimit = file->buffer + kept;
     while (file->readLimit - file->readCursor < 4) {
+        ++DiskReadCount();
         const ssize_t got = ::read(file->fd, file->readLimit,
                                    kBufferSize - static_cast<std::size_t>(file->readLimit - file->buffer));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) file->failed = true;
+        if (got == 0) file->atEnd = true;
         if (got <= 0) return false;
         file->readLimit += got;
     }
@@ -276,6 +288,8 @@ int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file,
 
 std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
 
+std::uint64_t DiskReads() { return DiskReadCount(); }
+
 const std::vector<WrittenFile>& WriteJournal() { return WriteLog().entries; }
 
 void ClearWriteJournal() {
@@ -296,6 +310,7 @@ void InstallBinaryFiles(EptHostInterface& table) {
 
 void ResetBinaryFiles() {
     LiveFiles().clear();
+    DiskReadCount() = 0;
     ClearWriteJournal();
     faults::Clear();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@ namespace hostapp {
 
 // File objects made and not yet freed since the last ResetBinaryFiles, for the leak report.
 std::size_t LiveBinaryFiles();
+
+// read() calls made on files open for reading since the last ResetBinaryFiles, so that tests can
+// bound what a file costs the disk.
+std::uint64_t DiskReads();
 
 // One file the module opened, or tried to open, for writing.
 struct WrittenFile {
