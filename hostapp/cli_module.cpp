@@ -1,9 +1,7 @@
 #include <iostream>
 
 #include "hostapp/cli.h"
-#include "hostapp/dialogs.h"
-#include "hostapp/memory.h"
-#include "hostapp/resources.h"
+#include "hostapp/leftovers.h"
 
 namespace hostapp::cli {
 
@@ -34,9 +32,7 @@ std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& reg
 
 int EndModule(ModuleFile& module) {
     module.End();
-    std::string report = memory::LeakReport() + resources::LeakReport();
-    if (dialogs::LiveHandles() > 0)
-        report += "dialog handles: " + std::to_string(dialogs::LiveHandles()) + "\n";
+    const std::string report = ModuleLeftovers();
     if (report.empty()) return 0;
     std::cerr << "ept: module " << module.Path() << " left behind:\n" << report;
     return 1;
