@@ -112,6 +112,16 @@ TEST_F(PathTest, SuffixSetRemoveAndTest) {
     EXPECT_FALSE(ModulePath("a").HasSuffix(ModuleText("")));
 }
 
+// File names are bytes: a name that is not UTF-8 goes through texts and back unchanged.
+TEST_F(PathTest, NamesThatAreNotUtf8KeepTheirBytesThroughTexts) {
+    const std::string folder = "/data/caf\xE9/\xFF\xFE";
+    const Path path = ModulePath(folder + "/walk_1.ept");
+    EXPECT_EQ(Name(path), folder + "/walk_1.ept");
+    EXPECT_EQ(Name(path.FolderPart()), folder);
+    EXPECT_EQ(Name(Path(path.ToText())), folder + "/walk_1.ept");
+    EXPECT_EQ(Name(Path(path.FolderPart().ToText()).Join(ModulePath("x.obj"))), folder + "/x.obj");
+}
+
 TEST_F(PathTest, EqualityIsExact) {
     struct Case {
         const char* a;
