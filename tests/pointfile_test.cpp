@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "hostapp/binary_files.h"
+#include "hostapp/host_interface.h"
 #include "hostapp/memory.h"
 #include "hostapp/messages.h"
 #include "hostapp/scene.h"
@@ -163,6 +165,26 @@ TEST_F(PointFileTest, AShortFileIsReadAtTheSpeedOfTheFile) {
         EXPECT_TRUE(std::all_of(values.begin() + static_cast<std::ptrdiff_t>(held.size()), values.end(),
                                 [](float v) { return v == 0.0f; }));
     }
+}
+
+// A host whose failed reads scribble over their destination: the count is judged by the read's
+// answer, so a file too short for it still reads as empty.
+int32_t ScribblingReadInt32(EptBinaryFile* file, int32_t* out) {
+    const int32_t read = hostapp::HostInterface()->ReadInt32(file, out);
+    if (!read && out) *out = 5;
+    return read;
+}
+
+TEST_F(PointFileTest, AFailedCountReadCountsAsNoPointsWhateverTheHostLeft) {
+    EptHostInterface table = *hostapp::HostInterface();
+    table.ReadInt32 = ScribblingReadInt32;
+    host::BindInterface(&table);
+    for (const std::string& bytes : {std::string(), std::string("\x02\x00", 2)}) {
+        SCOPED_TRACE(bytes.size());
+        temp.WriteBytes("short.ept", bytes);
+        EXPECT_TRUE(Read("short.ept").empty());
+    }
+    host::BindInterface(hostapp::HostInterface());
 }
 
 TEST_F(PointFileTest, ANegativeCountReadsAsEmptyWithoutTakingMemory) {
