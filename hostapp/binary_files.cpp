@@ -148,7 +148,7 @@ void FreeBinaryFile(EptBinaryFile* file) {
 // while the module's output stays as the module made it.
 void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mode, const char* reason) {
     if (errorReport != EPT_FILE_REPORT_ERRORS) return;
-    messages::Diagnose("cannot open \"" + name + "\" for " +
+    messages::Diagnose((name.empty() ? std::string("a file without a name") : name) + ": cannot open for " +
                        (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " + reason);
 }
 
