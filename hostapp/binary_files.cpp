@@ -7,9 +7,12 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -38,6 +41,10 @@ struct EptBinaryFile_ {
     bool failed = false;          // a read or write met an error; the values after it are lost
     bool atEnd = false;           // a read met the end of the file: nothing more comes from the disk
     std::uint64_t journalId = 0;  // the write journal's entry of a file open for writing
+    // A file open for writing is written under partialPath and renamed to targetPath at a successful
+    // close. Both are empty for a target written in place (a device or a pipe: nothing to replace).
+    std::string partialPath;
+    std::string targetPath;
 };
 
 namespace hostapp {
@@ -120,27 +127,116 @@ bool Flush(EptBinaryFile* file) {
     return !file->failed;
 }
 
-int32_t CloseBinaryFile(EptBinaryFile* file) {
-    if (!file || file->mode == 0) return 0;
-    if (file->mode == EPT_FILE_WRITE) Flush(file);
-    if (::close(file->fd) != 0 && file->mode == EPT_FILE_WRITE) file->failed = true;
+// Ends what the file object has open. A file written under a temporary name replaces its target
+// only when `keep` is asked for and every write, the close and the rename succeeded; otherwise the
+// temporary goes and the target stays as it was. Answers whether the file was written whole.
+bool EndFile(EptBinaryFile* file, bool keep) {
+    const bool writing = file->mode == EPT_FILE_WRITE;
+    const bool replacing = writing && !file->partialPath.empty();
+    if (writing && (keep || !replacing)) Flush(file);
+    if (::close(file->fd) != 0 && writing) file->failed = true;
+    if (replacing) {
+        if (!keep) file->failed = true;
+        if (!file->failed && ::rename(file->partialPath.c_str(), file->targetPath.c_str()) != 0)
+            file->failed = true;
+        if (file->failed) ::unlink(file->partialPath.c_str());
+    }
     const bool written = !file->failed;
-    if (file->mode == EPT_FILE_WRITE)
+    if (writing)
         if (WrittenFile* entry = JournalEntry(file->journalId)) entry->complete = written;
     file->readCursor = file->readLimit = file->writeCursor = file->writeLimit = nullptr;
     file->fd = -1;
     file->mode = 0;
     file->failed = false;
     file->atEnd = false;
-    return written ? 1 : 0;
+    file->partialPath.clear();
+    file->targetPath.clear();
+    return written;
+}
+
+int32_t CloseBinaryFile(EptBinaryFile* file) {
+    if (!file || file->mode == 0) return 0;
+    return EndFile(file, true) ? 1 : 0;
+}
+
+// A file the module never closed was not finished: what it wrote is discarded, and so is a file
+// still open when its object is opened again.
+void DiscardBinaryFile(EptBinaryFile* file) {
+    if (file && file->mode != 0) EndFile(file, false);
 }
 
 void FreeBinaryFile(EptBinaryFile* file) {
     if (!file) return;
-    CloseBinaryFile(file);
+    DiscardBinaryFile(file);
     LiveFiles().erase(file);
     delete[] file->buffer;
     delete file;
+}
+
+// Where a file opened for writing goes. A regular file, or one still to be made, is written under a
+// temporary name beside it (partialPath) that replaces it at a successful close, so that a write
+// that fails or is cut short never destroys the file that was there. A device or a pipe is written
+// in place (partialPath empty): there is no file to keep.
+struct WriteTarget {
+    std::string path;         // the file the temporary replaces: the target, its links followed
+    std::string partialPath;  // a name with the random part still to fill in
+    mode_t keptMode = 0;      // the permissions of the file replaced; 0 for a new file
+};
+
+// The temporary stands beside the target, hidden, and ends in "ept-partial-XXXXXX": a suffix that
+// no listing takes for a point file or an OBJ file. The target's name is cut so that the temporary's
+// still fits a file name's 255 bytes.
+constexpr std::string_view kPartialMark = ".ept-partial-";
+constexpr std::size_t kPartialRandomLength = 6;
+constexpr std::size_t kPartialNameRoom = 255 - 1 - kPartialMark.size() - kPartialRandomLength;
+
+// 0, with target filled in, or the errno the open fails with.
+int PlanWrite(const std::string& name, WriteTarget& target) {
+    struct stat status;
+    if (::stat(name.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return EISDIR;
+        if (!S_ISREG(status.st_mode)) return 0;
+        // A file its owner protected stays protected, although its folder would let it be replaced.
+        if (::access(name.c_str(), W_OK) != 0) return errno;
+        target.keptMode = status.st_mode & 07777;
+        char* resolved = ::realpath(name.c_str(), nullptr);
+        if (!resolved) return errno;
+        target.path = resolved;
+        std::free(resolved);
+    } else if (errno != ENOENT) {
+        return errno;
+    } else if (::lstat(name.c_str(), &status) == 0) {
+        return 0;  // a link to a file not there yet: the link's target is made, in place
+    } else {
+        target.path = name;
+    }
+    const std::size_t slash = target.path.rfind('/');
+    const std::size_t lastStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view last = std::string_view(target.path).substr(lastStart);
+    target.partialPath = target.path.substr(0, lastStart) + "." +
+                         std::string(last.substr(0, kPartialNameRoom)) + std::string(kPartialMark) +
+                         std::string(kPartialRandomLength, 'X');
+    return 0;
+}
+
+// Fills in the random part of the temporary's name and creates it; the open file, or -1 with errno.
+int CreatePartial(WriteTarget& target) {
+    static std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::size_t randomStart = target.partialPath.size() - kPartialRandomLength;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = randomStart; i < target.partialPath.size(); ++i)
+            target.partialPath[i] = kLetters[random() % (sizeof kLetters - 1)];
+        int fd;
+        do {
+            fd = ::open(target.partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd >= 0 && target.keptMode != 0) ::fchmod(fd, target.keptMode);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // Error-report code 2 asks the host to tell of a failed open. The line goes to the host's own
@@ -156,7 +252,7 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
                        int32_t byteOrder, int32_t /*type*/, int32_t /*creator*/) {
     // Type and creator codes describe the file to hosts that keep such codes; this one keeps none.
     if (!file) return 0;
-    CloseBinaryFile(file);
+    DiscardBinaryFile(file);
     const std::string name = PathString(path);
     if (mode != EPT_FILE_READ && mode != EPT_FILE_WRITE) {
         ReportOpenFailure(errorReport, name, mode, "unknown mode");
@@ -172,11 +268,22 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         ReportOpenFailure(errorReport, name, mode, std::strerror(refusal));
         return 0;
     }
+    WriteTarget target;
+    if (mode == EPT_FILE_WRITE) {
+        if (const int refusal = PlanWrite(name, target)) {
+            ReportOpenFailure(errorReport, name, mode, std::strerror(refusal));
+            return 0;
+        }
+    }
     int fd;
-    do {
-        fd = mode == EPT_FILE_READ ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
-                                   : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    if (!target.partialPath.empty()) {
+        fd = CreatePartial(target);
+    } else {
+        do {
+            fd = mode == EPT_FILE_READ ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
+                                       : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) {
         ReportOpenFailure(errorReport, name, mode, std::strerror(errno));
         return 0;
@@ -187,6 +294,8 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         ReportOpenFailure(errorReport, name, mode, std::strerror(EISDIR));
         return 0;
     }
+    file->partialPath = std::move(target.partialPath);
+    file->targetPath = std::move(target.path);
     file->fd = fd;
     file->mode = mode;
     file->failed = false;
@@ -287,6 +396,12 @@ int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file,
 }  // namespace
 
 std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
+
+bool IsPartialWriteName(std::string_view name) {
+    if (name.size() < 1 + kPartialMark.size() + kPartialRandomLength || name.front() != '.') return false;
+    return name.substr(name.size() - kPartialRandomLength - kPartialMark.size(), kPartialMark.size()) ==
+           kPartialMark;
+}
 
 std::uint64_t DiskReads() { return DiskReadCount(); }
 
