@@ -192,6 +192,9 @@ constexpr std::size_t kPartialNameRoom = 255 - 1 - kPartialMark.size() - kPartia
 
 // 0, with target filled in, or the errno the open fails with.
 int PlanWrite(const std::string& name, WriteTarget& target) {
+    // No last component to write, nor to put a temporary beside.
+    if (name.empty()) return ENOENT;
+    if (name.back() == '/') return EISDIR;
     struct stat status;
     if (::stat(name.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) return EISDIR;

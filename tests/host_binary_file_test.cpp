@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,8 @@ TEST_F(BinaryFileTest, FailedOpensLeaveNoFileAndNoModuleMessage) {
         {"another byte order", temp.File("c.ept"), EPT_FILE_WRITE, 2, 2, true},
         {"unknown mode", temp.File("d.ept"), 3, 2, 1, true},
         {"empty name", "", EPT_FILE_READ, 2, 1, true},
+        {"write an empty name", "", EPT_FILE_WRITE, 2, 1, true},
+        {"write a name that ends in a slash", temp.File("new/"), EPT_FILE_WRITE, 2, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +240,10 @@ TEST_F(BinaryFileTest, FailedOpensLeaveNoFileAndNoModuleMessage) {
         EXPECT_EQ(value, 4);
     }
     EXPECT_TRUE(hostapp::messages::Log().empty());
+    // No write left a temporary behind, here or in the working folder an empty name points into.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        EXPECT_FALSE(hostapp::IsPartialWriteName(entry.path().filename().string())) << entry.path();
 }
 
 // The names in a folder as the file system has them, hidden ones included, sorted.
