@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -178,9 +179,9 @@ void FreeBinaryFile(EptBinaryFile* file) {
 // that fails or is cut short never destroys the file that was there. A device or a pipe is written
 // in place (partialPath empty): there is no file to keep.
 struct WriteTarget {
-    std::string path;         // the file the temporary replaces: the target, its links followed
-    std::string partialPath;  // a name with the random part still to fill in
-    mode_t keptMode = 0;      // the permissions of the file replaced; 0 for a new file
+    std::string path;                // the file the temporary replaces: the target, its links followed
+    std::string partialPath;         // a name with the random part still to fill in
+    std::optional<mode_t> keptMode;  // the permissions of the file replaced, none for a new file
 };
 
 // The temporary stands beside the target, hidden, and ends in "ept-partial-XXXXXX": a suffix that
@@ -201,7 +202,7 @@ int PlanWrite(const std::string& name, WriteTarget& target) {
         if (!S_ISREG(status.st_mode)) return 0;
         // A file its owner protected stays protected, although its folder would let it be replaced.
         if (::access(name.c_str(), W_OK) != 0) return errno;
-        target.keptMode = status.st_mode & 07777;
+        target.keptMode = status.st_mode & 0777;
         char* resolved = ::realpath(name.c_str(), nullptr);
         if (!resolved) return errno;
         target.path = resolved;
@@ -235,7 +236,7 @@ int CreatePartial(WriteTarget& target) {
             fd = ::open(target.partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd >= 0 && target.keptMode != 0) ::fchmod(fd, target.keptMode);
+        if (fd >= 0 && target.keptMode) ::fchmod(fd, *target.keptMode);
         return fd;
     }
     errno = EEXIST;
