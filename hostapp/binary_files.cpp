@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t BufferSize = 64 * 1024;
 
 }  // namespace
 
@@ -95,7 +95,7 @@ inline uint32_t FromLittle(uint32_t value) {
 EptBinaryFile* CreateBinaryFile() {
     auto* file = new (std::nothrow) EptBinaryFile_;
     if (!file) return nullptr;
-    file->buffer = new (std::nothrow) unsigned char[kBufferSize];
+    file->buffer = new (std::nothrow) unsigned char[BufferSize];
     if (!file->buffer) {
         delete file;
         return nullptr;
@@ -187,9 +187,9 @@ struct WriteTarget {
 // The temporary stands beside the target, hidden, and ends in "ept-partial-XXXXXX": a suffix that
 // no listing takes for a point file or an OBJ file. The target's name is cut so that the temporary's
 // still fits a file name's 255 bytes.
-constexpr std::string_view kPartialMark = ".ept-partial-";
-constexpr std::size_t kPartialRandomLength = 6;
-constexpr std::size_t kPartialNameRoom = 255 - 1 - kPartialMark.size() - kPartialRandomLength;
+constexpr std::string_view PartialMark = ".ept-partial-";
+constexpr std::size_t PartialRandomLength = 6;
+constexpr std::size_t PartialNameRoom = 255 - 1 - PartialMark.size() - PartialRandomLength;
 
 // 0, with target filled in, or the errno the open fails with.
 int PlanWrite(const std::string& name, WriteTarget& target) {
@@ -218,19 +218,19 @@ int PlanWrite(const std::string& name, WriteTarget& target) {
     const std::size_t lastStart = slash == std::string::npos ? 0 : slash + 1;
     const std::string_view last = std::string_view(target.path).substr(lastStart);
     target.partialPath = target.path.substr(0, lastStart) + "." +
-                         std::string(last.substr(0, kPartialNameRoom)) + std::string(kPartialMark) +
-                         std::string(kPartialRandomLength, 'X');
+                         std::string(last.substr(0, PartialNameRoom)) + std::string(PartialMark) +
+                         std::string(PartialRandomLength, 'X');
     return 0;
 }
 
 // Fills in the random part of the temporary's name and creates it; the open file, or -1 with errno.
 int CreatePartial(WriteTarget& target) {
     static std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::size_t randomStart = target.partialPath.size() - kPartialRandomLength;
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::size_t randomStart = target.partialPath.size() - PartialRandomLength;
     for (int attempt = 0; attempt < 100; ++attempt) {
         for (std::size_t i = randomStart; i < target.partialPath.size(); ++i)
-            target.partialPath[i] = kLetters[random() % (sizeof kLetters - 1)];
+            target.partialPath[i] = Letters[random() % (sizeof Letters - 1)];
         int fd;
         do {
             fd = ::open(target.partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -311,7 +311,7 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         file->readCursor = file->readLimit = file->buffer;
     } else {
         file->writeCursor = file->buffer;
-        file->writeLimit = file->buffer + kBufferSize;
+        file->writeLimit = file->buffer + BufferSize;
     }
     return 1;
 }
@@ -328,7 +328,7 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
     while (file->readLimit - file->readCursor < 4) {
         ++DiskReadCount();
         const ssize_t got = ::read(file->fd, file->readLimit,
-                                   kBufferSize - static_cast<std::size_t>(file->readLimit - file->buffer));
+                                   BufferSize - static_cast<std::size_t>(file->readLimit - file->buffer));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) file->failed = true;
         if (got == 0) file->atEnd = true;
@@ -402,9 +402,9 @@ int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file,
 std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
 
 bool IsPartialWriteName(std::string_view name) {
-    if (name.size() < 1 + kPartialMark.size() + kPartialRandomLength || name.front() != '.') return false;
-    return name.substr(name.size() - kPartialRandomLength - kPartialMark.size(), kPartialMark.size()) ==
-           kPartialMark;
+    if (name.size() < 1 + PartialMark.size() + PartialRandomLength || name.front() != '.') return false;
+    return name.substr(name.size() - PartialRandomLength - PartialMark.size(), PartialMark.size()) ==
+           PartialMark;
 }
 
 std::uint64_t DiskReads() { return DiskReadCount(); }

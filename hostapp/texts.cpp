@@ -78,10 +78,10 @@ int32_t TextToInt32(const EptText* text) {
     bool negative = false;
     if (i < chars.size() && (chars[i] == U'+' || chars[i] == U'-')) negative = chars[i++] == U'-';
     // Past 2^31 the value is saturated anyway; stopping the growth there keeps it from overflowing.
-    constexpr int64_t kLimit = int64_t{1} << 31;
+    constexpr int64_t Limit = int64_t{1} << 31;
     int64_t magnitude = 0;
     for (; i < chars.size() && chars[i] >= U'0' && chars[i] <= U'9'; ++i) {
-        magnitude = std::min(kLimit, magnitude * 10 + (chars[i] - U'0'));
+        magnitude = std::min(Limit, magnitude * 10 + (chars[i] - U'0'));
     }
     const int64_t value = negative ? -magnitude : magnitude;
     return static_cast<int32_t>(
