@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "hostapp/binary_files.h"
 #include "hostapp/faults.h"
 #include "hostapp/guarded.h"
 #include "hostapp/host_interface.h"
@@ -30,8 +31,11 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
     // The snapshot is taken whole, so an entry vanishing while the module walks changes nothing.
     for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
+        std::string entryName = it->path().filename().string();
+        // A file still being written, or left by a write that never finished, is not there yet.
+        if (IsPartialWriteName(entryName)) continue;
         std::error_code ignored;
-        entries.push_back({it->path().filename().string(), it->is_directory(ignored)});
+        entries.push_back({std::move(entryName), it->is_directory(ignored)});
     }
     if (error) {
         entries.clear();

@@ -11,14 +11,9 @@
 
 namespace hostapp {
 
-// A leading dot marks a hidden name, not a suffix: ".bashrc" has none, and neither have "." and
-// "..". "a." has an empty one.
-std::size_t SuffixDot(std::string_view last) {
-    const std::size_t dot = last.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
-    if (last.find_first_not_of('.') == std::string_view::npos) return std::string_view::npos;
-    return dot;
-}
+// At the last ".", whatever comes before it, so ".hidden" has the suffix "hidden" and ".." an empty
+// one, as "a." has.
+std::size_t SuffixDot(std::string_view last) { return last.rfind('.'); }
 
 namespace {
 
