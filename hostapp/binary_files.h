@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hostapp/partial_files.h"  // the temporaries a file being written goes under
+
 namespace hostapp {
 
 // File objects made and not yet freed since the last ResetBinaryFiles, for the leak report.
@@ -17,10 +19,6 @@ std::size_t LiveBinaryFiles();
 // read() calls made on files open for reading since the last ResetBinaryFiles, so that tests can
 // bound what a file costs the disk.
 std::uint64_t DiskReads();
-
-// Whether a folder entry's name is one a file being written goes under until its close (a hidden
-// ".<name>.ept-partial-XXXXXX" beside the target): the host's listings leave such names out.
-bool IsPartialWriteName(std::string_view name);
 
 // One file the module opened, or tried to open, for writing.
 struct WrittenFile {

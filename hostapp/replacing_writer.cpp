@@ -1,7 +1,6 @@
 #include "hostapp/replacing_writer.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,44 +14,30 @@ namespace {
 
 constexpr std::size_t BufferSize = 256 * 1024;
 
-// Hidden and beside the target, so the rename stays within one file system and a listing of the
-// folder (the track filler's among them) never takes the half-written file for a cache file.
-std::string TemporaryPattern(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string last = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "." + last + ".XXXXXX";
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 ReplacingWriter::~ReplacingWriter() { Abandon(); }
 
 bool ReplacingWriter::Open(const std::string& target) {
     Abandon();
-    target_ = target;
     error_.clear();
     failed_ = false;
-    temporary_ = TemporaryPattern(target);
+    plan_ = WriteTarget{};
     int refusal = faults::WriteRefusal(target);
-    if (refusal == 0) refusal = faults::WriteRefusal(temporary_);
-    if (refusal != 0) {
-        temporary_.clear();
-        return Fail("cannot create a file beside it", refusal);
+    if (refusal == 0) refusal = PlanWrite(target, plan_);
+    if (refusal != 0) return Fail("cannot open for writing", refusal);
+    if (plan_.partialPath.empty()) {
+        do {
+            fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        } while (fd_ < 0 && errno == EINTR);
+    } else {
+        fd_ = CreatePartial(plan_);
     }
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        temporary_.clear();
-        return Fail("cannot create a file beside it", errno);
+        const int error = errno;
+        plan_ = WriteTarget{};
+        return Fail("cannot open for writing", error);
     }
-    // mkstemp makes the file private; the result should look like any other file the user writes.
-    ::fchmod(fd_, NewFileMode());
     buffer_.reserve(BufferSize);
     return true;
 }
@@ -102,27 +87,27 @@ bool ReplacingWriter::Commit() {
         Abandon();
         return false;
     }
+    const bool replacing = !plan_.partialPath.empty();
     bool written = Flush();
-    if (written && ::fsync(fd_) != 0) written = Fail("cannot write", errno);
+    // On disk before it takes the target's name, so that a crash leaves the old file or the new one.
+    if (written && replacing && ::fsync(fd_) != 0) written = Fail("cannot write", errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && written) written = Fail("cannot write", errno);
-    if (written && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+    if (written && replacing && ::rename(plan_.partialPath.c_str(), plan_.path.c_str()) != 0) {
         written = Fail("cannot replace it", errno);
-    if (!written) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
-        return false;
     }
-    temporary_.clear();
-    return true;
+    if (!written && replacing) ::unlink(plan_.partialPath.c_str());
+    plan_ = WriteTarget{};
+    buffer_.clear();
+    return written;
 }
 
 void ReplacingWriter::Abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    if (!plan_.partialPath.empty()) ::unlink(plan_.partialPath.c_str());
+    plan_ = WriteTarget{};
     buffer_.clear();
 }
 

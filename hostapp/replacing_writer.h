@@ -1,10 +1,11 @@
-// Writes a file whole or not at all: the bytes go to a temporary file beside the target, which
-// replaces the target only once every write and the close have succeeded. A failed or abandoned
-// write leaves a previous file of that name as it was.
+// The host's own files written whole or not at all, as the module's are (see partial_files.h): a
+// failed or abandoned write leaves a previous file of that name as it was.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "hostapp/partial_files.h"
 
 namespace hostapp {
 
@@ -15,7 +16,8 @@ public:
     ReplacingWriter(const ReplacingWriter&) = delete;
     ReplacingWriter& operator=(const ReplacingWriter&) = delete;
 
-    // Creates the temporary file beside target. False, with Error() set, when it cannot be made.
+    // Creates the temporary file beside target (a device or pipe is written in place). False, with
+    // Error() set, when it cannot be made.
     bool Open(const std::string& target);
     // False once any write has failed; later writes are refused, so the first reason stays.
     bool Write(const void* data, std::size_t size);
@@ -30,8 +32,7 @@ private:
     bool Fail(const std::string& what, int error);
     bool Flush();
 
-    std::string target_;
-    std::string temporary_;
+    WriteTarget plan_;
     std::string buffer_;
     std::string error_;
     int fd_ = -1;
