@@ -51,8 +51,8 @@ void ReadPointFile(const host::Path& path, Stack<Point>& points) {
     // A file too short for its count announces nothing, whatever a failed read left in count.
     int32_t count = 0;
     if (!file.ReadInt32(count)) count = 0;
-    // A negative count leaves the array empty: SetCount never lowers it and takes no memory for it.
-    if (count != 0 && points.SetCount(count)) {
+    // A count of 0 or below leaves the array empty and takes no memory.
+    if (count > 0 && points.SetCount(count)) {
         // The values not read keep the zeros SetCount gave them, the count stays. One block read
         // stops at the last whole value the file holds, which is where the per-value loop below stops
         // reading too: the host's end of file is sticky, so every read after the first failure fails.
