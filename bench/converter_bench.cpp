@@ -16,7 +16,9 @@
 #include "hostapp/dialogs.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/messages.h"
+#include "hostapp/obj_document.h"
 #include "hostapp/registry.h"
+#include "hostapp/scene.h"
 #include "sources/main.h"
 
 namespace {
@@ -110,7 +112,24 @@ void BM_ConvertFolder(benchmark::State& state) {
         std::abort();
 }
 
+// Where the converter's time goes: the host's loading of the same files as documents, alone.
+void LoadEveryFileAsDocument() {
+    for (const std::string& file : Shared().Files()) {
+        EptDocument* document = hostapp::LoadObjDocument(file);
+        if (!document) std::abort();
+        hostapp::scene::FreeDocument(document);
+    }
+}
+
+void BM_LoadDocuments(benchmark::State& state) {
+    int64_t bytes = 0;
+    for (const std::string& file : Shared().Files())
+        bytes += static_cast<int64_t>(std::filesystem::file_size(file));
+    ept_bench::AgainstBaseline(state, bytes, LoadEveryFileAsDocument, LoadEveryFileWithLoadObj);
+}
+
 BENCHMARK(BM_ConvertFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
