@@ -23,24 +23,24 @@
 
 namespace {
 
-constexpr int kFiles = 24;
-constexpr int kSide = 316;  // 316 x 316 = 99,856 points, and their ~200,000 triangles
-constexpr int kPointsPerFile = kSide * kSide;
-constexpr int32_t kConverterId = 1002490;
+constexpr int FileCount = 24;
+constexpr int GridSide = 316;  // 316 x 316 = 99,856 points, and their ~200,000 triangles
+constexpr int PointsPerFile = GridSide * GridSide;
+constexpr int32_t ConverterId = 1002490;
 
 // The frames of a wave running over the grid, one file each.
 void WriteFrame(const std::string& file, int frame) {
     std::ofstream out(file);
     out << "o Wave\n";
-    for (int row = 0; row < kSide; ++row)
-        for (int column = 0; column < kSide; ++column)
+    for (int row = 0; row < GridSide; ++row)
+        for (int column = 0; column < GridSide; ++column)
             out << "v " << column * 0.01f << " " << row * 0.01f << " " << 0.1f * ((row + column + frame) % 17)
                 << "\n";
-    for (int row = 0; row + 1 < kSide; ++row)
-        for (int column = 0; column + 1 < kSide; ++column) {
-            const int corner = row * kSide + column + 1;  // OBJ counts from 1
-            out << "f " << corner << " " << corner + 1 << " " << corner + kSide << "\n";
-            out << "f " << corner + 1 << " " << corner + kSide + 1 << " " << corner + kSide << "\n";
+    for (int row = 0; row + 1 < GridSide; ++row)
+        for (int column = 0; column + 1 < GridSide; ++column) {
+            const int corner = row * GridSide + column + 1;  // OBJ counts from 1
+            out << "f " << corner << " " << corner + 1 << " " << corner + GridSide << "\n";
+            out << "f " << corner + 1 << " " << corner + GridSide + 1 << " " << corner + GridSide << "\n";
         }
 }
 
@@ -60,7 +60,7 @@ public:
             module_main(EPT_ACTION_REGISTER, 0, 0, nullptr) != 1)
             std::abort();
         std::filesystem::create_directories(Source());
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < FileCount; ++i) {
             files_.push_back(Source() + "/frame_" + std::to_string(1000 + i) + ".obj");
             WriteFrame(files_.back(), i);
         }
@@ -81,8 +81,8 @@ Scenario& Shared() {
 }
 
 void ConvertFolder() {
-    if (!hostapp::registry::RunCommand(kConverterId, nullptr)) std::abort();
-    EptDialog* dialog = hostapp::dialogs::OpenDialogOf(kConverterId);
+    if (!hostapp::registry::RunCommand(ConverterId, nullptr)) std::abort();
+    EptDialog* dialog = hostapp::dialogs::OpenDialogOf(ConverterId);
     if (!dialog) std::abort();
     hostapp::dialogs::Type(dialog, 10016, Shared().Source());
     hostapp::dialogs::Type(dialog, 10017, Shared().Target());
@@ -96,7 +96,7 @@ void LoadEveryFileWithLoadObj() {
         std::vector<tinyobj::material_t> materials;
         std::string warnings, errors;
         if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warnings, &errors, file.c_str())) std::abort();
-        if (attrib.vertices.size() != 3 * std::size_t{kPointsPerFile}) std::abort();
+        if (attrib.vertices.size() != 3 * std::size_t{PointsPerFile}) std::abort();
         benchmark::DoNotOptimize(attrib.vertices.data());
     }
 }
@@ -108,7 +108,7 @@ void BM_ConvertFolder(benchmark::State& state) {
     std::filesystem::create_directories(Shared().Target());
     ept_bench::AgainstBaseline(state, bytes, ConvertFolder, LoadEveryFileWithLoadObj);
     if (std::filesystem::file_size(Shared().Target() + "/frame_1000.ept") !=
-        4 + 12 * uint64_t{kPointsPerFile})
+        4 + 12 * uint64_t{PointsPerFile})
         std::abort();
 }
 
