@@ -14,6 +14,7 @@
 #include "hostapp/messages.h"
 #include "hostapp/registry.h"
 #include "hostapp/scene.h"
+#include "hostapp/target_folder.h"
 #include "hostapp/values.h"
 #include "hostapp/write_report.h"
 
@@ -77,24 +78,6 @@ std::optional<Listing> ListSource(const std::string& source, std::ostream& err) 
     return listing;
 }
 
-bool MakeTarget(const std::string& target, std::ostream& err) {
-    std::error_code error;
-    if (fs::is_directory(target, error)) return true;
-    if (fs::exists(target, error)) {
-        err << "ept: " << target << ": is not a folder\n";
-        return false;
-    }
-    if (const int refusal = faults::WriteRefusal(target)) {
-        err << "ept: " << target << ": cannot make the folder: " << std::strerror(refusal) << "\n";
-        return false;
-    }
-    if (!fs::create_directories(target, error) && error) {
-        err << "ept: " << target << ": cannot make the folder: " << error.message() << "\n";
-        return false;
-    }
-    return true;
-}
-
 // One LoadDocument of the run, as the host saw it.
 struct Load {
     std::string file;
@@ -129,7 +112,7 @@ int Convert(const std::string& source, const std::string& target, std::ostream& 
             << (skipped.empty() ? "" : "; skipped: " + Joined(skipped)) << "\n";
         return 1;
     }
-    if (!MakeTarget(target, err)) return 1;
+    if (!MakeTargetFolder(target, err)) return 1;
 
     if (!registry::RunCommand(ConverterId, nullptr)) {
         err << "ept: the module registered no converter\n";

@@ -1,16 +1,15 @@
 #include "hostapp/export_job.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <vector>
 
 #include "hostapp/binary_files.h"
 #include "hostapp/choosers.h"
-#include "hostapp/faults.h"
 #include "hostapp/registry.h"
 #include "hostapp/scene.h"
+#include "hostapp/target_folder.h"
 #include "hostapp/write_report.h"
 
 namespace hostapp::jobs {
@@ -60,25 +59,6 @@ EptObject* ChooseObject(EptDocument* document, const ExportRequest& request, std
     return request.all ? scene::GroupObjects(document, meshes, "all") : meshes.front();
 }
 
-// A folder chooser offers to make a new folder; so does the command line for a folder not there.
-bool MakeFolder(const std::string& folder, std::ostream& err) {
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) return true;
-    if (std::filesystem::exists(folder, error)) {
-        err << "ept: " << folder << ": is not a folder\n";
-        return false;
-    }
-    if (const int refusal = faults::WriteRefusal(folder)) {
-        err << "ept: " << folder << ": cannot make the folder: " << std::strerror(refusal) << "\n";
-        return false;
-    }
-    if (!std::filesystem::create_directories(folder, error) && error) {
-        err << "ept: " << folder << ": cannot make the folder: " << error.message() << "\n";
-        return false;
-    }
-    return true;
-}
-
 // What the journal says of the run; true when every file it names was written whole.
 bool ReportWrites(std::ostream& out, std::ostream& err) {
     bool whole = true;
@@ -103,7 +83,7 @@ bool ReportWrites(std::ostream& out, std::ostream& err) {
     return whole;
 }
 
-// The objects that had points to give yet got no file: the module passes over them quietly.
+// Mesh objects without points get no file, and the module passes over them quietly.
 bool ReportObjectsWithoutPoints(EptObject* target, std::ostream& err) {
     std::vector<EptObject*> meshes;
     if (target->type == EPT_OBJECT_MESH) meshes.push_back(target);
@@ -145,7 +125,7 @@ int Export(EptDocument* document, const ExportRequest& request, std::ostream& ou
         std::error_code ignored;
         std::string answer = std::filesystem::absolute(*request.output, ignored).string();
         if (answer.empty()) answer = *request.output;
-        if (target->type == EPT_OBJECT_GROUP && !MakeFolder(answer, err)) return 1;
+        if (target->type == EPT_OBJECT_GROUP && !MakeTargetFolder(answer, err)) return 1;
         choosers::QueueAnswer(answer);
     }
     // Without -o a terminal asks; anywhere else the chooser is cancelled.
