@@ -72,8 +72,6 @@ std::optional<Listing> ListSource(const std::string& source, std::ostream& err) 
             listing.converted.push_back(name);
         else if (suffix && Lower(*suffix) == "obj")
             listing.passedOver.emplace_back(name, "suffix is " + *suffix + ", not obj");
-        else if (!suffix && Lower(name) == ".obj")
-            listing.passedOver.emplace_back(name, "a hidden name without a suffix");
     }
     return listing;
 }

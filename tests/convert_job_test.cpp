@@ -74,10 +74,11 @@ TEST_F(ConvertJobTest, TheSummaryNamesEveryFileLeftWithoutAPointFile) {
     std::filesystem::create_directories(source / "sub.obj");
     const Outcome outcome = Convert();
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.out, Target("a.ept") + ": 2 points\n");
+    // A file named just ".obj" lands inside the target folder, under a visible name.
+    EXPECT_EQ(outcome.out, Target("unnamed.ept") + ": 2 points\n" + Target("a.ept") + ": 2 points\n");
     EXPECT_EQ(outcome.err,
               "ept: " + source.string() +
-                  ": 6 OBJ files, 1 point file written; skipped: .obj (a hidden name without a suffix), "
+                  ": 6 OBJ files, 2 point files written; skipped: "
                   "B.OBJ (suffix is OBJ, not obj), bad.obj (cannot be loaded as an OBJ document), "
                   "empty.obj (its first object has no points), none.obj (holds no objects)\n");
     // The module's own line for the file it could not load passes through unchanged.

@@ -101,8 +101,11 @@ TEST_F(ConverterTest, EveryObjFileOfTheFolderGivesOnePointFile) {
          {{"c.ept", WalkPoints}},
          {}},
         {"a document without objects: no file, no message", {{"none.obj", "# nothing here\n"}}, {}, {}, {}},
-        // A leading dot marks a hidden name without a suffix on this host, so the exact test skips it.
-        {"a hidden .obj has no suffix here", {{".obj", walk}}, {}, {}, {}},
+        {"a file named just .obj lands inside the folder",
+         {{".obj", walk}},
+         {},
+         {{"unnamed.ept", WalkPoints}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
