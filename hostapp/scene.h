@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +94,15 @@ std::vector<EptObject*> Objects(EptDocument* document);  // top level, in order
 std::vector<EptObject*> Children(EptObject* object);
 std::vector<EptPoint>& Points(EptObject* object);
 std::vector<Face>& Faces(EptObject* object);
+// A new top-level grouping object named name, after the others, that takes over members (top-level
+// objects of document; others are left where they are) as its children, in the given order.
+EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& members, std::string name);
+
+// Told of every LoadDocument the module asks for, with the file and the new document (null when it
+// did not load), before the module sees it: the command line follows a run's progress so. One
+// observer at a time; an empty function removes it, and so does ResetScene.
+using DocumentLoadObserver = std::function<void(const std::string& file, EptDocument* loaded)>;
+void ObserveDocumentLoads(DocumentLoadObserver observer);
 
 // Nodes.
 const std::vector<EptNode*>& Tracks(EptObject* object);
