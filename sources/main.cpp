@@ -6,15 +6,19 @@
 #include "host/host.h"
 #include "host/host_resource.h"
 #include "host/resource_files.h"
+#include "sources/animator.h"
 #include "sources/registration.h"
+#include "sources/trackfiller.h"
 
 namespace ept {
 namespace {
 
-// The plug-ins in registration order, one row each, as in
-//   CommandRow<ExportCommand, ExportCommandSite>(1002488, 10012),
-//   AnimatorRow(1002489, 10005, PointCacheNodeTypes),
-constexpr std::initializer_list<PluginRow> PluginTable = {};
+// The plug-ins in registration order, one row each: the export command, the converter, the three
+// point-cache types, the track filler.
+constexpr std::initializer_list<PluginRow> PluginTable = {
+    AnimatorRow(PointCachePluginId, 10005, PointCacheNodeTypes),
+    CommandRow<TrackFillerCommand, TrackFillerCommandSite>(1002494, 10008),
+};
 
 int32_t StartCounter = 0;                     // starts not yet matched by ends
 const EptHostInterface* HostTable = nullptr;  // the table of the first accepted start
