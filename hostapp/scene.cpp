@@ -58,9 +58,7 @@ int32_t GetDocumentPathEntry(EptDocument* document, EptPath* out) {
     });
 }
 
-int32_t GetDocumentFrameRateEntry(EptDocument* document) {
-    return document && document->frameRate ? *document->frameRate : 0;
-}
+int32_t GetDocumentFrameRateEntry(EptDocument* document) { return document ? document->frameRate : 0; }
 
 EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
     if (!(flags & EPT_LOAD_DOCUMENT)) return nullptr;
@@ -232,8 +230,12 @@ std::vector<EptDocument*> Documents() {
     return list;
 }
 
-void SetFrameRate(EptDocument* document, int32_t framesPerSecond) { document->frameRate = framesPerSecond; }
-void RemoveFrameRate(EptDocument* document) { document->frameRate.reset(); }
+bool SetFrameRate(EptDocument* document, int32_t framesPerSecond) {
+    if (framesPerSecond <= 0) return false;
+    document->frameRate = framesPerSecond;
+    return true;
+}
+int32_t FrameRate(EptDocument* document) { return document->frameRate; }
 std::string DocumentPath(EptDocument* document) { return document->path; }
 void SetDocumentPath(EptDocument* document, std::string path) { document->path = std::move(path); }
 

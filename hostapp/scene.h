@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +66,7 @@ struct EptObject_ {
 
 struct EptDocument_ {
     std::string path;                                  // value 1012; empty for a document never saved
-    std::optional<int32_t> frameRate = 30;             // value 1001
+    int32_t frameRate = 30;                            // value 1001, always above 0
     std::vector<std::unique_ptr<EptObject_>> objects;  // the top level
     EptObject_* active = nullptr;
 };
@@ -79,8 +78,9 @@ EptDocument* CreateDocument(std::string path = {});
 void FreeDocument(EptDocument* document);  // unknown or null: nothing
 std::vector<EptDocument*> Documents();     // the live ones, oldest first
 
-void SetFrameRate(EptDocument* document, int32_t framesPerSecond);
-void RemoveFrameRate(EptDocument* document);  // the document then has no value 1001
+// A rate of 0 or below is refused (false, the rate unchanged): every time made from it would be 0.
+bool SetFrameRate(EptDocument* document, int32_t framesPerSecond);
+int32_t FrameRate(EptDocument* document);
 std::string DocumentPath(EptDocument* document);
 void SetDocumentPath(EptDocument* document, std::string path);
 
