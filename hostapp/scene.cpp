@@ -324,6 +324,11 @@ int32_t PressParameter(EptNode* node, int32_t parameterId) {
 
 int32_t CheckNode(EptNode* node) { return SendNodeMessage(node, EPT_NODE_MESSAGE_CHECK, nullptr); }
 
+int32_t EditParameter(EptNode* node, int32_t id, std::string text) {
+    SetParameter(node, id, std::move(text));
+    return CheckNode(node);
+}
+
 }  // namespace hostapp::scene
 
 namespace hostapp {

@@ -116,5 +116,8 @@ int32_t SendNodeMessage(EptNode* node, int32_t code, void* data);
 int32_t PressParameter(EptNode* node, int32_t parameterId);
 // Message 20: the node should check its values, as after the user edited them.
 int32_t CheckNode(EptNode* node);
+// The user typed text into parameter `id` in the node's display: the value is stored, then the node
+// is sent message 20. Answers the node's reply.
+int32_t EditParameter(EptNode* node, int32_t id, std::string text);
 
 }  // namespace hostapp::scene

@@ -192,6 +192,12 @@ TEST_F(PointCacheMessagesTest, TheCheckDropsAKeyNameWithoutThePointFileSuffix) {
         EXPECT_EQ(scene::CheckNode(Key()), 1);
         EXPECT_EQ(scene::Parameter(Key(), PathParameter), after);
     }
+    // As the host sends it after a person typed the name.
+    EXPECT_EQ(scene::EditParameter(Key(), PathParameter, "walk_2.obj"), 1);
+    EXPECT_EQ(scene::Parameter(Key(), PathParameter), "");
+    EXPECT_EQ(scene::EditParameter(Key(), PathParameter, "walk_2.ept"), 1);
+    EXPECT_EQ(scene::Parameter(Key(), PathParameter), "walk_2.ept");
+
     // The sequence's folder is not checked: one missing now may be back by the next evaluation.
     scene::SetParameter(made.sequence, PathParameter, "/no/such/folder.obj");
     EXPECT_EQ(scene::CheckNode(made.sequence), 1);
