@@ -41,7 +41,8 @@ KeysAtTime KeysAt(EptNode* sequence, double seconds) {
     std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
         return Seconds(scene::KeyTime(a)) < Seconds(scene::KeyTime(b));
     });
-    if (seconds < Seconds(scene::KeyTime(keys.front()))) return {nullptr, keys.front(), 0.0};
+    // Written so that a time that is not a number counts as before the first key.
+    if (!(seconds >= Seconds(scene::KeyTime(keys.front())))) return {nullptr, keys.front(), 0.0};
     if (seconds >= Seconds(scene::KeyTime(keys.back()))) return {keys.back(), nullptr, 0.0};
     // The last key at or before t; the one after it is then later than t.
     auto after = std::upper_bound(keys.begin(), keys.end(), seconds,

@@ -63,10 +63,19 @@ TEST_F(AnimationTest, KeysAroundTheTimeFromTheWholeSortedSequence) {
         double x;
     };
     const Case cases[] = {
-        {three, -1, nullptr, at0, 0},  {three, 0, at0, at1, 0},      {three, 0.25, at0, at1, 0.25},
-        {three, 1, at1, at2, 0},       {three, 1.5, at1, at2, 0.5},  {three, 2, at2, nullptr, 0},
-        {three, 200, at2, nullptr, 0}, {one, 2.5, nullptr, only, 0}, {one, 3, only, nullptr, 0},
-        {tied, 1, t[2], t[3], 0},      {tied, 0.5, t[0], t[1], 0.5}, {none, 1, nullptr, nullptr, 0},
+        {three, -1, nullptr, at0, 0},
+        {three, 0, at0, at1, 0},
+        {three, 0.25, at0, at1, 0.25},
+        {three, 1, at1, at2, 0},
+        {three, 1.5, at1, at2, 0.5},
+        {three, 2, at2, nullptr, 0},
+        {three, 200, at2, nullptr, 0},
+        {one, 2.5, nullptr, only, 0},
+        {one, 3, only, nullptr, 0},
+        {tied, 1, t[2], t[3], 0},
+        {tied, 0.5, t[0], t[1], 0.5},
+        {none, 1, nullptr, nullptr, 0},
+        {three, std::nan(""), nullptr, at0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
