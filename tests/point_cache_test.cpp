@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostapp/choosers.h"
+#include "hostapp/faults.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/memory.h"
 #include "hostapp/messages.h"
@@ -346,6 +347,23 @@ TEST_F(PointCacheEvaluationTest, NothingIsWrittenWhereACountDiffers) {
     Evaluate(made, mesh, 0.0f, First(), nullptr);
     EXPECT_TRUE(SameValues(Points(mesh), kStill));
     EXPECT_TRUE(hostapp::messages::Log().empty());
+}
+
+TEST_F(PointCacheEvaluationTest, AFileThatDoesNotOpenIsNotTriedAgainWhileItsPathStays) {
+    hostapp::faults::MakeUnreadable(firstFile);
+    Evaluate(made, mesh, 0.5f, First(), Second());
+    Evaluate(made, mesh, 0.0f, First(), nullptr);
+    EXPECT_TRUE(SameValues(Points(mesh), kStill));
+    EXPECT_EQ(ReadsOf(firstFile), 1);
+
+    // Readable again, it comes in once another path has been asked for in between.
+    hostapp::faults::Clear();
+    Evaluate(made, mesh, 0.0f, First(), nullptr);
+    EXPECT_TRUE(SameValues(Points(mesh), kStill));
+    Evaluate(made, mesh, 0.0f, Second(), nullptr);
+    Evaluate(made, mesh, 0.0f, First(), nullptr);
+    EXPECT_TRUE(SameValues(Points(mesh), kFirst));
+    EXPECT_EQ(ReadsOf(firstFile), 2);
 }
 
 TEST_F(PointCacheEvaluationTest, AnObjectOfAnotherTypeIsNeitherReadNorWritten) {

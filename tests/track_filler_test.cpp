@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostapp/choosers.h"
+#include "hostapp/faults.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/memory.h"
 #include "hostapp/messages.h"
@@ -194,11 +195,13 @@ TEST_F(TrackFillerTest, AQuietEndMakesNothing) {
         {"cancelled chooser", true, {"w_1.ept"}},
         {"empty folder", false, {}},
         {"no point files", false, {"w_1.obj", "notes.txt", "sub/w_2.ept"}},
+        {"an unreadable folder", false, {"w_1.ept"}},
     };
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string folder = Folder("quiet" + std::to_string(run++), c.files);
+        if (std::string(c.what) == "an unreadable folder") hostapp::faults::MakeUnreadable(folder);
         if (c.cancel) {
             choosers::QueueCancel();
             EXPECT_EQ(registry::RunCommand(TrackFillerId, document), 1);
@@ -208,7 +211,7 @@ TEST_F(TrackFillerTest, AQuietEndMakesNothing) {
         EXPECT_TRUE(scene::Tracks(mesh).empty());
         EXPECT_EQ(scene::LooseNodeCount(), 0u);
     }
-    ASSERT_EQ(choosers::Requests().size(), 3u);
+    ASSERT_EQ(choosers::Requests().size(), 4u);
     EXPECT_EQ(choosers::Requests()[0].mode, EPT_SELECT_FOLDER);
     EXPECT_EQ(choosers::Requests()[0].title, "Choose the folder of numbered point files");
     EXPECT_EQ(choosers::Requests()[0].proposed, "");
