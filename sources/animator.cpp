@@ -25,11 +25,6 @@ host::Text PathText(EptNode* node) {
     return host::GetTextParameter(host::GetNodeParameters(node), PathParameter);
 }
 
-void ClearPathParameter(EptNode* node) {
-    EptParameters* const parameters = host::GetNodeParameters(node);
-    if (parameters) host::SetTextParameter(parameters, PathParameter, host::Text());
-}
-
 // The checked access is proven once for the whole run: the callers compare both counts with N > 0
 // first, so every index below N is in range and At(0) gives the start of N points.
 const Point* AllPoints(Stack<Point>& points) { return &points.At(0); }
@@ -65,7 +60,7 @@ void SetPathParameter(EptNode* node, const host::Text& text) {
 // ---- Keys ----------------------------------------------------------------------------------------
 
 int32_t AnimatorKey::Initialize(EptNode* node) {
-    ClearPathParameter(node);
+    SetPathParameter(node, host::Text());
     return 1;
 }
 
@@ -98,7 +93,7 @@ int32_t AnimatorKey::HandleMessage(EptNode* node, int32_t code, void* data) {
 // ---- Sequences -----------------------------------------------------------------------------------
 
 int32_t AnimatorSequence::Initialize(EptNode* node) {
-    ClearPathParameter(node);
+    SetPathParameter(node, host::Text());
     return 1;
 }
 
