@@ -76,8 +76,7 @@ public:
         }
         table.InsertSequence(track_, sequence_, EPT_INSERT_SEQUENCE);
         table.InsertTrack(mesh_, track_);
-        evaluate_ = reinterpret_cast<EptTrackEvaluateEntry>(
-            hostapp::registry::NodeTypeRecord(EPT_KIND_TRACK, kPointCacheId)->slot[EPT_NODE_SLOT_EVALUATE]);
+        evaluate_ = hostapp::registry::NodeTypeRecord(EPT_KIND_TRACK, kPointCacheId)->Evaluate;
     }
 
     ~Playback() {

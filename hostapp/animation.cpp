@@ -10,7 +10,7 @@ namespace {
 
 // The values a point-cache track does not read are passed as 0.
 void EvaluateTrack(EptNode* track, EptDocument* document, EptObject* object, double seconds) {
-    const auto evaluate = reinterpret_cast<EptTrackEvaluateEntry>(track->record.slot[EPT_NODE_SLOT_EVALUATE]);
+    const EptTrackEvaluateEntry evaluate = track->record.Evaluate;
     if (!evaluate || !track->object) return;
     const std::vector<EptNode*>& sequences = scene::Children(track);
     if (sequences.empty()) return;

@@ -418,9 +418,9 @@ TEST_F(PointCacheEvaluationTest, NodesWithoutParameterContainersReadAsEmpty) {
 
 TEST_F(PointCacheEvaluationTest, DestroyWithoutFreeReleasesTheSlotsButNotTheObject) {
     const EptNodeTypeRecord* record = registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId);
-    auto allocate = reinterpret_cast<EptNodeAllocator>(record->slot[EPT_NODE_SLOT_ALLOCATOR]);
-    auto destroy = reinterpret_cast<EptDestroyEntry>(record->slot[EPT_NODE_SLOT_DESTROY]);
-    auto evaluate = reinterpret_cast<EptTrackEvaluateEntry>(record->slot[EPT_NODE_SLOT_EVALUATE]);
+    const EptNodeAllocator allocate = record->Allocate;
+    const EptDestroyEntry destroy = record->Destroy;
+    const EptTrackEvaluateEntry evaluate = record->Evaluate;
     const std::size_t before = memory::OutstandingBlocks();
     void* track = allocate();
     ASSERT_NE(track, nullptr);

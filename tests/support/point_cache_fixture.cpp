@@ -108,7 +108,7 @@ CacheTrack PointCacheTest::MakeTrack(EptObject* object, const std::string& folde
 int32_t PointCacheTest::Evaluate(const CacheTrack& track, EptObject* object, float x, EptNode* first,
                                  EptNode* second) {
     const EptNodeTypeRecord* record = hostapp::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId);
-    auto evaluate = reinterpret_cast<EptTrackEvaluateEntry>(record->slot[EPT_NODE_SLOT_EVALUATE]);
+    const EptTrackEvaluateEntry evaluate = record->Evaluate;
     return evaluate(hostapp::scene::ModuleObject(track.track), 0, document, object, track.sequence, 0, 0, 0,
                     x, first, second, 0);
 }
