@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int32_t kPointCacheId = 1002489;
-constexpr int32_t kPathParameter = 1000;
+constexpr int32_t PointCacheId = 1002489;
+constexpr int32_t PathParameter = 1000;
 
 // The same blend as the track's, written as plainly as it goes.
 void PlainBlend(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b, float x,
@@ -59,24 +59,24 @@ public:
         document_ = hostapp::scene::CreateDocument();
         mesh_ = hostapp::scene::AddObject(document_, nullptr, EPT_OBJECT_MESH, "Cube", Frame(points, 0));
 
-        track_ = table.AllocateTrack(kPointCacheId);
-        sequence_ = table.AllocateSequence(kPointCacheId);
-        hostapp::scene::SetParameter(sequence_, kPathParameter, folder_.File(""));
+        track_ = table.AllocateTrack(PointCacheId);
+        sequence_ = table.AllocateSequence(PointCacheId);
+        hostapp::scene::SetParameter(sequence_, PathParameter, folder_.File(""));
         for (int f = 0; f < frames; ++f) {
             const std::string name = "frame_" + std::to_string(f) + ".ept";
             files_.push_back(folder_.File(name.c_str()));
             std::vector<EptPoint>& meshPoints = hostapp::scene::Points(mesh_);
             meshPoints = Frame(points, f);
             ept::WritePointFile(mesh_, host::Path(host::Text(files_.back().c_str())));
-            EptNode* key = table.AllocateKey(kPointCacheId);
-            hostapp::scene::SetParameter(key, kPathParameter, name);
+            EptNode* key = table.AllocateKey(PointCacheId);
+            hostapp::scene::SetParameter(key, PathParameter, name);
             table.SetKeyTime(key, EptTime{static_cast<float>(f), 30.0f});
             table.InsertKey(sequence_, key);
             keys_.push_back(key);
         }
         table.InsertSequence(track_, sequence_, EPT_INSERT_SEQUENCE);
         table.InsertTrack(mesh_, track_);
-        evaluate_ = hostapp::registry::NodeTypeRecord(EPT_KIND_TRACK, kPointCacheId)->Evaluate;
+        evaluate_ = hostapp::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId)->Evaluate;
     }
 
     ~Playback() {
@@ -117,27 +117,27 @@ private:
 
 // The same two keys, a new x each time: the slots hold their files, so only the blend runs.
 void BM_BlendOfACacheHit(benchmark::State& state) {
-    constexpr int32_t kPoints = 1'000'000;
-    Playback playback(kPoints, 2);
-    const std::vector<EptPoint> a = Frame(kPoints, 0), b = Frame(kPoints, 1);
-    std::vector<EptPoint> out(kPoints);
+    constexpr int32_t PointCount = 1'000'000;
+    Playback playback(PointCount, 2);
+    const std::vector<EptPoint> a = Frame(PointCount, 0), b = Frame(PointCount, 1);
+    std::vector<EptPoint> out(PointCount);
     playback.Evaluate(0, 0.5f);  // fills the slots
     PlainBlend(a, b, 0.5f, out);
     if (!playback.Holds(out)) std::abort();
 
     int step = 0;
     ept_bench::AgainstBaseline(
-        state, int64_t{kPoints} * 3 * 3 * sizeof(float),
+        state, int64_t{PointCount} * 3 * 3 * sizeof(float),
         [&] { playback.Evaluate(0, 0.001f * static_cast<float>(step % 1000)); },
         [&] { PlainBlend(a, b, 0.001f * static_cast<float>(step++ % 1000), out); });
 }
 
 // Time moves one frame on: both slots take the next files, two reads and one blend.
 void BM_PlaybackStep(benchmark::State& state) {
-    constexpr int32_t kPoints = 100'000;
-    constexpr int kFrames = 16;
-    Playback playback(kPoints, kFrames);
-    std::vector<EptPoint> out(kPoints);
+    constexpr int32_t PointCount = 100'000;
+    constexpr int FrameCount = 16;
+    Playback playback(PointCount, FrameCount);
+    std::vector<EptPoint> out(PointCount);
     int frame = 0;
     const auto readBoth = [&](int first, std::vector<EptPoint>& a, std::vector<EptPoint>& b) {
         for (auto [name, into] : {std::pair{first, &a}, std::pair{first + 1, &b}}) {
@@ -150,12 +150,12 @@ void BM_PlaybackStep(benchmark::State& state) {
         }
     };
     ept_bench::AgainstBaseline(
-        state, 2 * (4 + 12 * int64_t{kPoints}), [&] { playback.Evaluate(frame, 0.5f); },
+        state, 2 * (4 + 12 * int64_t{PointCount}), [&] { playback.Evaluate(frame, 0.5f); },
         [&] {
             std::vector<EptPoint> a, b;
             readBoth(frame, a, b);
             PlainBlend(a, b, 0.5f, out);
-            frame = (frame + 1) % (kFrames - 1);
+            frame = (frame + 1) % (FrameCount - 1);
         });
     if (!playback.Holds(out)) std::abort();
 }

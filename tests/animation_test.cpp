@@ -107,14 +107,14 @@ TEST_F(AnimationTest, EveryTrackOfEveryObjectInTheOrderInserted) {
 
 // ---- End to end --------------------------------------------------------------------------------
 
-constexpr int kFrames = 6;
-constexpr int kPoints = 40;
-constexpr int kRate = 24;
+constexpr int FrameCount = 6;
+constexpr int PointCount = 40;
+constexpr int Rate = 24;
 
 // Frame f of a wobbling strip; some coordinates are -0, some vary by tiny amounts.
 std::vector<EptPoint> SourceFrame(int f) {
     std::vector<EptPoint> points;
-    for (int i = 0; i < kPoints; ++i) {
+    for (int i = 0; i < PointCount; ++i) {
         const float x = i % 7 == 0 ? -0.0f : static_cast<float>(i) * 0.1f + static_cast<float>(f) / 3.0f;
         const float y = std::sin(static_cast<float>(i + f) * 0.37f) * 2.5f;
         const float z = f % 2 == 0 ? -0.0f : static_cast<float>(f) * 1e-3f - static_cast<float>(i);
@@ -135,14 +135,13 @@ std::string ObjText(const std::vector<EptPoint>& points) {
 
 // The points a track writes between two frames, x as the host computes it.
 std::vector<EptPoint> Between(int frame, double fraction) {
-    const double t = (frame + fraction) / kRate, start = double(frame) / kRate,
-                 end = double(frame + 1) / kRate;
+    const double t = (frame + fraction) / Rate, start = double(frame) / Rate, end = double(frame + 1) / Rate;
     const float x = static_cast<float>((t - start) / (end - start));
     const float w = static_cast<float>(1.0 - double{x});
     const auto mix = [&](float a, float b) { return static_cast<float>(double{w} * a + double{x * b}); };
     const std::vector<EptPoint> a = SourceFrame(frame), b = SourceFrame(frame + 1);
     std::vector<EptPoint> points;
-    for (int i = 0; i < kPoints; ++i)
+    for (int i = 0; i < PointCount; ++i)
         points.push_back({mix(a[i].x, b[i].x), mix(a[i].y, b[i].y), mix(a[i].z, b[i].z)});
     return points;
 }
@@ -152,7 +151,7 @@ TEST_F(AnimationTest, ObjFramesPlayBackAsTheirPointsAndTheBlendsBetween) {
     // first object written to a point file of the same name.
     const std::filesystem::path objFolder = temp.MakeFolder("obj");
     const host::Path pointFolder = ModulePath(temp.MakeFolder("points"));
-    for (int f = 0; f < kFrames; ++f) {
+    for (int f = 0; f < FrameCount; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "walk_%04d.obj", f + 1);
         temp.WriteBytes(std::string("obj/") + name, ObjText(SourceFrame(f)));
@@ -166,24 +165,24 @@ TEST_F(AnimationTest, ObjFramesPlayBackAsTheirPointsAndTheBlendsBetween) {
     // The first frame's mesh gets a track from the folder.
     EptDocument* scene = hostapp::LoadObjDocument((objFolder / "walk_0001.obj").string());
     ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(scene::SetFrameRate(scene, kRate));
+    ASSERT_TRUE(scene::SetFrameRate(scene, Rate));
     EptObject* strip = scene::ActiveObject(scene);
     hostapp::choosers::QueueAnswer(temp.File("points").string());
     ASSERT_EQ(hostapp::registry::RunCommand(TrackFillerId, scene), 1);
     ASSERT_EQ(scene::Tracks(strip).size(), 1u);
-    ASSERT_EQ(scene::Children(scene::Children(scene::Tracks(strip)[0])[0]).size(), std::size_t{kFrames});
+    ASSERT_EQ(scene::Children(scene::Children(scene::Tracks(strip)[0])[0]).size(), std::size_t{FrameCount});
 
-    for (int f = 0; f < kFrames; ++f) {
+    for (int f = 0; f < FrameCount; ++f) {
         SCOPED_TRACE("frame " + std::to_string(f));
         animation::EvaluateDocument(scene, double(f));
         EXPECT_TRUE(SameValues(Points(strip), SourceFrame(f)));
-        if (f + 1 == kFrames) break;
+        if (f + 1 == FrameCount) break;
         for (double fraction : {0.25, 0.5, 0.75}) {
             SCOPED_TRACE(fraction);
             animation::EvaluateDocument(scene, f + fraction);
             const std::vector<EptPoint> expected = Between(f, fraction);
             ASSERT_EQ(Points(strip).size(), expected.size());
-            for (int i = 0; i < kPoints; ++i) {
+            for (int i = 0; i < PointCount; ++i) {
                 // Bit for bit: the blend's rounding is part of what the track promises.
                 EXPECT_EQ(std::bit_cast<uint32_t>(Points(strip)[i].x),
                           std::bit_cast<uint32_t>(expected[i].x));
@@ -195,8 +194,8 @@ TEST_F(AnimationTest, ObjFramesPlayBackAsTheirPointsAndTheBlendsBetween) {
         }
     }
     // Past the last key the last frame stays.
-    animation::EvaluateDocument(scene, kFrames + 3.0);
-    EXPECT_TRUE(SameValues(Points(strip), SourceFrame(kFrames - 1)));
+    animation::EvaluateDocument(scene, FrameCount + 3.0);
+    EXPECT_TRUE(SameValues(Points(strip), SourceFrame(FrameCount - 1)));
 }
 
 }  // namespace

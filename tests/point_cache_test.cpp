@@ -23,9 +23,9 @@ namespace choosers = hostapp::choosers;
 namespace registry = hostapp::registry;
 namespace memory = hostapp::memory;
 
-const std::vector<EptPoint> kStill = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-const std::vector<EptPoint> kFirst = {{0, 0, 0}, {-2, 4, 1.5f}, {10, -10, 0.1f}};
-const std::vector<EptPoint> kSecond = {{2, 4, -6}, {2, 0, 3.5f}, {20, 10, 0.3f}};
+const std::vector<EptPoint> Still = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+const std::vector<EptPoint> FirstPoints = {{0, 0, 0}, {-2, 4, 1.5f}, {10, -10, 0.1f}};
+const std::vector<EptPoint> SecondPoints = {{2, 4, -6}, {2, 0, 3.5f}, {20, 10, 0.3f}};
 
 std::vector<std::string> Labels(const registry::DescriptionInfo& info) {
     std::vector<std::string> labels;
@@ -222,8 +222,8 @@ class PointCacheEvaluationTest : public PointCacheTest {
 protected:
     void SetUp() override {
         PointCacheTest::SetUp();
-        firstFile = WritePoints("cache/first.ept", kFirst);
-        secondFile = WritePoints("cache/second.ept", kSecond);
+        firstFile = WritePoints("cache/first.ept", FirstPoints);
+        secondFile = WritePoints("cache/second.ept", SecondPoints);
         made = MakeTrack(mesh, temp.File("cache").string(), {"first.ept", "second.ept"});
     }
 
@@ -234,9 +234,10 @@ protected:
             return static_cast<float>(double{w} * a + double{static_cast<float>(double{x} * b)});
         };
         std::vector<EptPoint> points;
-        for (std::size_t i = 0; i < kFirst.size(); ++i)
-            points.push_back({mix(kFirst[i].x, kSecond[i].x), mix(kFirst[i].y, kSecond[i].y),
-                              mix(kFirst[i].z, kSecond[i].z)});
+        for (std::size_t i = 0; i < FirstPoints.size(); ++i)
+            points.push_back({mix(FirstPoints[i].x, SecondPoints[i].x),
+                              mix(FirstPoints[i].y, SecondPoints[i].y),
+                              mix(FirstPoints[i].z, SecondPoints[i].z)});
         return points;
     }
 
@@ -257,18 +258,18 @@ TEST_F(PointCacheEvaluationTest, WritesOneFileOrTheBlendOfBoth) {
     const std::vector<EptPoint> mean = {{1, 2, -3}, {0, 2, 2.5f}, {15, 0, 0.2f}};
     const std::vector<EptPoint> beyond = {{3, 6, -9}, {4, -2, 4.5f}, {25, 20, 0.4f}};
     const Case cases[] = {
-        {"x = 0: the first file exactly", true, true, 0.0f, kFirst},
-        {"x = 1: the second file exactly", true, true, 1.0f, kSecond},
+        {"x = 0: the first file exactly", true, true, 0.0f, FirstPoints},
+        {"x = 1: the second file exactly", true, true, 1.0f, SecondPoints},
         {"x = 0.5: the mean", true, true, 0.5f, Blend(0.5f)},
         {"x = 1.5: on the line beyond the second", true, true, 1.5f, Blend(1.5f)},
         {"x = 0.3", true, true, 0.3f, Blend(0.3f)},
-        {"only the first key, whatever x", true, false, 0.7f, kFirst},
-        {"only the second key, whatever x", false, true, 0.2f, kSecond},
-        {"no key", false, false, 0.5f, kStill},
+        {"only the first key, whatever x", true, false, 0.7f, FirstPoints},
+        {"only the second key, whatever x", false, true, 0.2f, SecondPoints},
+        {"no key", false, false, 0.5f, Still},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Points(mesh) = kStill;
+        Points(mesh) = Still;
         EXPECT_EQ(Evaluate(made, mesh, c.x, c.first ? First() : nullptr, c.second ? Second() : nullptr), 1);
         EXPECT_TRUE(SameValues(Points(mesh), c.expected));
     }
@@ -288,9 +289,9 @@ TEST_F(PointCacheEvaluationTest, ACacheHitReadsNothing) {
     EXPECT_EQ(ReadsOf(secondFile), 1);
 
     // Rewritten on disk, the file is not read again while its slot is asked for the same path.
-    WritePoints("cache/first.ept", kSecond);
+    WritePoints("cache/first.ept", SecondPoints);
     EXPECT_EQ(Evaluate(made, mesh, 0.0f, First(), Second()), 1);
-    EXPECT_TRUE(SameValues(Points(mesh), kFirst));
+    EXPECT_TRUE(SameValues(Points(mesh), FirstPoints));
     EXPECT_EQ(ReadsOf(firstFile), 1);
 
     // An empty name in between empties the slot; the same file then comes in afresh.
@@ -298,7 +299,7 @@ TEST_F(PointCacheEvaluationTest, ACacheHitReadsNothing) {
     EXPECT_EQ(Evaluate(made, mesh, 0.0f, First(), nullptr), 1);
     scene::SetParameter(First(), PathParameter, "first.ept");
     EXPECT_EQ(Evaluate(made, mesh, 0.0f, First(), nullptr), 1);
-    EXPECT_TRUE(SameValues(Points(mesh), kSecond));
+    EXPECT_TRUE(SameValues(Points(mesh), SecondPoints));
     EXPECT_EQ(ReadsOf(firstFile), 2);
 }
 
@@ -336,16 +337,16 @@ TEST_F(PointCacheEvaluationTest, NothingIsWrittenWhereACountDiffers) {
         scene::SetParameter(made.sequence, PathParameter, temp.File("odd").string());
         scene::SetParameter(Second(), PathParameter, std::string(c.what) + ".ept");
         scene::SetParameter(First(), PathParameter, std::string(c.what) + ".ept");
-        Points(mesh) = kStill;
+        Points(mesh) = Still;
         Evaluate(made, mesh, 0.5f, First(), Second());
-        EXPECT_TRUE(SameValues(Points(mesh), kStill));
+        EXPECT_TRUE(SameValues(Points(mesh), Still));
         Evaluate(made, mesh, 0.5f, nullptr, Second());
-        EXPECT_TRUE(SameValues(Points(mesh), kStill));
+        EXPECT_TRUE(SameValues(Points(mesh), Still));
     }
     // A missing file and a mesh without points write nothing either.
     scene::SetParameter(First(), PathParameter, "missing.ept");
     Evaluate(made, mesh, 0.0f, First(), nullptr);
-    EXPECT_TRUE(SameValues(Points(mesh), kStill));
+    EXPECT_TRUE(SameValues(Points(mesh), Still));
     EXPECT_TRUE(hostapp::messages::Log().empty());
 }
 
@@ -353,23 +354,23 @@ TEST_F(PointCacheEvaluationTest, AFileThatDoesNotOpenIsNotTriedAgainWhileItsPath
     hostapp::faults::MakeUnreadable(firstFile);
     Evaluate(made, mesh, 0.5f, First(), Second());
     Evaluate(made, mesh, 0.0f, First(), nullptr);
-    EXPECT_TRUE(SameValues(Points(mesh), kStill));
+    EXPECT_TRUE(SameValues(Points(mesh), Still));
     EXPECT_EQ(ReadsOf(firstFile), 1);
 
     // Readable again, it comes in once another path has been asked for in between.
     hostapp::faults::Clear();
     Evaluate(made, mesh, 0.0f, First(), nullptr);
-    EXPECT_TRUE(SameValues(Points(mesh), kStill));
+    EXPECT_TRUE(SameValues(Points(mesh), Still));
     Evaluate(made, mesh, 0.0f, Second(), nullptr);
     Evaluate(made, mesh, 0.0f, First(), nullptr);
-    EXPECT_TRUE(SameValues(Points(mesh), kFirst));
+    EXPECT_TRUE(SameValues(Points(mesh), FirstPoints));
     EXPECT_EQ(ReadsOf(firstFile), 2);
 }
 
 TEST_F(PointCacheEvaluationTest, AnObjectOfAnotherTypeIsNeitherReadNorWritten) {
-    EptObject* group = scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Group", kStill);
+    EptObject* group = scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Group", Still);
     EXPECT_EQ(Evaluate(made, group, 0.5f, First(), Second()), 1);
-    EXPECT_TRUE(SameValues(Points(group), kStill));
+    EXPECT_TRUE(SameValues(Points(group), Still));
     EXPECT_EQ(Reads(), 0);
     EXPECT_EQ(Evaluate(made, nullptr, 0.5f, First(), Second()), 1);
     EXPECT_EQ(Reads(), 0);
@@ -378,42 +379,42 @@ TEST_F(PointCacheEvaluationTest, AnObjectOfAnotherTypeIsNeitherReadNorWritten) {
 TEST_F(PointCacheEvaluationTest, AFileMissingFromTheFolderIsFoundBesideTheDocument) {
     // The document lives in temp; the file moved into a sub-folder of it.
     std::filesystem::remove(firstFile);
-    const std::string moved = WritePoints("moved/away/first.ept", kSecond);
+    const std::string moved = WritePoints("moved/away/first.ept", SecondPoints);
     scene::SetParameter(made.sequence, PathParameter, "/no/longer/here");
     EXPECT_EQ(Evaluate(made, mesh, 0.0f, First(), nullptr), 1);
-    EXPECT_TRUE(SameValues(Points(mesh), kSecond));
+    EXPECT_TRUE(SameValues(Points(mesh), SecondPoints));
     EXPECT_EQ(ReadsOf(moved), 1);
     EXPECT_EQ(scene::Parameter(made.sequence, PathParameter), temp.File("moved/away").string())
         << "the sequence now names the folder where the file was found";
 
     // Found nowhere: the joined path stands, the slot holds nothing, the folder stays.
     scene::SetParameter(First(), PathParameter, "nowhere.ept");
-    Points(mesh) = kStill;
+    Points(mesh) = Still;
     EXPECT_EQ(Evaluate(made, mesh, 0.0f, First(), nullptr), 1);
-    EXPECT_TRUE(SameValues(Points(mesh), kStill));
+    EXPECT_TRUE(SameValues(Points(mesh), Still));
     EXPECT_EQ(scene::Parameter(made.sequence, PathParameter), temp.File("moved/away").string());
 }
 
 TEST_F(PointCacheEvaluationTest, NodesWithoutParameterContainersReadAsEmpty) {
     // A key without a container names no file: its slot empties and nothing is written.
     Evaluate(made, mesh, 0.0f, First(), nullptr);
-    EXPECT_TRUE(SameValues(Points(mesh), kFirst));
-    Points(mesh) = kStill;
+    EXPECT_TRUE(SameValues(Points(mesh), FirstPoints));
+    Points(mesh) = Still;
     First()->parameters.reset();
     EXPECT_EQ(Evaluate(made, mesh, 0.0f, First(), nullptr), 1);
-    EXPECT_TRUE(SameValues(Points(mesh), kStill));
+    EXPECT_TRUE(SameValues(Points(mesh), Still));
 
     // A sequence without one gives no folder: the name alone is looked for beside the document, and
     // there is no folder to rewrite.
-    const std::string beside = WritePoints("second.ept", kFirst);
+    const std::string beside = WritePoints("second.ept", FirstPoints);
     made.sequence->parameters.reset();
     EXPECT_EQ(Evaluate(made, mesh, 0.0f, nullptr, Second()), 1);
-    EXPECT_TRUE(SameValues(Points(mesh), kFirst));
+    EXPECT_TRUE(SameValues(Points(mesh), FirstPoints));
     EXPECT_EQ(ReadsOf(beside), 1);
     // No sequence at all is the same.
-    Points(mesh) = kStill;
+    Points(mesh) = Still;
     EXPECT_EQ(Evaluate(CacheTrack{made.track, nullptr, {}}, mesh, 0.0f, nullptr, Second()), 1);
-    EXPECT_TRUE(SameValues(Points(mesh), kFirst));
+    EXPECT_TRUE(SameValues(Points(mesh), FirstPoints));
 }
 
 TEST_F(PointCacheEvaluationTest, DestroyWithoutFreeReleasesTheSlotsButNotTheObject) {

@@ -32,7 +32,7 @@ namespace registry = hostapp::registry;
 namespace memory = hostapp::memory;
 namespace fs = std::filesystem;
 
-const std::vector<EptPoint> kMesh = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+const std::vector<EptPoint> MeshPoints = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
 
 struct Frame {
     std::string file;
@@ -49,7 +49,7 @@ protected:
     // Files of the folder, each a point file of the mesh's size unless its name says otherwise.
     std::string Folder(const std::string& name, const std::vector<std::string>& files) {
         const fs::path folder = temp.MakeFolder(name);
-        for (const std::string& file : files) WritePoints(name + "/" + file, kMesh);
+        for (const std::string& file : files) WritePoints(name + "/" + file, MeshPoints);
         return folder.string();
     }
 
@@ -119,7 +119,7 @@ TEST_F(TrackFillerTest, KeysInTheOrderOfTheNumbersOneFrameApart) {
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, c.what, kMesh);
+        EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, c.what, MeshPoints);
         scene::SetActiveObject(document, object);
         const std::string folder = Folder("case" + std::to_string(run++), c.files);
         Fill(folder);
@@ -249,7 +249,7 @@ TEST_F(TrackFillerTest, AFolderThatChangesBetweenThePassesOrMemoryThatRunsShort)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         hostapp::messages::SetEcho(false);
-        EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, c.what, kMesh);
+        EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, c.what, MeshPoints);
         scene::SetActiveObject(document, object);
         const std::string name = "changing" + std::to_string(run++);
         const std::string folder = Folder(name, {"a_3.ept", "a_1.ept", "a_2.ept"});
@@ -259,7 +259,7 @@ TEST_F(TrackFillerTest, AFolderThatChangesBetweenThePassesOrMemoryThatRunsShort)
                 if (c.failRequest) memory::FailNthRequest(c.failRequest);
                 return;
             }
-            for (const std::string& file : c.added) WritePoints(name + "/" + file, kMesh);
+            for (const std::string& file : c.added) WritePoints(name + "/" + file, MeshPoints);
             for (const std::string& file : c.removed) fs::remove(temp.File(name + "/" + file));
         };
         Fill(folder);
@@ -293,7 +293,7 @@ TEST_F(TrackFillerTest, NoTrackSequenceOrKeyFromTheHost) {
     const std::string folder = Folder("walk", {"w_1.ept", "w_2.ept"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
-        EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, c.refused, kMesh);
+        EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, c.refused, MeshPoints);
         scene::SetActiveObject(document, object);
         memory::FailRequestsTagged(c.refused);
         Fill(folder);
