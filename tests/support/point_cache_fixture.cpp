@@ -33,16 +33,12 @@ void AppendLittle(std::string& bytes, uint32_t value) {
 
 }  // namespace
 
-std::string EncodePoints(int32_t count, const std::vector<EptPoint>& points) {
+std::string EncodePoints(const std::vector<EptPoint>& points) {
     std::string bytes;
-    AppendLittle(bytes, static_cast<uint32_t>(count));
+    AppendLittle(bytes, static_cast<uint32_t>(points.size()));
     for (const EptPoint& p : points)
         for (float value : {p.x, p.y, p.z}) AppendLittle(bytes, std::bit_cast<uint32_t>(value));
     return bytes;
-}
-
-std::string EncodePoints(const std::vector<EptPoint>& points) {
-    return EncodePoints(static_cast<int32_t>(points.size()), points);
 }
 
 bool SameValues(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b) {

@@ -23,7 +23,6 @@ inline constexpr int32_t BrowseParameter = 1001;
 
 // A point file's bytes: the count, then x, y, z of every point, little-endian.
 std::string EncodePoints(const std::vector<EptPoint>& points);
-std::string EncodePoints(int32_t count, const std::vector<EptPoint>& points);
 
 // Points compared as values, so that -0 equals +0; a NaN never equals.
 bool SameValues(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b);
