@@ -58,9 +58,7 @@ int32_t GetDocumentPathEntry(EptDocument* document, EptPath* out) {
     });
 }
 
-int32_t GetDocumentFrameRateEntry(EptDocument* document) {
-    return document && document->frameRate ? *document->frameRate : 0;
-}
+int32_t GetDocumentFrameRateEntry(EptDocument* document) { return document ? document->frameRate : 0; }
 
 EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
     if (!(flags & EPT_LOAD_DOCUMENT)) return nullptr;
@@ -236,8 +234,12 @@ std::vector<EptDocument*> Documents() {
     return list;
 }
 
-void SetFrameRate(EptDocument* document, int32_t framesPerSecond) { document->frameRate = framesPerSecond; }
-void RemoveFrameRate(EptDocument* document) { document->frameRate.reset(); }
+bool SetFrameRate(EptDocument* document, int32_t framesPerSecond) {
+    if (framesPerSecond <= 0) return false;
+    document->frameRate = framesPerSecond;
+    return true;
+}
+int32_t FrameRate(EptDocument* document) { return document->frameRate; }
 std::string DocumentPath(EptDocument* document) { return document->path; }
 void SetDocumentPath(EptDocument* document, std::string path) { document->path = std::move(path); }
 
@@ -345,6 +347,11 @@ int32_t PressParameter(EptNode* node, int32_t parameterId) {
 }
 
 int32_t CheckNode(EptNode* node) { return SendNodeMessage(node, EPT_NODE_MESSAGE_CHECK, nullptr); }
+
+int32_t EditParameter(EptNode* node, int32_t id, std::string text) {
+    SetParameter(node, id, std::move(text));
+    return CheckNode(node);
+}
 
 }  // namespace hostapp::scene
 

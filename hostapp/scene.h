@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +67,7 @@ struct EptObject_ {
 
 struct EptDocument_ {
     std::string path;                                  // value 1012; empty for a document never saved
-    std::optional<int32_t> frameRate = 30;             // value 1001
+    int32_t frameRate = 30;                            // value 1001, always above 0
     std::vector<std::unique_ptr<EptObject_>> objects;  // the top level
     EptObject_* active = nullptr;
 };
@@ -80,8 +79,9 @@ EptDocument* CreateDocument(std::string path = {});
 void FreeDocument(EptDocument* document);  // unknown or null: nothing
 std::vector<EptDocument*> Documents();     // the live ones, oldest first
 
-void SetFrameRate(EptDocument* document, int32_t framesPerSecond);
-void RemoveFrameRate(EptDocument* document);  // the document then has no value 1001
+// A rate of 0 or below is refused (false, the rate unchanged): every time made from it would be 0.
+bool SetFrameRate(EptDocument* document, int32_t framesPerSecond);
+int32_t FrameRate(EptDocument* document);
 std::string DocumentPath(EptDocument* document);
 void SetDocumentPath(EptDocument* document, std::string path);
 
@@ -126,5 +126,8 @@ int32_t SendNodeMessage(EptNode* node, int32_t code, void* data);
 int32_t PressParameter(EptNode* node, int32_t parameterId);
 // Message 20: the node should check its values, as after the user edited them.
 int32_t CheckNode(EptNode* node);
+// The user typed text into parameter `id` in the node's display: the value is stored, then the node
+// is sent message 20. Answers the node's reply.
+int32_t EditParameter(EptNode* node, int32_t id, std::string text);
 
 }  // namespace hostapp::scene

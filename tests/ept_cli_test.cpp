@@ -91,6 +91,10 @@ TEST_F(EptCliTest, PluginsRunsTheBuiltModuleWithoutALeak) {
         }
         EXPECT_EQ(outcome.err.find("left behind"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find("no resources"), std::string::npos) << outcome.err;
+        for (const char* line :
+             {"key 1002489 Point cache\n", "sequence 1002489 Point cache\n", "track 1002489 Point cache\n",
+              "command 1002494 Point cache track from folder\n"})
+            EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out;
     }
 }
 
