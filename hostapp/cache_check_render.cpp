@@ -22,8 +22,9 @@ std::string ProblemsOf(const Report& report, const std::string& file) {
     for (const Finding& finding : report.findings) {
         const bool about = finding.file == file ||
                            std::find(finding.files.begin(), finding.files.end(), file) != finding.files.end();
-        if (!about) continue;
-        names += (names.empty() ? "" : ", ") + std::string(ProblemName(finding.problem));
+        const std::string name = ProblemName(finding.problem);
+        if (!about || (", " + names + ", ").find(", " + name + ", ") != std::string::npos) continue;
+        names += (names.empty() ? "" : ", ") + name;
     }
     return names;
 }
