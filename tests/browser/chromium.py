@@ -161,8 +161,8 @@ class Browser:
                     raise PageError(f"{method}: {message['error'].get('message')}")
                 return message.get("result", {})
 
-    def wait_for_event(self, method, timeout=60):
-        seen = len(self.events)
+    def wait_for_event(self, method, seen, timeout=60):
+        """The first event of `method` after the first `seen` events, waiting for it if need be."""
         deadline = time.monotonic() + timeout
         while True:
             for event in self.events[seen:]:
@@ -192,9 +192,13 @@ class Browser:
         return result["result"].get("value")
 
     def open(self, url, ready="window.eptView && window.eptView.ready", timeout=60):
-        """Loads url and waits until `ready` is true in it."""
-        self.call("Page.navigate", {"url": url})
-        self.wait_for_event("Page.loadEventFired", timeout)
+        """Loads url as a new document, even when only its fragment differs from the page shown, and
+        waits until `ready` is true in it."""
+        # A change of fragment alone would only scroll the page shown: leave it first.
+        for address in ("about:blank", url):
+            seen = len(self.events)
+            self.call("Page.navigate", {"url": address})
+            self.wait_for_event("Page.loadEventFired", seen, timeout)
         self.wait_until(ready, timeout)
 
     def wait_until(self, condition, timeout=60):

@@ -1,7 +1,8 @@
 // Writes a view page of a made-up animation through the host's page writer: a torus whose tube
 // swells in a wave that runs round it, one turn over all frames. For the browser tests, the
 // README's screenshot and the playback measurement.
-//   view_page_sample PAGE.html [--points N] [--frames F] [--rate R]
+//   view_page_sample PAGE.html [--points N] [--frames F] [--rate R] [--step S]
+// --step S numbers the frames 0, S, 2S, ..., as a page of every S-th frame of a document.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 
 namespace {
 
-hostapp::ViewAnimation SwellingTorus(int wantedPoints, int frames, int rate) {
+hostapp::ViewAnimation SwellingTorus(int wantedPoints, int frames, int rate, int step) {
     // Round the ring twice as many points as round the tube.
     const int tube = std::max(3, static_cast<int>(std::lround(std::sqrt(wantedPoints / 2.0))));
     const int ring = std::max(3, wantedPoints / tube);
@@ -41,8 +42,8 @@ hostapp::ViewAnimation SwellingTorus(int wantedPoints, int frames, int rate) {
                                   static_cast<float>(reach * std::sin(u))});
             }
         }
-        animation.frameNumbers.push_back(frame);
-        animation.frameSeconds.push_back(static_cast<double>(frame) / rate);
+        animation.frameNumbers.push_back(frame * step);
+        animation.frameSeconds.push_back(static_cast<double>(frame * step) / rate);
         animation.framePoints.push_back(std::move(points));
     }
     return animation;
@@ -51,11 +52,12 @@ hostapp::ViewAnimation SwellingTorus(int wantedPoints, int frames, int rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: view_page_sample PAGE.html [--points N] [--frames F] [--rate R]\n");
+    if (argc < 2 || argv[1][0] == '-' || argc % 2 != 0) {
+        std::fprintf(stderr,
+                     "usage: view_page_sample PAGE.html [--points N] [--frames F] [--rate R] [--step S]\n");
         return 2;
     }
-    int points = 1200, frames = 24, rate = 24;
+    int points = 1200, frames = 24, rate = 24, step = 1;
     for (int i = 2; i + 1 < argc; i += 2) {
         const int value = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--points") == 0)
@@ -64,17 +66,19 @@ int main(int argc, char** argv) {
             frames = value;
         else if (std::strcmp(argv[i], "--rate") == 0)
             rate = value;
+        else if (std::strcmp(argv[i], "--step") == 0)
+            step = value;
         else {
             std::fprintf(stderr, "view_page_sample: unknown option %s\n", argv[i]);
             return 2;
         }
     }
-    if (points < 9 || frames < 1 || rate < 1) {
-        std::fprintf(stderr, "view_page_sample: needs 9 points, 1 frame and a rate of 1 at least\n");
+    if (points < 9 || frames < 1 || rate < 1 || step < 1) {
+        std::fprintf(stderr, "view_page_sample: needs 9 points, 1 frame, a rate and a step of 1 at least\n");
         return 2;
     }
     std::string error;
-    if (!hostapp::WriteViewPage(argv[1], SwellingTorus(points, frames, rate), error)) {
+    if (!hostapp::WriteViewPage(argv[1], SwellingTorus(points, frames, rate, step), error)) {
         std::fprintf(stderr, "view_page_sample: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
