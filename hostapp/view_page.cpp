@@ -194,20 +194,21 @@ std::string JsonList(const std::vector<Number>& numbers) {
     return out + "]";
 }
 
-std::string ImportMap() {
-    std::string map = "{\"imports\":{";
+// three.js as the page unpacks it: one element a module, named by the specifier it is imported as.
+std::string Modules() {
     const std::pair<std::string_view, std::string_view> modules[] = {
-        {"three", three_js::kModule},
-        {"three/core", three_js::kCore},
-        {"three/addons/controls/OrbitControls.js", three_js::kOrbitControls},
+        {"three/core", three_js::kCoreGzip},
+        {"three", three_js::kModuleGzip},
+        {"three/addons/controls/OrbitControls.js", three_js::kOrbitControlsGzip},
     };
-    for (const auto& [name, text] : modules) {
-        if (map.back() != '{') map += ',';
-        map += "\"" + std::string(name) + "\":\"data:text/javascript;base64,";
-        AppendBase64(map, text.data(), text.size());
-        map += "\"";
+    std::string elements;
+    for (const auto& [specifier, packed] : modules) {
+        elements += "<script type=\"application/octet-stream\" class=\"ept-module\" data-specifier=\"" +
+                    std::string(specifier) + "\">";
+        AppendBase64(elements, packed.data(), packed.size());
+        elements += "</script>\n";
     }
-    return map + "}}";
+    return elements;
 }
 
 std::string DataBlock(std::string_view attribute, std::string_view bytes) {
@@ -266,8 +267,8 @@ bool WriteViewPage(const std::string& target, const ViewAnimation& animation, st
         bool written;
         if (place == "@EPT_TITLE@")
             written = page.Write(EscapeHtml(animation.title));
-        else if (place == "@EPT_IMPORTS@")
-            written = page.Write(ImportMap());
+        else if (place == "@EPT_MODULES@")
+            written = page.Write(Modules());
         else if (place == "@EPT_DATA@")
             written = WriteData(page, animation);
         else

@@ -1,8 +1,8 @@
 // The page `ept view` writes: one HTML file that plays an evaluated point-cache animation in any
 // browser, from the file system, with no server and no network. It carries the mesh's faces and
 // every frame's points as base64 of little-endian int32 and float32 arrays, and three.js as the
-// build embedded it (hostapp/three_js.h), and draws a shaded mesh with its edges, orbit controls,
-// play/pause and a frame slider, playing at the document's frame rate.
+// build embedded it (hostapp/three_js.h, unpacked by the page itself), and draws a shaded mesh with its
+// edges, orbit controls, play/pause and a frame slider, playing at the document's frame rate.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,24 @@ std::string DecodeBase64(std::string_view text) {
         }
     }
     return bytes;
+}
+
+std::string Gunzip(const std::string& packed) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    std::string text;
+    char buffer[1 << 16];
+    int status;
+    do {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        text.append(buffer, sizeof buffer - stream.avail_out);
+    } while (status == Z_OK);
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? text : std::string("not a whole gzip stream");
 }
 
 // The text between `opening` and the next "</script>"; empty when the page has no such element.
@@ -125,29 +144,25 @@ TEST_F(ViewPageTest, CarriesFacesFramesAndTimesAsTheyWereGiven) {
 
 TEST_F(ViewPageTest, CarriesThreeJsAsTheNpmPackageHasIt) {
     const std::filesystem::path package = std::filesystem::path(EPT_SOURCE_DIR) / "web/node_modules/three";
-    EXPECT_EQ(hostapp::three_js::kCore, ReadFileBytes(package / "build/three.core.js"));
-    EXPECT_EQ(hostapp::three_js::kOrbitControls,
-              ReadFileBytes(package / "examples/jsm/controls/OrbitControls.js"));
     std::string module = ReadFileBytes(package / "build/three.module.js");
     for (std::size_t at; (at = module.find("from './three.core.js'")) != std::string::npos;)
         module.replace(at, std::strlen("from './three.core.js'"), "from 'three/core'");
-    EXPECT_EQ(hostapp::three_js::kModule, module);
+    const std::pair<std::string, std::string> modules[] = {
+        {"three/core", ReadFileBytes(package / "build/three.core.js")},
+        {"three", module},
+        {"three/addons/controls/OrbitControls.js",
+         ReadFileBytes(package / "examples/jsm/controls/OrbitControls.js")},
+    };
 
     const std::string target = temp.File("wave.html");
     std::string error;
     ASSERT_TRUE(hostapp::WriteViewPage(target, SmallAnimation(), error)) << error;
-    const std::string imports = Element(ReadFileBytes(target), "<script type=\"importmap\">");
-    const std::pair<std::string, std::string_view> modules[] = {
-        {"three", hostapp::three_js::kModule},
-        {"three/core", hostapp::three_js::kCore},
-        {"three/addons/controls/OrbitControls.js", hostapp::three_js::kOrbitControls},
-    };
-    for (const auto& [name, text] : modules) {
-        const std::string key = "\"" + name + "\":\"data:text/javascript;base64,";
-        const std::size_t at = imports.find(key);
-        ASSERT_NE(at, std::string::npos) << name;
-        const std::size_t start = at + key.size();
-        EXPECT_EQ(DecodeBase64(imports.substr(start, imports.find('"', start) - start)), text) << name;
+    const std::string page = ReadFileBytes(target);
+    for (const auto& [specifier, text] : modules) {
+        const std::string packed = DecodeBase64(
+            Element(page, "<script type=\"application/octet-stream\" class=\"ept-module\" data-specifier=\"" +
+                              specifier + "\">"));
+        EXPECT_EQ(Gunzip(packed), text) << specifier;
     }
 }
 
@@ -208,7 +223,7 @@ TEST_F(ViewPageTest, ReplacesAPageWholeOrNotAtAll) {
     const std::string target = temp.WriteBytes("out/wave.html", "the old page").string();
     std::string error;
 
-    hostapp::faults::FillDiskAfter(100000);  // the page is megabytes: the disk fills inside three.js
+    hostapp::faults::FillDiskAfter(100000);  // the disk fills inside three.js, half a megabyte in
     EXPECT_FALSE(hostapp::WriteViewPage(target, SmallAnimation(), error));
     EXPECT_EQ(error, "cannot write the page: No space left on device");
     EXPECT_EQ(ReadFileBytes(target), "the old page");
