@@ -4,7 +4,7 @@ collect every console error, uncaught exception and network request the page mak
 
 As a program, it makes the README's screenshot and measures playback:
     chromium.py screenshot PAGE.html OUT.png [--frame N] [--size 960x600]
-    chromium.py measure PAGE.html
+    chromium.py measure PAGE.html [--seconds S]
 """
 
 import argparse
@@ -289,6 +289,7 @@ def main():
     shot.add_argument("--size", default="960x600")
     measure = commands.add_parser("measure", help="how fast a page plays every frame, by its own clock")
     measure.add_argument("page")
+    measure.add_argument("--seconds", type=float, default=5, help="how long to watch it play")
     arguments = parser.parse_args()
 
     chromium = find_chromium()
@@ -305,9 +306,27 @@ def main():
         print(arguments.output)
     else:
         with Browser(chromium) as browser:
-            browser.open(page_url(arguments.page, "measure"), timeout=300)
-            browser.wait_until("window.eptView.measured", timeout=600)
-            print(json.dumps(browser.evaluate("window.eptView.measured")))
+            for edges in ("1", "0"):
+                browser.open(page_url(arguments.page, f"measure&edges={edges}"), timeout=300)
+                browser.wait_until("window.eptView.measured", timeout=600)
+                measured = browser.evaluate("window.eptView.measured")
+                print(f"edges {'shown' if edges == '1' else 'hidden'}: every frame as fast as it draws: "
+                      f"{measured['framesPerSecond']:.1f} frames per second "
+                      f"({measured['frames']} frames of {measured['pointCount']} points in "
+                      f"{measured['seconds']:.2f} s); first picture "
+                      f"{browser.evaluate('eptView.readyAfter') / 1000:.2f} s after loading began")
+                # Playing at the document's rate: how many of its frames a second make it to the screen.
+                browser.open(page_url(arguments.page, f"edges={edges}"), timeout=300)
+                browser.evaluate("eptView.playing || document.getElementById('play').click()")
+                start = browser.evaluate("[performance.now(), eptView.shown]")
+                time.sleep(arguments.seconds)
+                end = browser.evaluate("[performance.now(), eptView.shown]")
+                rate = browser.evaluate("JSON.parse(document.getElementById('ept-info').textContent).frameRate")
+                shown = (end[1] - start[1]) / ((end[0] - start[0]) / 1000)
+                print(f"edges {'shown' if edges == '1' else 'hidden'}: playing at {rate} fps: "
+                      f"{shown:.1f} frames shown per second")
+            if browser.errors:
+                sys.exit("chromium.py: the page reported: " + "; ".join(browser.errors))
 
 
 if __name__ == "__main__":
