@@ -99,6 +99,22 @@ class ViewPageInBrowser(unittest.TestCase):
         self.assertFalse(self.browser.evaluate("eptView.playing"))
         self.assertEqual(self.browser.errors, [])
 
+    def test_keys_step_frames_and_a_single_frame_does_not_play(self):
+        self.show(self.stepped, "frame=4")
+        press = "window.dispatchEvent(new KeyboardEvent('keydown', {key: '%s'})), eptView.frame"
+        self.assertEqual(self.browser.evaluate(press % "ArrowRight"), 8)
+        self.assertEqual(self.browser.evaluate(press % "ArrowLeft"), 4)
+        self.assertEqual(self.browser.evaluate(press % "ArrowLeft"), 0)
+        self.assertEqual(self.browser.evaluate(press % "ArrowLeft"), 20, "round to the last frame")
+        self.browser.evaluate(press % " ")
+        self.assertTrue(self.browser.evaluate("eptView.playing"))
+
+        single = write_page(self.folder.name, "single.html", "--points", "100", "--frames", "1")
+        self.browser.open(chromium.page_url(single))
+        self.assertEqual(self.browser.evaluate(
+            "[eptView.playing, document.getElementById('play').disabled, eptView.frame]"), [False, True, 0])
+        self.assertEqual(self.browser.errors, [])
+
 
 def main():
     global sample_program
