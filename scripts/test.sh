@@ -6,7 +6,8 @@ scripts/install-deps.sh
 scripts/install-browser.sh  # for the browser test of `ept view`'s pages, which the normal build runs
 jobs=${EPT_JOBS:-$(nproc)}
 
-scripts/build.sh test
+# The benchmarks are compiled here, not run, so they cannot rot between the changes that measure with them.
+scripts/build.sh test -DEPT_BENCHMARKS=ON
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 
 scripts/build.sh sanitize -DEPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

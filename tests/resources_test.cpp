@@ -86,6 +86,10 @@ TEST_F(ResourcesTest, MalformedTextsNameTheFileAndLine) {
         {"end", "x.res:1:"},
         {"dialog 3 \"t\"\n  field 1 \"a\"\n  field 1 \"b\"\nend", "x.res:3:"},
         {"dialog 3 \"t\"\n  parameter 1 text \"a\"\nend", "x.res:2:"},
+        {"dialog 3 \"t\"\n  needs 1\nend", "x.res:2:"},
+        {"dialog 3 \"t\"\n  needs field\nend", "x.res:2:"},
+        {"dialog 3 \"t\"\n  needs button 1 label 2\nend", "x.res:2:"},
+        {"needs field 1", "x.res:1:"},
         {"dialog 3 \"t\"\n  dialog 4 \"u\"\nend\nend", "x.res:2:"},
         {"\ndialog 3 \"t\"\n  button 1 \"ok\"\n", "x.res:2:"},
         {"description D\n  parameter 1 number \"a\"\nend", "x.res:2:"},
@@ -123,6 +127,7 @@ TEST_F(ResourcesTest, AFolderLoadsOnlyWhenEveryResFileIsSound) {
     EXPECT_EQ(resources::Load(temp.File("missing").string()), nullptr);
     EXPECT_EQ(table.LoadResources(nullptr), nullptr);
     EXPECT_EQ(resources::LiveHandles(), 1u) << "failed loads hold no handle";
+    resources::Free(good);
 }
 
 TEST_F(ResourcesTest, HandlesStillLoadedAreReported) {
