@@ -14,6 +14,7 @@
 #include "hostapp/binary_files.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/messages.h"
+#include "hostapp/partial_files.h"
 #include "hostapp/values.h"
 #include "tests/support/host_fixture.h"
 
