@@ -10,11 +10,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "hostapp/base64.h"
 #include "hostapp/faults.h"
+#include "hostapp/partial_files.h"
 #include "hostapp/three_js.h"
 
 namespace hostapp {
@@ -22,39 +22,34 @@ namespace {
 
 static_assert(sizeof(EptPoint) == 3 * sizeof(float), "a frame is sent as one float32 array");
 
-// The page file while it is written: a temporary file beside the target, which only Commit turns
-// into the target. Anything short of that removes it again.
+// The page file while it is written: a temporary file beside the target, which only Commit puts in
+// the target's place; anything short of that removes it again. A target that is no regular file (a
+// device, a pipe) is written in place.
 class PageFile {
 public:
-    explicit PageFile(std::string target) : target_(std::move(target)) {}
     ~PageFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        if (!target_.partialPath.empty()) ::unlink(target_.partialPath.c_str());
     }
-    PageFile(const PageFile&) = delete;
-    PageFile& operator=(const PageFile&) = delete;
 
-    bool Create(std::string& error) {
-        const std::filesystem::path target(target_);
-        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-        std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-        int refusal = faults::WriteRefusal(target_);
-        if (!refusal) refusal = faults::WriteRefusal(pattern);
-        if (refusal) {
-            error = std::string("cannot write the page: ") + std::strerror(refusal);
-            return false;
+    bool Create(const std::string& name, std::string& error) {
+        int refusal = faults::WriteRefusal(name);
+        if (!refusal) refusal = PlanWrite(name, target_);
+        if (!refusal) {
+            if (!target_.partialPath.empty()) {
+                fd_ = CreatePartial(target_);
+            } else {
+                do {
+                    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                } while (fd_ < 0 && errno == EINTR);
+            }
+            if (fd_ < 0) {
+                refusal = errno;
+                target_.partialPath.clear();  // nothing was made
+            }
         }
-        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            error = std::string("cannot create a file beside it: ") + std::strerror(errno);
-            return false;
-        }
-        temporary_ = pattern;
-        // mkostemp makes a private file; a page is for sharing, as any file the user makes.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
-        return true;
+        if (refusal) error = std::string("cannot write the page: ") + std::strerror(refusal);
+        return !refusal;
     }
 
     bool Write(std::string_view bytes) {
@@ -67,7 +62,7 @@ public:
                 written = ::write(fd_, bytes.data(), room);
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) {
-                failed_ = errno ? errno : EIO;
+                failed_ = written < 0 ? errno : EIO;
                 break;
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -76,24 +71,21 @@ public:
     }
 
     bool Commit(std::string& error) {
-        if (!failed_ && ::fsync(fd_) != 0) failed_ = errno;
         if (::close(fd_) != 0 && !failed_) failed_ = errno;
         fd_ = -1;
+        if (!failed_ && !target_.partialPath.empty() &&
+            ::rename(target_.partialPath.c_str(), target_.path.c_str()) != 0)
+            failed_ = errno;
         if (failed_) {
             error = std::string("cannot write the page: ") + std::strerror(failed_);
             return false;
         }
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            error = std::string("cannot put the page in place: ") + std::strerror(errno);
-            return false;
-        }
-        temporary_.clear();
+        target_.partialPath.clear();
         return true;
     }
 
 private:
-    std::string target_;
-    std::string temporary_;
+    WriteTarget target_;
     int fd_ = -1;
     int failed_ = 0;  // the errno of the first write that failed
 };
@@ -252,8 +244,8 @@ bool WriteData(PageFile& page, const ViewAnimation& animation) {
 
 bool WriteViewPage(const std::string& target, const ViewAnimation& animation, std::string& error) {
     if (!Check(animation, error)) return false;
-    PageFile page(target);
-    if (!page.Create(error)) return false;
+    PageFile page;
+    if (!page.Create(target, error)) return false;
 
     // The template's places: @EPT_<NAME>@.
     std::string_view rest = kViewPageTemplate;

@@ -249,11 +249,24 @@ TEST_F(ViewPageTest, FailsWithoutLeavingAnythingWhereNoPageCanGo) {
     std::string error;
     temp.MakeFolder("taken.html/inside");
     EXPECT_FALSE(hostapp::WriteViewPage(temp.File("taken.html"), SmallAnimation(), error));
-    EXPECT_THAT(error, HasSubstr("cannot put the page in place: "));
+    EXPECT_EQ(error, "cannot write the page: Is a directory");
     EXPECT_EQ(FolderNames(temp.path()), std::vector<std::string>{"taken.html"});
 
     EXPECT_FALSE(hostapp::WriteViewPage(temp.File("missing/wave.html"), SmallAnimation(), error));
-    EXPECT_EQ(error, "cannot create a file beside it: No such file or directory");
+    EXPECT_EQ(error, "cannot write the page: No such file or directory");
+    EXPECT_EQ(FolderNames(temp.path()), std::vector<std::string>{"taken.html"});
+}
+
+TEST_F(ViewPageTest, KeepsThePermissionsOfThePageItReplacesAndFollowsLinks) {
+    const std::filesystem::path page = temp.WriteBytes("pages/wave.html", "the old page");
+    std::filesystem::permissions(page, std::filesystem::perms(0640));
+    std::filesystem::create_symlink(page, temp.File("latest.html"));
+    std::string error;
+    ASSERT_TRUE(hostapp::WriteViewPage(temp.File("latest.html"), SmallAnimation(), error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.File("latest.html")));
+    EXPECT_THAT(ReadFileBytes(page), HasSubstr("<title>wave.json</title>"));
+    EXPECT_EQ(std::filesystem::status(page).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
 }
 
 }  // namespace
