@@ -19,19 +19,19 @@ endfunction()
 file(READ "${THREE_DIR}/package.json" manifest)
 string(JSON version GET "${manifest}" version)
 
-read_module(build/three.core.js core)
-require_no_relative_import(three.core.js "${core}")
+read_module(build/three.core.js Core)
+require_no_relative_import(three.core.js "${Core}")
 
-read_module(build/three.module.js module)
-string(FIND "${module}" "from './three.core.js'" found)
+read_module(build/three.module.js Module)
+string(FIND "${Module}" "from './three.core.js'" found)
 if(found EQUAL -1)
     message(FATAL_ERROR "three.module.js of three ${version} does not import './three.core.js' as expected")
 endif()
-string(REPLACE "from './three.core.js'" "from 'three/core'" module "${module}")
-require_no_relative_import(three.module.js "${module}")
+string(REPLACE "from './three.core.js'" "from 'three/core'" Module "${Module}")
+require_no_relative_import(three.module.js "${Module}")
 
-read_module(examples/jsm/controls/OrbitControls.js orbit)
-require_no_relative_import(OrbitControls.js "${orbit}")
+read_module(examples/jsm/controls/OrbitControls.js OrbitControls)
+require_no_relative_import(OrbitControls.js "${OrbitControls}")
 
 # gzip makes three.js a fifth of its size; the page inflates it with the browser's own
 # DecompressionStream before it imports it.
@@ -42,14 +42,16 @@ namespace hostapp::three_js {
 namespace {
 ")
 get_filename_component(scratch "${OUTPUT}" DIRECTORY)
-foreach(name core module orbit)
+set(definitions "")
+foreach(name Core Module OrbitControls)
     set(plain "${scratch}/three_${name}.js")
     file(WRITE "${plain}" "${${name}}")
     file(ARCHIVE_CREATE OUTPUT "${plain}.gz" PATHS "${plain}" FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
     file(READ "${plain}.gz" hex HEX)
     file(REMOVE "${plain}" "${plain}.gz")
     string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
-    string(APPEND source "constexpr unsigned char k_${name}[] = {${bytes}};\n")
+    string(APPEND source "constexpr unsigned char ${name}Bytes[] = {${bytes}};\n")
+    string(APPEND definitions "const std::string_view ${name}Gzip = Bytes(${name}Bytes, sizeof ${name}Bytes);\n")
 endforeach()
 string(APPEND source "
 std::string_view Bytes(const unsigned char* bytes, std::size_t size) {
@@ -57,11 +59,8 @@ std::string_view Bytes(const unsigned char* bytes, std::size_t size) {
 }
 }  // namespace
 
-const std::string_view kVersion = \"${version}\";
-const std::string_view kCoreGzip = Bytes(k_core, sizeof k_core);
-const std::string_view kModuleGzip = Bytes(k_module, sizeof k_module);
-const std::string_view kOrbitControlsGzip = Bytes(k_orbit, sizeof k_orbit);
-
+const std::string_view Version = \"${version}\";
+${definitions}
 }  // namespace hostapp::three_js
 ")
 # Written beside and renamed, so an interrupted build never leaves half a source behind.

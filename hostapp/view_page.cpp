@@ -189,9 +189,9 @@ std::string JsonList(const std::vector<Number>& numbers) {
 // three.js as the page unpacks it: one element a module, named by the specifier it is imported as.
 std::string Modules() {
     const std::pair<std::string_view, std::string_view> modules[] = {
-        {"three/core", three_js::kCoreGzip},
-        {"three", three_js::kModuleGzip},
-        {"three/addons/controls/OrbitControls.js", three_js::kOrbitControlsGzip},
+        {"three/core", three_js::CoreGzip},
+        {"three", three_js::ModuleGzip},
+        {"three/addons/controls/OrbitControls.js", three_js::OrbitControlsGzip},
     };
     std::string elements;
     for (const auto& [specifier, packed] : modules) {
@@ -219,7 +219,7 @@ bool WriteData(PageFile& page, const ViewAnimation& animation) {
         ",\"pointCount\":" + std::to_string(animation.framePoints[0].size()) +
         ",\"frameNumbers\":" + JsonList(animation.frameNumbers) +
         ",\"frameSeconds\":" + JsonList(animation.frameSeconds) +
-        ",\"three\":" + JsonString(three_js::kVersion) + "}";
+        ",\"three\":" + JsonString(three_js::Version) + "}";
     if (!page.Write("<script type=\"application/json\" id=\"ept-info\">" + info + "</script>\n"))
         return false;
 
@@ -248,7 +248,7 @@ bool WriteViewPage(const std::string& target, const ViewAnimation& animation, st
     if (!page.Create(target, error)) return false;
 
     // The template's places: @EPT_<NAME>@.
-    std::string_view rest = kViewPageTemplate;
+    std::string_view rest = ViewPageTemplate;
     for (;;) {
         const std::size_t at = rest.find("@EPT_");
         if (!page.Write(rest.substr(0, at))) break;

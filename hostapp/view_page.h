@@ -32,6 +32,6 @@ struct ViewAnimation {
 bool WriteViewPage(const std::string& target, const ViewAnimation& animation, std::string& error);
 
 // The page's markup, style and script with the places ept fills in (hostapp/view_page.html).
-extern const std::string_view kViewPageTemplate;
+extern const std::string_view ViewPageTemplate;
 
 }  // namespace hostapp

@@ -129,7 +129,7 @@ TEST_F(ViewPageTest, CarriesFacesFramesAndTimesAsTheyWereGiven) {
     EXPECT_EQ(Element(page, "<script type=\"application/json\" id=\"ept-info\">"),
               "{\"title\":\"wave.json\",\"frameRate\":24,\"pointCount\":5,\"frameNumbers\":[10,12,14],"
               "\"frameSeconds\":[0.4166666666666667,0.5,0.5833333333333334],\"three\":\"" +
-                  std::string(hostapp::three_js::kVersion) + "\"}");
+                  std::string(hostapp::three_js::Version) + "\"}");
     EXPECT_EQ(DecodeBase64(Element(page, "<script type=\"application/octet-stream\" id=\"ept-face-sizes\">")),
               BytesOf(std::vector<int32_t>{4, 3}));
     EXPECT_EQ(DecodeBase64(Element(page, "<script type=\"application/octet-stream\" id=\"ept-corners\">")),
