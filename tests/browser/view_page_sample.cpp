@@ -1,8 +1,9 @@
 // Writes a view page of a made-up animation through the host's page writer: a torus whose tube
 // swells in a wave that runs round it, one turn over all frames. For the browser tests, the
 // README's screenshot and the playback measurement.
-//   view_page_sample PAGE.html [--points N] [--frames F] [--rate R] [--step S]
-// --step S numbers the frames 0, S, 2S, ..., as a page of every S-th frame of a document.
+//   view_page_sample PAGE.html [--points N] [--frames F] [--rate R] [--step S] [--faces 0]
+// --step S numbers the frames 0, S, 2S, ..., as a page of every S-th frame of a document; --faces 0
+// leaves the points without faces.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +55,11 @@ hostapp::ViewAnimation SwellingTorus(int wantedPoints, int frames, int rate, int
 int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-' || argc % 2 != 0) {
         std::fprintf(stderr,
-                     "usage: view_page_sample PAGE.html [--points N] [--frames F] [--rate R] [--step S]\n");
+                     "usage: view_page_sample PAGE.html [--points N] [--frames F] [--rate R] [--step S] "
+                     "[--faces 0]\n");
         return 2;
     }
-    int points = 1200, frames = 24, rate = 24, step = 1;
+    int points = 1200, frames = 24, rate = 24, step = 1, faces = 1;
     for (int i = 2; i + 1 < argc; i += 2) {
         const int value = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--points") == 0)
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
             rate = value;
         else if (std::strcmp(argv[i], "--step") == 0)
             step = value;
+        else if (std::strcmp(argv[i], "--faces") == 0)
+            faces = value;
         else {
             std::fprintf(stderr, "view_page_sample: unknown option %s\n", argv[i]);
             return 2;
@@ -78,7 +82,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    if (!hostapp::WriteViewPage(argv[1], SwellingTorus(points, frames, rate, step), error)) {
+    hostapp::ViewAnimation animation = SwellingTorus(points, frames, rate, step);
+    if (!faces) animation.faces.clear();
+    if (!hostapp::WriteViewPage(argv[1], animation, error)) {
         std::fprintf(stderr, "view_page_sample: %s: %s\n", argv[1], error.c_str());
         return 1;
     }

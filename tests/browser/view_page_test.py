@@ -70,6 +70,12 @@ class ViewPageInBrowser(unittest.TestCase):
         for url in self.browser.requests:
             self.assertTrue(url.startswith(("file:", "data:")), url)
 
+    def test_points_without_faces_show_as_dots(self):
+        dots = write_page(self.folder.name, "dots.html", "--points", "1200", "--frames", "2", "--faces", "0")
+        shown = sum(differs(pixel, BACKGROUND) for pixel in self.show(dots, "frame=0"))
+        self.assertGreater(shown, 1000, "points without faces show nothing")
+        self.assertTrue(self.browser.evaluate("document.getElementById('edges').disabled"))
+
     def test_two_frames_give_two_pictures(self):
         first = self.show(self.page, "frame=3")
         second = self.show(self.page, "frame=15")
