@@ -68,10 +68,11 @@ class Browser:
             os.dup2(from_browser_write, 4)
 
         # Python's own descriptors do not pass to the child, so only 3 and 4 are handed over.
-        self.process = subprocess.Popen(
-            [executable, *flags, "about:blank"], stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=pipes_as_3_and_4, close_fds=False)
+        self.log_path = os.path.join(self.profile.name, "chromium.log")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(
+                [executable, *flags, "about:blank"], stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                preexec_fn=pipes_as_3_and_4, close_fds=False)
         os.close(to_browser_read)
         os.close(from_browser_write)
         self._buffer = b""
@@ -91,6 +92,14 @@ class Browser:
 
     def __exit__(self, *failure):
         self.close()
+
+    def log_tail(self, lines=30):
+        """The last lines chromium printed, to tell why it failed."""
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return "".join(log.readlines()[-lines:])
+        except OSError:
+            return ""
 
     def close(self):
         if self.process.poll() is None:

@@ -44,12 +44,22 @@ class ViewPageInBrowser(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        if cls.failed:
+            print("chromium's last lines:\n" + cls.browser.log_tail(), file=sys.stderr)
         cls.browser.close()
         cls.folder.cleanup()
+
+    failed = False
 
     def setUp(self):
         self.browser.errors.clear()
         self.browser.requests.clear()
+
+    def run(self, result=None):
+        result = super().run(result)
+        if result and (result.failures or result.errors):
+            ViewPageInBrowser.failed = True
+        return result
 
     def show(self, page, fragment):
         self.browser.open(chromium.page_url(page, fragment))
