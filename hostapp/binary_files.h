@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "hostapp/partial_files.h"  // the temporaries a file being written goes under
-
 namespace hostapp {
 
 // File objects made and not yet freed since the last ResetBinaryFiles, for the leak report.

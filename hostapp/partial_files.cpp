@@ -20,12 +20,6 @@ constexpr std::size_t PartialNameRoom = 255 - 1 - PartialMark.size() - PartialRa
 
 }  // namespace
 
-bool IsPartialWriteName(std::string_view name) {
-    if (name.size() < 1 + PartialMark.size() + PartialRandomLength || name.front() != '.') return false;
-    return name.substr(name.size() - PartialRandomLength - PartialMark.size(), PartialMark.size()) ==
-           PartialMark;
-}
-
 int PlanWrite(const std::string& name, WriteTarget& target) {
     // No last component to write, nor to put a temporary beside.
     if (name.empty()) return ENOENT;
@@ -74,6 +68,12 @@ int CreatePartial(WriteTarget& target) {
     }
     errno = EEXIST;
     return -1;
+}
+
+bool IsPartialWriteName(std::string_view name) {
+    if (name.size() < 1 + PartialMark.size() + PartialRandomLength || name.front() != '.') return false;
+    return name.substr(name.size() - PartialRandomLength - PartialMark.size(), PartialMark.size()) ==
+           PartialMark;
 }
 
 }  // namespace hostapp

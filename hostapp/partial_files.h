@@ -1,7 +1,6 @@
-// Files written whole or not at all. A file being written goes under a hidden temporary beside its
-// target, ".<name>.ept-partial-XXXXXX", which replaces the target only once every write and the
-// close succeeded, so a write that fails or is cut short never destroys the file that was there.
-// The module's binary files and the host's own writers (PC2, MDD) both write this way.
+// Files replaced whole or not at all: a file to write goes under a hidden temporary name beside
+// its target, which a rename puts in its place only once everything was written. The host's binary
+// files and the pages of `ept view` are written so.
 #pragma once
 
 #include <sys/types.h>
@@ -12,13 +11,10 @@
 
 namespace hostapp {
 
-// Whether a folder entry's name is one a file being written goes under until its close: the host's
-// listings leave such names out.
-bool IsPartialWriteName(std::string_view name);
-
 // Where a file opened for writing goes. A regular file, or one still to be made, is written under a
-// temporary name beside it (partialPath) that replaces it at a successful close. A device or a pipe
-// is written in place (partialPath empty): there is no file to keep.
+// temporary name beside it (partialPath) that replaces it at a successful close, so that a write
+// that fails or is cut short never destroys the file that was there. A device or a pipe is written
+// in place (partialPath empty): there is no file to keep.
 struct WriteTarget {
     std::string path;                // the file the temporary replaces: the target, its links followed
     std::string partialPath;         // a name with the random part still to fill in
@@ -28,7 +24,12 @@ struct WriteTarget {
 // 0, with target filled in, or the errno the open fails with.
 int PlanWrite(const std::string& name, WriteTarget& target);
 
-// Fills in the random part of the temporary's name and creates it; the open file, or -1 with errno.
+// Fills in the random part of the temporary's name and creates it, with the replaced file's
+// permissions; the open file, or -1 with errno.
 int CreatePartial(WriteTarget& target);
+
+// Whether a folder entry's name is one a file being written goes under until its close (a hidden
+// ".<name>.ept-partial-XXXXXX" beside the target): the host's listings leave such names out.
+bool IsPartialWriteName(std::string_view name);
 
 }  // namespace hostapp
