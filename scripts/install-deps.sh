@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libtinyobjloader-dev libcli11-dev)
+          libtinyobjloader-dev libcli11-dev nlohmann-json3-dev)
 
 missing=()
 for package in "${packages[@]}"; do
