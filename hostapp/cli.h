@@ -18,6 +18,7 @@ struct Command {
 };
 
 Command AddPlugins(CLI::App& ept);
+Command AddScene(CLI::App& ept);
 
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);

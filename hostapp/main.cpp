@@ -8,8 +8,14 @@ int main(int argc, char** argv) {
     ept.require_subcommand(1);
     std::vector<hostapp::cli::Command> commands{
         hostapp::cli::AddPlugins(ept),
+        hostapp::cli::AddScene(ept),
     };
-    CLI11_PARSE(ept, argc, argv);
+    try {
+        ept.parse(argc, argv);
+    } catch (const CLI::ParseError& failure) {
+        // CLI11 prints the help or the problem; every problem with the command line exits 2.
+        return ept.exit(failure) == 0 ? 0 : 2;
+    }
     for (const hostapp::cli::Command& command : commands)
         if (command.app->parsed()) return command.run();
     return 0;
