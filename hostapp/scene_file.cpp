@@ -273,6 +273,8 @@ struct LooseNode {
     ~LooseNode() { HostInterface()->FreeNode(node); }
 };
 
+constexpr int MaxObjectDepth = 1000;
+
 class SceneBuilder {
 public:
     explicit SceneBuilder(EptDocument* document) : document_(document) {}
@@ -297,7 +299,11 @@ public:
     }
 
 private:
-    void Object(const Json& json, EptObject* parent, const std::string& where) {
+    void Object(const Json& json, EptObject* parent, const std::string& where, int depth = 1) {
+        // Each level costs the host's recursive walks some stack; no real scene comes near this.
+        if (depth > MaxObjectDepth)
+            throw SceneFileError(where + ": objects nested deeper than " + std::to_string(MaxObjectDepth) +
+                                 " levels");
         int32_t type = Int32Member(json, "type", where);
         const std::string& name = StringMember(json, "name", where);
         int32_t pointCount = Int32Member(json, "pointCount", where);
@@ -321,7 +327,7 @@ private:
         for (std::size_t i = 0; i < tracks.size(); ++i) Track(tracks[i], object, Indexed(where, "tracks", i));
         const Json& children = Array(json, "children", where);
         for (std::size_t i = 0; i < children.size(); ++i)
-            Object(children[i], object, Indexed(where, "children", i));
+            Object(children[i], object, Indexed(where, "children", i), depth + 1);
     }
 
     scene::Face Face(const Json& json, EptObject* object, const std::string& where) {

@@ -213,6 +213,26 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
          edited([&](auto& json) { firstKeys(json)[2]["parameters"]["x"] = "walk.ept"; }), "no parameter id"},
         {"a key time that is no time", edited([&](auto& json) { firstKeys(json)[2]["time"] = {1}; }),
          "keys[2].time: not a time"},
+        {"objects nested without end",
+         [] {
+             std::string nested;
+             for (int i = 0; i < 100000; ++i) nested += R"({"name": "", "type": 5140, "children": [)";
+             return R"({"format": "ept scene", "version": 1, "frameRate": 30, "objects": [)" + nested;
+         }(),
+         "cut short"},
+        {"objects nested too deep",
+         [] {
+             std::string open, close;
+             for (int i = 0; i < 1001; ++i) {
+                 open +=
+                     R"({"name": "", "type": 5140, "pointCount": 0, "points": "", "faces": [], "tracks": [],)"
+                     R"( "children": [)";
+                 close += "]}";
+             }
+             return R"({"format": "ept scene", "version": 1, "frameRate": 30, "activeObject": null, "objects": [)" +
+                    open + close + "]}";
+         }(),
+         "nested deeper than 1000 levels"},
         {"an active object that is not there", edited([](auto& json) { json["activeObject"] = 9; }),
          "no object 9"},
     };
