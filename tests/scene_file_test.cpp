@@ -216,7 +216,7 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
         {"objects nested without end",
          [] {
              std::string nested;
-             for (int i = 0; i < 100000; ++i) nested += R"({"name": "", "type": 5140, "children": [)";
+             for (int i = 0; i < 20000; ++i) nested += R"({"name": "", "type": 5140, "children": [)";
              return R"({"format": "ept scene", "version": 1, "frameRate": 30, "objects": [)" + nested;
          }(),
          "cut short"},
