@@ -11,7 +11,9 @@
 #include <new>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
+#include "hostapp/faults.h"
 #include "hostapp/guarded.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/messages.h"
@@ -32,8 +34,9 @@ struct EptBinaryFile_ {
     unsigned char* writeLimit = nullptr;
     unsigned char* buffer = nullptr;
     int fd = -1;
-    int32_t mode = 0;     // 0 when closed, else EPT_FILE_READ or EPT_FILE_WRITE
-    bool failed = false;  // a read or write met an error; the values after it are lost
+    int32_t mode = 0;             // 0 when closed, else EPT_FILE_READ or EPT_FILE_WRITE
+    bool failed = false;          // a read or write met an error; the values after it are lost
+    std::uint64_t journalId = 0;  // the write journal's entry of a file open for writing
 };
 
 namespace hostapp {
@@ -42,6 +45,31 @@ namespace {
 std::unordered_set<const void*>& LiveFiles() {
     static std::unordered_set<const void*> live;
     return live;
+}
+
+struct Journal {
+    std::vector<WrittenFile> entries;
+    std::vector<std::uint64_t> ids;  // beside entries, so a file finds its own after a clear
+    std::uint64_t nextId = 1;
+};
+
+Journal& WriteLog() {
+    static Journal journal;
+    return journal;
+}
+
+std::uint64_t StartJournalEntry(const std::string& path) {
+    Journal& journal = WriteLog();
+    journal.entries.push_back({path, false, false});
+    journal.ids.push_back(journal.nextId);
+    return journal.nextId++;
+}
+
+WrittenFile* JournalEntry(std::uint64_t id) {
+    Journal& journal = WriteLog();
+    for (std::size_t i = journal.ids.size(); i-- > 0;)
+        if (journal.ids[i] == id) return &journal.entries[i];
+    return nullptr;
 }
 
 // Byte order code 1 is little-endian on every platform.
@@ -66,7 +94,12 @@ bool Flush(EptBinaryFile* file) {
     const unsigned char* data = file->buffer;
     std::size_t left = static_cast<std::size_t>(file->writeCursor - file->buffer);
     while (left > 0 && !file->failed) {
-        const ssize_t written = ::write(file->fd, data, left);
+        const std::size_t room = faults::TakeDiskSpace(left);
+        ssize_t written = -1;
+        if (room == 0)
+            errno = ENOSPC;
+        else
+            written = ::write(file->fd, data, room);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             // Later values would land after a gap; the write cursors shut so every one is refused.
@@ -86,6 +119,8 @@ int32_t CloseBinaryFile(EptBinaryFile* file) {
     if (file->mode == EPT_FILE_WRITE) Flush(file);
     if (::close(file->fd) != 0 && file->mode == EPT_FILE_WRITE) file->failed = true;
     const bool written = !file->failed;
+    if (file->mode == EPT_FILE_WRITE)
+        if (WrittenFile* entry = JournalEntry(file->journalId)) entry->complete = written;
     file->readCursor = file->readLimit = file->writeCursor = file->writeLimit = nullptr;
     file->fd = -1;
     file->mode = 0;
@@ -125,6 +160,11 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         ReportOpenFailure(errorReport, name, mode, "unknown byte order");
         return 0;
     }
+    const std::uint64_t journalId = mode == EPT_FILE_WRITE ? StartJournalEntry(name) : 0;
+    if (const int refusal = mode == EPT_FILE_READ ? faults::ReadRefusal(name) : faults::WriteRefusal(name)) {
+        ReportOpenFailure(errorReport, name, mode, std::strerror(refusal));
+        return 0;
+    }
     int fd;
     do {
         fd = mode == EPT_FILE_READ ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
@@ -143,6 +183,8 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
     file->fd = fd;
     file->mode = mode;
     file->failed = false;
+    file->journalId = journalId;
+    if (WrittenFile* entry = JournalEntry(journalId)) entry->opened = true;
     if (mode == EPT_FILE_READ) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         file->readCursor = file->readLimit = file->buffer;
@@ -234,6 +276,13 @@ int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file,
 
 std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
 
+const std::vector<WrittenFile>& WriteJournal() { return WriteLog().entries; }
+
+void ClearWriteJournal() {
+    WriteLog().entries.clear();
+    WriteLog().ids.clear();
+}
+
 void InstallBinaryFiles(EptHostInterface& table) {
     table.CreateBinaryFile = GuardedEntry<CreateBinaryFile>;
     table.OpenBinaryFile = GuardedEntry<OpenBinaryFile>;
@@ -245,6 +294,10 @@ void InstallBinaryFiles(EptHostInterface& table) {
     table.FreeBinaryFile = GuardedEntry<FreeBinaryFile>;
 }
 
-void ResetBinaryFiles() { LiveFiles().clear(); }
+void ResetBinaryFiles() {
+    LiveFiles().clear();
+    ClearWriteJournal();
+    faults::Clear();
+}
 
 }  // namespace hostapp

@@ -4,11 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "hostapp/faults.h"
+
 namespace hostapp {
 
 bool ReadWholeFile(const std::string& file, std::string& contents) {
     std::error_code failure;
-    if (!std::filesystem::is_regular_file(file, failure)) return false;
+    if (faults::ReadRefusal(file) || !std::filesystem::is_regular_file(file, failure)) return false;
     std::ifstream stream(file, std::ios::binary);
     if (!stream) return false;
     std::ostringstream buffer;

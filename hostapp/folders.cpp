@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "hostapp/faults.h"
 #include "hostapp/guarded.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/values.h"
@@ -46,7 +47,7 @@ int32_t StartFolderList(EptFolderList* list, const EptPath* folder) {
     list->entries.clear();
     list->next = 0;
     const std::string name = PathString(folder);
-    if (name.empty()) return 0;
+    if (name.empty() || faults::ReadRefusal(name)) return 0;
     std::error_code error;
     std::filesystem::directory_iterator it(name, error);
     if (error) return 0;
