@@ -1,5 +1,13 @@
 #include "hostapp/file_contents.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +15,34 @@
 #include "hostapp/faults.h"
 
 namespace hostapp {
+namespace {
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t room = faults::TakeDiskSpace(bytes.size());
+        ssize_t written = -1;
+        if (room == 0)
+            errno = ENOSPC;
+        else
+            written = ::write(descriptor, bytes.data(), room);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Closes the descriptor in every case; the first failure's reason wins.
+bool Finish(int descriptor, bool written, std::string& reason) {
+    if (!written) reason = std::strerror(errno);
+    if (::close(descriptor) != 0 && written) {
+        reason = std::strerror(errno);
+        written = false;
+    }
+    return written;
+}
+
+}  // namespace
 
 bool ReadWholeFile(const std::string& file, std::string& contents) {
     std::error_code failure;
@@ -18,6 +54,57 @@ bool ReadWholeFile(const std::string& file, std::string& contents) {
     if (stream.bad()) return false;
     contents = std::move(buffer).str();
     return true;
+}
+
+std::string UnreadableReason(const std::string& file) {
+    if (int refusal = faults::ReadRefusal(file)) return std::strerror(refusal);
+    std::error_code failure;
+    std::filesystem::file_status status = std::filesystem::status(file, failure);
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (std::filesystem::is_directory(status)) return "a folder, not a file";
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    int descriptor = ::open(file.c_str(), O_RDONLY);
+    if (descriptor < 0) return std::strerror(errno);
+    ::close(descriptor);
+    return "cannot be read";
+}
+
+bool WriteWholeFile(const std::string& file, std::string_view bytes, std::string& reason) {
+    if (int refusal = faults::WriteRefusal(file)) {
+        reason = std::strerror(refusal);
+        return false;
+    }
+    int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return Finish(descriptor, WriteAll(descriptor, bytes), reason);
+}
+
+bool ReplaceWholeFile(const std::string& file, std::string_view bytes, std::string& reason) {
+    // Beside the target, so the rename stays on one file system.
+    std::string temporary = file + ".tmp-XXXXXX";
+    if (int refusal = faults::WriteRefusal(temporary)) {
+        reason = std::strerror(refusal);
+        return false;
+    }
+    int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    mode_t mask = umask(0);  // mkstemp makes the file private; the target gets the usual mode
+    umask(mask);
+    bool written =
+        fchmod(descriptor, 0666 & ~mask) == 0 && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+    written = Finish(descriptor, written, reason);
+    if (written && std::rename(temporary.c_str(), file.c_str()) != 0) {
+        reason = std::strerror(errno);
+        written = false;
+    }
+    if (!written) ::unlink(temporary.c_str());
+    return written;
 }
 
 }  // namespace hostapp

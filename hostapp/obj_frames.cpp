@@ -1,11 +1,9 @@
 #include "hostapp/obj_frames.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
+#include "hostapp/file_contents.h"
 #include "hostapp/scene.h"
 
 namespace hostapp {
@@ -59,13 +57,9 @@ bool WriteObjFile(EptObject* object, const std::string& file, std::string& error
         text += '\n';
     }
 
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (!out) {
-        error =
-            file + ": cannot be written" + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+    std::string reason;
+    if (!WriteWholeFile(file, text, reason)) {
+        error = file + ": " + reason;
         return false;
     }
     return true;

@@ -1,18 +1,11 @@
 #include "hostapp/scene_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -99,6 +92,42 @@ float FloatAt(std::string_view bytes, std::size_t offset) {
     return std::bit_cast<float>(bits);
 }
 
+// ---- Texts: UTF-8 where they are, else their bytes kept whole ----------------------------------
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF): what a JSON text holds.
+bool IsUtf8(std::string_view text) {
+    std::size_t i = 0;
+    auto continuation = [&](std::size_t at, uint8_t low = 0x80, uint8_t high = 0xBF) {
+        return at < text.size() && static_cast<uint8_t>(text[at]) >= low &&
+               static_cast<uint8_t>(text[at]) <= high;
+    };
+    while (i < text.size()) {
+        uint8_t lead = static_cast<uint8_t>(text[i]);
+        std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
+        if (length == 0) return false;
+        // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+        uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (length > 1 && !continuation(i + 1, low, high)) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if (!continuation(i + k)) return false;
+        i += length;
+    }
+    return true;
+}
+
+// A name or parameter that is no UTF-8 (a folder named in another encoding) still has to come back
+// byte for byte, or the scene would lose its cache: such a text is saved as {"bytes": base64}.
+OrderedJson TextJson(const std::string& text) {
+    if (IsUtf8(text)) return text;
+    return OrderedJson{{"bytes", Base64(text)}};
+}
+
 // ---- Saving -------------------------------------------------------------------------------------
 
 OrderedJson TimeJson(EptTime time) {
@@ -118,7 +147,8 @@ OrderedJson NodeJson(EptNode* node) {
     }
     if (node->parameters) {
         OrderedJson parameters = OrderedJson::object();
-        for (const auto& [id, text] : node->parameters->texts) parameters[std::to_string(id)] = text;
+        for (const auto& [id, text] : node->parameters->texts)
+            parameters[std::to_string(id)] = TextJson(text);
         json["parameters"] = std::move(parameters);
     }
     if (node->kind != EPT_KIND_KEY) {
@@ -136,7 +166,7 @@ OrderedJson FaceJson(const scene::Face& face) {
 
 OrderedJson ObjectJson(EptObject* object) {
     OrderedJson json;
-    json["name"] = object->name;
+    json["name"] = TextJson(object->name);
     json["type"] = object->type;
     json["pointCount"] = scene::Points(object).size();
     json["points"] = Base64(PointBytes(scene::Points(object)));
@@ -181,43 +211,6 @@ OrderedJson DocumentJson(EptDocument* document) {
     return json;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
-
-bool WriteAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// The bytes go to a fresh file in the target's folder (so the rename stays on one file system) and
-// reach the disk before the rename puts them in the target's place.
-void WriteReplacing(const std::string& file, std::string_view bytes) {
-    std::string temporary = file + ".tmp-XXXXXX";
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) throw SceneFileError(ErrnoText());
-    mode_t mask = umask(0);  // mkstemp makes the file private; a saved scene gets the usual mode
-    umask(mask);
-    bool written =
-        fchmod(descriptor, 0666 & ~mask) == 0 && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
-    std::string reason = written ? std::string() : ErrnoText();
-    if (::close(descriptor) != 0 && written) {
-        written = false;
-        reason = ErrnoText();
-    }
-    if (written && std::rename(temporary.c_str(), file.c_str()) != 0) {
-        written = false;
-        reason = ErrnoText();
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        throw SceneFileError(reason);
-    }
-}
-
 // ---- Loading ------------------------------------------------------------------------------------
 
 // Reads members of the parsed file; `where` names the part for the error line, as a JSON path.
@@ -251,6 +244,16 @@ const std::string& StringMember(const Json& object, const char* name, const std:
     const Json& value = Member(object, name, where);
     if (!value.is_string()) throw SceneFileError(where + "." + name + ": not a text");
     return value.get_ref<const std::string&>();
+}
+
+std::string Text(const Json& value, const std::string& where) {
+    if (value.is_string()) return value.get<std::string>();
+    std::string bytes;
+    auto found = value.is_object() ? value.find("bytes") : value.end();
+    if (value.is_object() && value.size() == 1 && found != value.end() && found->is_string() &&
+        FromBase64(found->get_ref<const std::string&>(), bytes))
+        return bytes;
+    throw SceneFileError(where + ": not a text");
 }
 
 EptTime TimeMember(const Json& object, const char* name, const std::string& where) {
@@ -305,7 +308,7 @@ private:
             throw SceneFileError(where + ": objects nested deeper than " + std::to_string(MaxObjectDepth) +
                                  " levels");
         int32_t type = Int32Member(json, "type", where);
-        const std::string& name = StringMember(json, "name", where);
+        std::string name = Text(Member(json, "name", where), where + ".name");
         int32_t pointCount = Int32Member(json, "pointCount", where);
         std::string bytes;
         if (pointCount < 0 || !FromBase64(StringMember(json, "points", where), bytes) ||
@@ -385,9 +388,9 @@ private:
                 number = std::stoi(id, &used);
             } catch (const std::logic_error&) {
             }
-            if (used == 0 || used != id.size() || std::to_string(number) != id || !text.is_string())
-                throw SceneFileError(where + ".parameters: \"" + id + "\" is no parameter id with a text");
-            texts[number] = text.get<std::string>();
+            if (used == 0 || used != id.size() || std::to_string(number) != id)
+                throw SceneFileError(where + ".parameters: \"" + id + "\" is no parameter id");
+            texts[number] = Text(text, where + ".parameters." + id);
         }
         node->parameters->texts = std::move(texts);
     }
@@ -429,15 +432,6 @@ private:
     std::vector<std::pair<int32_t, std::string>> documentFaces_;  // highest corner, where
 };
 
-std::string UnreadableReason(const std::string& file) {
-    std::error_code failure;
-    std::filesystem::file_status status = std::filesystem::status(file, failure);
-    if (!std::filesystem::exists(status)) return "no such file";
-    if (std::filesystem::is_directory(status)) return "a folder, not a file";
-    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
-    return "cannot be read";
-}
-
 Json ParseScene(const std::string& contents) {
     if (!LooksLikeScene(contents)) throw SceneFileError("not a saved scene");
     Json json;
@@ -468,12 +462,12 @@ bool LooksLikeScene(std::string_view text) {
 
 bool SaveScene(EptDocument* document, const std::string& file, std::string& error) {
     try {
-        // Names come from outside files; bytes that are no UTF-8 are saved as U+FFFD, the way the
-        // host's texts already show them to the module.
-        std::string text = DocumentJson(document).dump(2, ' ', false, OrderedJson::error_handler_t::replace);
+        std::string text = DocumentJson(document).dump(2);
         text += '\n';
-        WriteReplacing(file, text);
-        return true;
+        std::string reason;
+        if (ReplaceWholeFile(file, text, reason)) return true;
+        error = file + ": " + reason;
+        return false;
     } catch (const std::exception& failure) {
         error = file + ": " + failure.what();
         return false;

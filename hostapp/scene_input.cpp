@@ -14,14 +14,9 @@ EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
     std::string file = failure ? path : absolute.string();
     if (absolute.extension() == ".eptscene") return LoadScene(file, error);
 
-    std::filesystem::file_status status = std::filesystem::status(file, failure);
     std::string contents;
-    if (!std::filesystem::exists(status)) {
-        error = file + ": no such file";
-    } else if (std::filesystem::is_directory(status)) {
-        error = file + ": a folder, not a scene file";
-    } else if (!ReadWholeFile(file, contents)) {
-        error = file + ": cannot be read";
+    if (!ReadWholeFile(file, contents)) {
+        error = file + ": " + UnreadableReason(file);
     } else if (LooksLikeScene(contents)) {
         return LoadScene(file, error);
     } else if (!LooksLikeObj(contents)) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <limits>
 #include <random>
 
+#include "hostapp/faults.h"
 #include "hostapp/obj_document.h"
 #include "hostapp/obj_frames.h"
 #include "hostapp/scene.h"
@@ -102,11 +104,26 @@ TEST_F(ObjFramesTest, NonNumbersAreWrittenByName) {
 TEST_F(ObjFramesTest, AFileThatCannotBeWrittenIsOneLine) {
     EptDocument* document = scene::CreateDocument();
     EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", {{1, 2, 3}});
-    for (const std::string& target :
-         {temp.File("nowhere/Walker_0000.obj").string(), temp.MakeFolder("frame.obj").string()}) {
+    struct Case {
+        std::string file;
+        const char* reason;
+        std::function<void()> fault;
+    };
+    const Case cases[] = {
+        {temp.File("nowhere/Walker_0000.obj").string(), "No such file", [] {}},
+        {temp.MakeFolder("frame.obj").string(), "directory", [] {}},
+        {temp.File("Walker_0000.obj").string(), "Permission denied",
+         [&] { hostapp::faults::MakeUnwritable(temp.path()); }},
+        {temp.File("Walker_0001.obj").string(), "No space left", [] { hostapp::faults::FillDiskAfter(4); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        c.fault();
         std::string error;
-        EXPECT_FALSE(hostapp::WriteObjFile(object, target, error));
-        EXPECT_EQ(error.rfind(target + ": cannot be written", 0), 0u) << error;
+        EXPECT_FALSE(hostapp::WriteObjFile(object, c.file, error));
+        hostapp::faults::Clear();
+        EXPECT_EQ(error.rfind(c.file + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }

@@ -4,11 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 
+#include "hostapp/faults.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/scene.h"
 #include "hostapp/scene_file.h"
@@ -65,6 +67,7 @@ protected:
             EptNode* key = Node(EPT_KIND_KEY);
             scene::SetParameter(key, 1000, "walk_000" + std::to_string(frame) + ".ept");
             scene::SetParameter(key, 1005, "ünïcode ✓");
+            scene::SetParameter(key, 1006, "/caches/f\xf6lder\xed\xa0\x80");  // no UTF-8: kept byte for byte
             table.SetKeyTime(key, {frame == 0 ? keyTime : static_cast<float>(frame), 25});
             table.InsertKey(sequence, key);
         }
@@ -86,7 +89,7 @@ protected:
         EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", points);
         scene::Faces(mesh) = {{{0, 1, 2}, true}, {{3, 2, 1, 0}, true}};
         AddTrack(mesh, 3);
-        EptObject* group = scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Group");
+        EptObject* group = scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Gr\xfcppe");
         EptObject* child = scene::AddObject(document, group, EPT_OBJECT_MESH, "Würfel/Seite:1", {{1, 2, 3}});
         scene::Faces(child) = {{{4, 0, 1}, false}};
         scene::AddObject(document, group, EPT_OBJECT_MESH, "");
@@ -143,6 +146,8 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackWholeAndSavesToTheSameBytes) {
     EptNode* key = scene::Children(sequence)[2];
     EXPECT_EQ(scene::Parameter(key, 1000), "walk_0002.ept");
     EXPECT_EQ(scene::Parameter(key, 1005), "ünïcode ✓");
+    EXPECT_EQ(scene::Parameter(key, 1006), "/caches/f\xf6lder\xed\xa0\x80");
+    EXPECT_EQ(objects[1]->name, "Gr\xfcppe");
     EXPECT_EQ(scene::KeyTime(key).numerator, 2.0f);
     EXPECT_EQ(scene::KeyTime(key).denominator, 25.0f);
     EXPECT_EQ(hostapp::HostInterface()->GetKeySequence(key), sequence);
@@ -211,6 +216,10 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
         {"a missing member", edited([](auto& json) { json.erase("frameRate"); }), "\"frameRate\" is missing"},
         {"parameters under no id",
          edited([&](auto& json) { firstKeys(json)[2]["parameters"]["x"] = "walk.ept"; }), "no parameter id"},
+        {"a text that is no text", edited([](auto& json) {
+             json["objects"][0]["name"] = {{"bytes", "*"}};
+         }),
+         "name: not a text"},
         {"a key time that is no time", edited([&](auto& json) { firstKeys(json)[2]["time"] = {1}; }),
          "keys[2].time: not a time"},
         {"objects nested without end",
@@ -256,6 +265,9 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
     std::string error;
     EXPECT_EQ(hostapp::LoadScene(temp.MakeFolder("folder.eptscene").string(), error), nullptr);
     EXPECT_NE(error.find("a folder"), std::string::npos) << error;
+    hostapp::faults::MakeUnreadable(temp.File("good.eptscene"));
+    EXPECT_EQ(hostapp::LoadScene(temp.File("good.eptscene").string(), error), nullptr);
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
 }
 
 TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousSceneAndLeavesNoTemporaryFile) {
@@ -270,35 +282,40 @@ TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousSceneAndLeavesNoTemporaryFile) 
     EXPECT_EQ(error, file + ": a node's time is not a finite number");
     EXPECT_EQ(temp.ReadBytes("walk.eptscene"), previous);
 
-    // Failures of the file system itself: a target that is a folder, one in no folder, and one whose
-    // temporary name is longer than a name may be (the target's own name fits).
+    // Failures of the file system itself, each met with the previous scene in place where there can
+    // be one: a folder taking no new files, a disk that fills up, a target that is a folder, a
+    // target in no folder.
     scene::FreeDocument(document);
     document = RichDocument();
-    std::string longName(250, 'w');
-    temp.WriteBytes(longName, previous);
     struct Case {
+        const char* what;
         std::string file;
         const char* reason;
+        std::function<void()> fault;
     };
     const Case cases[] = {
-        {temp.MakeFolder("folder.eptscene").string(), "directory"},
-        {temp.File("nowhere/walk.eptscene").string(), "No such file"},
-        {temp.File(longName).string(), "too long"},
+        {"unwritable folder", file, "Permission denied",
+         [&] { hostapp::faults::MakeUnwritable(temp.path()); }},
+        {"full disk", file, "No space left", [&] { hostapp::faults::FillDiskAfter(previous.size() / 2); }},
+        {"a folder", temp.MakeFolder("folder.eptscene").string(), "directory", [] {}},
+        {"no folder", temp.File("nowhere/walk.eptscene").string(), "No such file", [] {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.what);
+        c.fault();
         EXPECT_FALSE(hostapp::SaveScene(document, c.file, error));
+        hostapp::faults::Clear();
         EXPECT_EQ(error.rfind(c.file + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(temp.ReadBytes("walk.eptscene"), previous);
     }
-    EXPECT_EQ(temp.ReadBytes(longName), previous);
     EXPECT_TRUE(std::filesystem::is_empty(temp.File("folder.eptscene")));
-    std::size_t entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
-        ++entries;
-    }
-    EXPECT_EQ(entries, 3u) << "walk.eptscene, the long one, the folder";
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"folder.eptscene", "walk.eptscene"}))
+        << "no temporary file left";
 }
 
 }  // namespace
