@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "hostapp/faults.h"
 #include "hostapp/scene.h"
 #include "hostapp/scene_file.h"
 #include "hostapp/scene_input.h"
@@ -77,9 +78,11 @@ TEST_F(SceneInputTest, FilesThatAreNoSceneGetOneLineNamingThem) {
         {"binary", temp.WriteBytes("frame.ept", std::string("EPTF\0\0\0\1", 8)).string(), "neither"},
         {"OBJ naming points it lacks", temp.WriteBytes("broken.obj", "v 0 0 0\nf 1 2 3\n").string(),
          "a face names a point"},
+        {"unreadable", temp.WriteBytes("locked.obj", triangle).string(), "Permission denied"},
         {"OBJ under the scene suffix", temp.WriteBytes("tri.eptscene", triangle).string(),
          "not a saved scene"},
     };
+    hostapp::faults::MakeUnreadable(temp.File("locked.obj"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
