@@ -13,7 +13,7 @@ namespace hostapp {
 namespace {
 
 // Every statement keyword of the OBJ format, geometry and free-form alike; the reader uses few.
-constexpr std::string_view objStatements[] = {
+constexpr std::string_view ObjStatements[] = {
     "v",        "vt",       "vn",     "vp",         "f",         "l",      "p",     "o",    "g",    "s",
     "mg",       "mtllib",   "usemtl", "usemap",     "maplib",    "cstype", "deg",   "bmat", "step", "curv",
     "curv2",    "surf",     "parm",   "trim",       "hole",      "scrv",   "sp",    "end",  "con",  "bevel",
@@ -99,7 +99,7 @@ bool LooksLikeObj(std::string_view text) {
         std::size_t end = start;
         while (end < line.size() && !IsBlank(line[end])) ++end;
         std::string_view keyword = line.substr(start, end - start);
-        if (std::find(std::begin(objStatements), std::end(objStatements), keyword) == std::end(objStatements))
+        if (std::find(std::begin(ObjStatements), std::end(ObjStatements), keyword) == std::end(ObjStatements))
             return false;
     }
     return true;
