@@ -30,7 +30,7 @@ struct SceneFileError : std::runtime_error {
 
 // ---- Points: base64 of the little-endian float32 array, so every bit pattern comes back ------------
 
-constexpr char base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string Base64(std::string_view bytes) {
     std::string text;
@@ -40,17 +40,17 @@ std::string Base64(std::string_view bytes) {
         uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
         if (left > 1) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
         if (left > 2) group |= static_cast<uint8_t>(bytes[i + 2]);
-        text += base64Digits[group >> 18];
-        text += base64Digits[(group >> 12) & 63];
-        text += left > 1 ? base64Digits[(group >> 6) & 63] : '=';
-        text += left > 2 ? base64Digits[group & 63] : '=';
+        text += Base64Digits[group >> 18];
+        text += Base64Digits[(group >> 12) & 63];
+        text += left > 1 ? Base64Digits[(group >> 6) & 63] : '=';
+        text += left > 2 ? Base64Digits[group & 63] : '=';
     }
     return text;
 }
 
 int Base64Value(char digit) {
-    const char* found = std::strchr(base64Digits, digit);
-    return digit != '\0' && found ? static_cast<int>(found - base64Digits) : -1;
+    const char* found = std::strchr(Base64Digits, digit);
+    return digit != '\0' && found ? static_cast<int>(found - Base64Digits) : -1;
 }
 
 // Strict: whole groups of four, padding only at the very end.

@@ -58,11 +58,11 @@ std::vector<uint32_t> Bits(const std::vector<EptPoint>& points) {
 }
 
 TEST_F(ObjFramesTest, PointsReadBackBitForBitAndFacesStay) {
-    using limits = std::numeric_limits<float>;
+    using Limits = std::numeric_limits<float>;
     std::vector<EptPoint> points = {
         {0.1f, -0.0f, 0.0f},
-        {limits::denorm_min(), -limits::denorm_min(), limits::min()},
-        {limits::max(), -limits::max(), limits::epsilon()},
+        {Limits::denorm_min(), -Limits::denorm_min(), Limits::min()},
+        {Limits::max(), -Limits::max(), Limits::epsilon()},
         {1.0f / 3.0f, 16777217.0f, -123456.789f},
     };
     // Every finite float is fair: random bit patterns, all exponents alike.

@@ -13,7 +13,7 @@ namespace {
 
 namespace scene = hostapp::scene;
 
-constexpr const char* triangle = "o Tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+constexpr const char* Triangle = "o Tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
 class SceneInputTest : public HostTest {
 protected:
@@ -36,8 +36,8 @@ TEST_F(SceneInputTest, OBJFilesAndSavedScenesByTheirSuffixOrTheirContent) {
         const char* objectName;
     };
     const Case cases[] = {
-        {"an OBJ file", temp.WriteBytes("tri.obj", triangle).string(), "Tri"},
-        {"OBJ under another suffix", temp.WriteBytes("tri.txt", triangle).string(), "Tri"},
+        {"an OBJ file", temp.WriteBytes("tri.obj", Triangle).string(), "Tri"},
+        {"OBJ under another suffix", temp.WriteBytes("tri.txt", Triangle).string(), "Tri"},
         {"a saved scene", SavedScene("walk.eptscene", "Walker"), "Walker"},
         {"a saved scene under another suffix", SavedScene("walk.json", "Walker"), "Walker"},
     };
@@ -54,7 +54,7 @@ TEST_F(SceneInputTest, OBJFilesAndSavedScenesByTheirSuffixOrTheirContent) {
 }
 
 TEST_F(SceneInputTest, ARelativePathBecomesTheDocumentsFullPath) {
-    temp.WriteBytes("scenes/tri.obj", triangle);
+    temp.WriteBytes("scenes/tri.obj", Triangle);
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(temp.File("scenes"));
     std::string error;
@@ -78,8 +78,8 @@ TEST_F(SceneInputTest, FilesThatAreNoSceneGetOneLineNamingThem) {
         {"binary", temp.WriteBytes("frame.ept", std::string("EPTF\0\0\0\1", 8)).string(), "neither"},
         {"OBJ naming points it lacks", temp.WriteBytes("broken.obj", "v 0 0 0\nf 1 2 3\n").string(),
          "a face names a point"},
-        {"unreadable", temp.WriteBytes("locked.obj", triangle).string(), "Permission denied"},
-        {"OBJ under the scene suffix", temp.WriteBytes("tri.eptscene", triangle).string(),
+        {"unreadable", temp.WriteBytes("locked.obj", Triangle).string(), "Permission denied"},
+        {"OBJ under the scene suffix", temp.WriteBytes("tri.eptscene", Triangle).string(),
          "not a saved scene"},
     };
     hostapp::faults::MakeUnreadable(temp.File("locked.obj"));
