@@ -82,9 +82,22 @@ bool WriteWholeFile(const std::string& file, std::string_view bytes, std::string
     return Finish(descriptor, WriteAll(descriptor, bytes), reason);
 }
 
+namespace {
+
+// Beside the target, so the rename stays on one file system, and named as the host's binary files
+// name theirs (".<name>.ept-partial-XXXXXX"), which the host's listings leave out.
+std::string TemporaryBeside(const std::string& file) {
+    constexpr std::string_view Mark = ".ept-partial-XXXXXX";
+    const std::size_t slash = file.rfind('/');
+    const std::size_t lastStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string last = file.substr(lastStart, 255 - 1 - Mark.size());
+    return file.substr(0, lastStart) + "." + last + std::string(Mark);
+}
+
+}  // namespace
+
 bool ReplaceWholeFile(const std::string& file, std::string_view bytes, std::string& reason) {
-    // Beside the target, so the rename stays on one file system.
-    std::string temporary = file + ".tmp-XXXXXX";
+    std::string temporary = TemporaryBeside(file);
     if (int refusal = faults::WriteRefusal(temporary)) {
         reason = std::strerror(refusal);
         return false;
@@ -94,10 +107,17 @@ bool ReplaceWholeFile(const std::string& file, std::string_view bytes, std::stri
         reason = std::strerror(errno);
         return false;
     }
-    mode_t mask = umask(0);  // mkstemp makes the file private; the target gets the usual mode
-    umask(mask);
-    bool written =
-        fchmod(descriptor, 0666 & ~mask) == 0 && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+    // mkstemp makes the file private: it gets the mode of the file it replaces, or the usual one.
+    struct stat replaced;
+    mode_t mode = 0;
+    if (::stat(file.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        mode = replaced.st_mode & 0777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool written = fchmod(descriptor, mode) == 0 && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
     written = Finish(descriptor, written, reason);
     if (written && std::rename(temporary.c_str(), file.c_str()) != 0) {
         reason = std::strerror(errno);

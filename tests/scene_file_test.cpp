@@ -1,6 +1,7 @@
 // Saved scenes: what is saved comes back whole (every point bit for bit, the nodes through their
 // registered types), and a bad file or a failed save leaves nothing half done behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -316,6 +317,13 @@ TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousSceneAndLeavesNoTemporaryFile) 
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"folder.eptscene", "walk.eptscene"}))
         << "no temporary file left";
+    hostapp::faults::Clear();
+    ::chmod(file.c_str(), 0640);
+    EXPECT_TRUE(hostapp::SaveScene(document, file, error)) << error;
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read)
+        << "a replaced scene keeps its mode";
 }
 
 }  // namespace
