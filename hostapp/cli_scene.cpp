@@ -23,14 +23,12 @@ struct SceneOptions {
     std::string modulePath;
 };
 
-// A time as a person and a script read it: seconds, and frames at the document's rate (null
-// without one). Frames are worked out from the time's own parts, so whole frames stay whole.
+// A time as a person and a script read it: seconds, and frames at the document's rate, worked out
+// from the time's own parts so that whole frames stay whole. Null for a time with denominator 0.
 Json TimeJson(EptTime time, EptDocument* document) {
     Json json;
     double numerator = time.numerator, denominator = time.denominator;
-    json["frame"] = document->frameRate && denominator != 0
-                        ? Json(numerator * *document->frameRate / denominator)
-                        : Json();
+    json["frame"] = denominator != 0 ? Json(numerator * scene::FrameRate(document) / denominator) : Json();
     json["seconds"] = denominator != 0 ? Json(numerator / denominator) : Json();
     return json;
 }
@@ -87,7 +85,7 @@ Json ObjectJson(EptObject* object, EptDocument* document) {
 Json SceneJson(EptDocument* document) {
     Json json;
     json["file"] = scene::DocumentPath(document);
-    json["frameRate"] = document->frameRate ? Json(*document->frameRate) : Json();
+    json["frameRate"] = scene::FrameRate(document);
     Json objects = Json::array();
     for (EptObject* object : scene::Objects(document)) objects.push_back(ObjectJson(object, document));
     json["objects"] = std::move(objects);
@@ -107,9 +105,8 @@ std::string Number(double value) {
 
 std::string TimeText(const Json& time) {
     if (time["seconds"].is_null()) return "no time";
-    std::string seconds = Number(time["seconds"].get<double>()) + " s";
-    if (time["frame"].is_null()) return seconds;
-    return "frame " + Number(time["frame"].get<double>()) + " (" + seconds + ")";
+    return "frame " + Number(time["frame"].get<double>()) + " (" + Number(time["seconds"].get<double>()) +
+           " s)";
 }
 
 std::string TypeText(int32_t type) {
@@ -156,11 +153,8 @@ void PrintObject(const Json& object, const std::string& indent) {
 }
 
 void PrintScene(const Json& json) {
-    std::cout << json["file"].get<std::string>() << ": "
-              << (json["frameRate"].is_null()
-                      ? std::string("no frame rate")
-                      : std::to_string(json["frameRate"].get<int32_t>()) + " frames a second")
-              << ", " << Plural(json["objects"].size(), "top-level object") << "\n";
+    std::cout << json["file"].get<std::string>() << ": " << json["frameRate"].get<int32_t>()
+              << " frames a second, " << Plural(json["objects"].size(), "top-level object") << "\n";
     for (const Json& object : json["objects"]) PrintObject(object, "");
 }
 

@@ -201,7 +201,7 @@ OrderedJson DocumentJson(EptDocument* document) {
     OrderedJson json;
     json["format"] = std::string(SceneFileFormat);
     json["version"] = SceneFileVersion;
-    json["frameRate"] = document->frameRate ? OrderedJson(*document->frameRate) : OrderedJson();
+    json["frameRate"] = scene::FrameRate(document);
     std::vector<EptObject*> all = AllObjects(document);
     auto active = std::find(all.begin(), all.end(), scene::ActiveObject(document));
     json["activeObject"] = active == all.end() ? OrderedJson() : OrderedJson(active - all.begin());
@@ -283,11 +283,8 @@ public:
     explicit SceneBuilder(EptDocument* document) : document_(document) {}
 
     void Document(const Json& json) {
-        const Json& frameRate = Member(json, "frameRate", "scene");
-        if (frameRate.is_null())
-            scene::RemoveFrameRate(document_);
-        else
-            scene::SetFrameRate(document_, Int32(frameRate, "scene.frameRate"));
+        if (!scene::SetFrameRate(document_, Int32Member(json, "frameRate", "scene")))
+            throw SceneFileError("scene.frameRate: not above 0");
         const Json& objects = Array(json, "objects", "scene");
         for (std::size_t i = 0; i < objects.size(); ++i)
             Object(objects[i], nullptr, Indexed("scene", "objects", i));

@@ -117,7 +117,7 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackWholeAndSavesToTheSameBytes) {
     EptDocument* loaded = hostapp::LoadScene(file, error);
     ASSERT_NE(loaded, nullptr) << error;
     EXPECT_EQ(scene::DocumentPath(loaded), file) << "the file search starts beside the scene";
-    EXPECT_EQ(loaded->frameRate, 25);
+    EXPECT_EQ(scene::FrameRate(loaded), 25);
     EXPECT_EQ(Fakes().liveNodeObjects, 2 * nodesBefore) << "every node made by its type's allocator";
 
     std::vector<EptObject*> objects = scene::Objects(loaded);
@@ -157,14 +157,13 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackWholeAndSavesToTheSameBytes) {
     EXPECT_EQ(Save(loaded, "again.eptscene"), saved);
 }
 
-TEST_F(SceneFileTest, ADocumentWithoutFrameRateOrObjectsRoundTrips) {
+TEST_F(SceneFileTest, ADocumentWithoutObjectsRoundTrips) {
     EptDocument* document = scene::CreateDocument();
-    scene::RemoveFrameRate(document);
     std::string saved = Save(document, "empty.eptscene");
     std::string error;
     EptDocument* loaded = hostapp::LoadScene(temp.File("empty.eptscene").string(), error);
     ASSERT_NE(loaded, nullptr) << error;
-    EXPECT_FALSE(loaded->frameRate.has_value());
+    EXPECT_EQ(scene::FrameRate(loaded), 30);
     EXPECT_EQ(scene::ActiveObject(loaded), nullptr);
     EXPECT_EQ(Save(loaded, "again.eptscene"), saved);
 }
@@ -215,6 +214,7 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
         {"a member of the wrong type", edited([](auto& json) { json["objects"][0]["name"] = 12; }),
          "name: not a text"},
         {"a missing member", edited([](auto& json) { json.erase("frameRate"); }), "\"frameRate\" is missing"},
+        {"a frame rate of 0", edited([](auto& json) { json["frameRate"] = 0; }), "frameRate: not above 0"},
         {"parameters under no id",
          edited([&](auto& json) { firstKeys(json)[2]["parameters"]["x"] = "walk.ept"; }), "no parameter id"},
         {"a text that is no text", edited([](auto& json) {
