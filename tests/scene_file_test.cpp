@@ -11,12 +11,15 @@
 #include <functional>
 #include <limits>
 
+#include "hostapp/animation.h"
 #include "hostapp/faults.h"
 #include "hostapp/host_interface.h"
+#include "hostapp/memory.h"
 #include "hostapp/scene.h"
 #include "hostapp/scene_file.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/module_fixture.h"
 
 namespace {
 
@@ -324,6 +327,100 @@ TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousSceneAndLeavesNoTemporaryFile) 
                                                                std::filesystem::perms::owner_write |
                                                                std::filesystem::perms::group_read)
         << "a replaced scene keeps its mode";
+}
+
+}  // namespace
+
+namespace {
+
+// With the built module: its node types remake the saved tracks, its `Initialize` (which empties
+// parameter 1000) runs before the saved parameters come back, and a scene moved with its cache still
+// plays, as the module's file search starts at the document's path, the scene file's.
+class SceneFileModuleTest : public ModuleTest {
+protected:
+    static constexpr int32_t PointCacheId = 1002489;
+
+    // One point file per frame, every point at (frame, frame, frame).
+    void WriteCache(const std::string& folder, int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            float value = static_cast<float>(frame);
+            temp.WriteBytes(folder + "/walk_000" + std::to_string(frame) + ".ept",
+                            ept_test::PointFileBytes({{value, value, value}, {value, -value, 0}}));
+        }
+    }
+
+    EptDocument* CachedScene(const std::string& folder, int frames) {
+        const EptHostInterface& table = *hostapp::HostInterface();
+        EptDocument* document = scene::CreateDocument();
+        EptObject* mesh =
+            scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", {{9, 9, 9}, {9, 9, 9}});
+        EptNode* track = table.AllocateTrack(PointCacheId);
+        EptNode* sequence = table.AllocateSequence(PointCacheId);
+        scene::SetParameter(sequence, 1000, folder);
+        table.SetSequenceEnd(sequence, {static_cast<float>(frames - 1), 30});
+        for (int frame = 0; frame < frames; ++frame) {
+            EptNode* key = table.AllocateKey(PointCacheId);
+            scene::SetParameter(key, 1000, "walk_000" + std::to_string(frame) + ".ept");
+            table.SetKeyTime(key, {static_cast<float>(frame), 30});
+            table.InsertKey(sequence, key);
+        }
+        table.InsertSequence(track, sequence, EPT_INSERT_SEQUENCE);
+        table.InsertTrack(mesh, track);
+        return document;
+    }
+
+    std::vector<EptPoint> PlayedAt(EptDocument* document, double frame) {
+        hostapp::animation::EvaluateDocument(document, frame);
+        return scene::Points(scene::Objects(document)[0]);
+    }
+};
+
+TEST_F(SceneFileModuleTest, ASceneMovedWithItsCachePlaysTheSameFrames) {
+    WriteCache("shot/cache", 3);
+    EptDocument* original = CachedScene(temp.File("shot/cache").string(), 3);
+    std::string error;
+    ASSERT_TRUE(hostapp::SaveScene(original, temp.File("shot/walk.eptscene").string(), error)) << error;
+    std::vector<std::vector<EptPoint>> frames;
+    for (double frame : {0.0, 1.5, 2.0}) frames.push_back(PlayedAt(original, frame));
+    EXPECT_EQ(Bits(frames[1]), Bits({{1.5f, 1.5f, 1.5f}, {1.5f, -1.5f, 0}}));
+    scene::FreeDocument(original);
+
+    std::filesystem::rename(temp.File("shot"), temp.File("moved"));
+    EptDocument* loaded = hostapp::LoadScene(temp.File("moved/walk.eptscene").string(), error);
+    ASSERT_NE(loaded, nullptr) << error;
+    EptNode* sequence = scene::Children(scene::Tracks(scene::Objects(loaded)[0])[0])[0];
+    EXPECT_EQ(scene::Parameter(sequence, 1000), temp.File("shot/cache").string())
+        << "the module's Initialize emptied it; the saved folder came back";
+    EXPECT_EQ(scene::Parameter(scene::Children(sequence)[2], 1000), "walk_0002.ept");
+    std::size_t i = 0;
+    for (double frame : {0.0, 1.5, 2.0}) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(Bits(PlayedAt(loaded, frame)), Bits(frames[i++]));
+    }
+}
+
+TEST_F(SceneFileModuleTest, ABadSceneLeavesNoModuleObjectBehind) {
+    WriteCache("cache", 2);
+    std::string good;
+    {
+        EptDocument* document = CachedScene(temp.File("cache").string(), 2);
+        std::string error;
+        ASSERT_TRUE(hostapp::SaveScene(document, temp.File("good.eptscene").string(), error)) << error;
+        good = temp.ReadBytes("good.eptscene");
+        scene::FreeDocument(document);
+    }
+    // The last key names a type the module does not register: the track, the sequence and the first
+    // key are made by then, and must all go back to the module.
+    nlohmann::json json = nlohmann::json::parse(good);
+    json["objects"][0]["tracks"][0]["sequences"][0]["keys"][1]["plugin"] = 1002494;
+    temp.WriteBytes("bad.eptscene", json.dump());
+    std::size_t modulesOwn = hostapp::memory::OutstandingBlocks();  // its registrations
+    std::string error;
+    EXPECT_EQ(hostapp::LoadScene(temp.File("bad.eptscene").string(), error), nullptr);
+    EXPECT_NE(error.find("no plug-in registered a key type with id 1002494"), std::string::npos) << error;
+    EXPECT_TRUE(scene::Documents().empty());
+    EXPECT_EQ(scene::LooseNodeCount(), 0u);
+    EXPECT_EQ(hostapp::memory::OutstandingBlocks(), modulesOwn) << hostapp::memory::LeakReport();
 }
 
 }  // namespace
