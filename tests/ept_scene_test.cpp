@@ -10,6 +10,7 @@
 #include "tests/support/ept_program.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/module_fixture.h"
 
 namespace {
 
@@ -121,6 +122,65 @@ TEST_F(EptSceneTest, HelpAndUsage) {
     EXPECT_NE(help.out.find("SCENE"), std::string::npos) << help.out;
     EXPECT_EQ(Run("scene").exitCode, 2) << "SCENE is required";
     EXPECT_EQ(Run("scene a b").exitCode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A scene whose track the built module made: ept starts the module, whose types remake it.
+class EptSceneTracksTest : public ModuleTest {};
+
+TEST_F(EptSceneTracksTest, ShowsTracksSequencesAndKeysInTimeOrder) {
+    constexpr int32_t PointCacheId = 1002489;
+    const EptHostInterface& table = *hostapp::HostInterface();
+    EptDocument* document = scene::CreateDocument();
+    scene::SetFrameRate(document, 25);
+    EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", {{0, 0, 0}});
+    scene::SetActiveObject(document, mesh);
+    EptNode* track = table.AllocateTrack(PointCacheId);
+    EptNode* sequence = table.AllocateSequence(PointCacheId);
+    scene::SetParameter(sequence, 1000, "/caches/walk");
+    table.SetSequenceStart(sequence, {0, 25});
+    table.SetSequenceEnd(sequence, {2, 25});
+    // Inserted out of time order: shown in time order, as keys are counted.
+    for (int frame : {2, 0, 1}) {
+        EptNode* key = table.AllocateKey(PointCacheId);
+        scene::SetParameter(key, 1000, "walk_000" + std::to_string(frame) + ".ept");
+        table.SetKeyTime(key, {static_cast<float>(frame), 25});
+        table.InsertKey(sequence, key);
+    }
+    table.InsertSequence(track, sequence, EPT_INSERT_SEQUENCE);
+    table.InsertTrack(mesh, track);
+    std::string error;
+    std::string file = temp.File("walk.eptscene").string();
+    ASSERT_TRUE(hostapp::SaveScene(document, file, error)) << error;
+
+    EptOutcome shown = RunEpt("scene " + Quoted(file), temp);
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(shown.out,
+              file +
+                  ": 25 frames a second, 1 top-level object\n"
+                  "\"Walker\" (mesh): 1 point, 0 faces, active\n"
+                  "  track 0: Point cache (plug-in 1002489), 1 sequence\n"
+                  "    sequence 0: folder /caches/walk, frame 0 (0 s) to frame 2 (0.08 s), 3 keys\n"
+                  "      key 0: frame 0 (0 s), walk_0000.ept\n"
+                  "      key 1: frame 1 (0.04 s), walk_0001.ept\n"
+                  "      key 2: frame 2 (0.08 s), walk_0002.ept\n");
+
+    EptOutcome json = RunEpt("scene --json " + Quoted(file), temp);
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    nlohmann::json parsed = nlohmann::json::parse(json.out);
+    const nlohmann::json& shownTrack = parsed["objects"][0]["tracks"][0];
+    EXPECT_EQ(shownTrack["plugin"], PointCacheId);
+    const nlohmann::json& shownSequence = shownTrack["sequences"][0];
+    EXPECT_EQ(shownSequence["folder"], "/caches/walk");
+    EXPECT_EQ(shownSequence["end"]["frame"], 2.0);
+    ASSERT_EQ(shownSequence["keys"].size(), 3u);
+    EXPECT_EQ(shownSequence["keys"][1]["file"], "walk_0001.ept");
+    EXPECT_EQ(shownSequence["keys"][1]["time"]["frame"], 1.0);
+    EXPECT_DOUBLE_EQ(shownSequence["keys"][1]["time"]["seconds"].get<double>(), 0.04);
 }
 
 }  // namespace
