@@ -1,8 +1,6 @@
 #include "hostapp/file_contents.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <sstream>
 
 #include "hostapp/faults.h"
+#include "hostapp/partial_files.h"
 
 namespace hostapp {
 namespace {
@@ -69,61 +68,34 @@ std::string UnreadableReason(const std::string& file) {
     return "cannot be read";
 }
 
-bool WriteWholeFile(const std::string& file, std::string_view bytes, std::string& reason) {
-    if (int refusal = faults::WriteRefusal(file)) {
-        reason = std::strerror(refusal);
-        return false;
-    }
-    int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    return Finish(descriptor, WriteAll(descriptor, bytes), reason);
-}
-
-namespace {
-
-// Beside the target, so the rename stays on one file system, and named as the host's binary files
-// name theirs (".<name>.ept-partial-XXXXXX"), which the host's listings leave out.
-std::string TemporaryBeside(const std::string& file) {
-    constexpr std::string_view Mark = ".ept-partial-XXXXXX";
-    const std::size_t slash = file.rfind('/');
-    const std::size_t lastStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::string last = file.substr(lastStart, 255 - 1 - Mark.size());
-    return file.substr(0, lastStart) + "." + last + std::string(Mark);
-}
-
-}  // namespace
-
 bool ReplaceWholeFile(const std::string& file, std::string_view bytes, std::string& reason) {
-    std::string temporary = TemporaryBeside(file);
-    if (int refusal = faults::WriteRefusal(temporary)) {
+    WriteTarget target;
+    int refusal = faults::WriteRefusal(file);
+    if (!refusal) refusal = PlanWrite(file, target);
+    const bool replacing = !target.partialPath.empty();
+    int descriptor = -1;
+    if (!refusal) {
+        if (replacing) {
+            descriptor = CreatePartial(target);
+        } else {
+            do {  // a device or a pipe: written in place
+                descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            } while (descriptor < 0 && errno == EINTR);
+        }
+        if (descriptor < 0) refusal = errno;
+    }
+    if (refusal) {
         reason = std::strerror(refusal);
         return false;
     }
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private: it gets the mode of the file it replaces, or the usual one.
-    struct stat replaced;
-    mode_t mode = 0;
-    if (::stat(file.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
-        mode = replaced.st_mode & 0777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool written = fchmod(descriptor, mode) == 0 && WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+    // On the disk before the rename, so that even a crash leaves the old bytes or all the new ones.
+    bool written = WriteAll(descriptor, bytes) && (!replacing || ::fsync(descriptor) == 0);
     written = Finish(descriptor, written, reason);
-    if (written && std::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (written && replacing && std::rename(target.partialPath.c_str(), target.path.c_str()) != 0) {
         reason = std::strerror(errno);
         written = false;
     }
-    if (!written) ::unlink(temporary.c_str());
+    if (!written && replacing) ::unlink(target.partialPath.c_str());
     return written;
 }
 

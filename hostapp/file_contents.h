@@ -14,13 +14,10 @@ bool ReadWholeFile(const std::string& file, std::string& contents);
 // Why ReadWholeFile fails for the file: "no such file", "a folder, not a file", the system's reason.
 std::string UnreadableReason(const std::string& file);
 
-// Creates or truncates the file and writes the bytes. False, with the system's reason, when it
-// cannot be opened or written whole (what was written stays).
-bool WriteWholeFile(const std::string& file, std::string_view bytes, std::string& reason);
-
-// Writes the bytes to a new file beside the target, makes them reach the disk, and renames it over
-// the target, so that the target holds either its old bytes or all the new ones. False, with the
-// system's reason, and no temporary file left, when any step fails.
+// Writes the bytes under a hidden temporary name beside the target (hostapp/partial_files.h), makes
+// them reach the disk, and renames the temporary over the target, so that the target holds either
+// its old bytes or all the new ones; the replaced file's permissions stay. A device or a pipe is
+// written in place. False, with the system's reason and no temporary left, when any step fails.
 bool ReplaceWholeFile(const std::string& file, std::string_view bytes, std::string& reason);
 
 }  // namespace hostapp

@@ -58,7 +58,7 @@ bool WriteObjFile(EptObject* object, const std::string& file, std::string& error
     }
 
     std::string reason;
-    if (!WriteWholeFile(file, text, reason)) {
+    if (!ReplaceWholeFile(file, text, reason)) {
         error = file + ": " + reason;
         return false;
     }

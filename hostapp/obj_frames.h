@@ -19,8 +19,8 @@ std::string ObjFrameFileName(std::string_view objectName, std::size_t frame);
 // Writes the object's current points and its faces as one OBJ file: an "o" statement with its name,
 // a "v" per point in the shortest form that reads back to the same float ("nan", "inf" and "-inf"
 // for those that are no number), an "f" per face. Faces that reach into other objects' points are
-// left out, as the file holds this object alone. False, with "<file>: <reason>" in error, when the
-// file cannot be written whole.
+// left out, as the file holds this object alone. The file is replaced whole or not at all. False,
+// with "<file>: <reason>" in error, when it cannot be written.
 bool WriteObjFile(EptObject* object, const std::string& file, std::string& error);
 
 }  // namespace hostapp

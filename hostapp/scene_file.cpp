@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "hostapp/base64.h"
 #include "hostapp/file_contents.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/registry.h"
@@ -29,50 +30,6 @@ struct SceneFileError : std::runtime_error {
 };
 
 // ---- Points: base64 of the little-endian float32 array, so every bit pattern comes back ------------
-
-constexpr char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64(std::string_view bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::size_t left = bytes.size() - i;
-        uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
-        if (left > 1) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-        if (left > 2) group |= static_cast<uint8_t>(bytes[i + 2]);
-        text += Base64Digits[group >> 18];
-        text += Base64Digits[(group >> 12) & 63];
-        text += left > 1 ? Base64Digits[(group >> 6) & 63] : '=';
-        text += left > 2 ? Base64Digits[group & 63] : '=';
-    }
-    return text;
-}
-
-int Base64Value(char digit) {
-    const char* found = std::strchr(Base64Digits, digit);
-    return digit != '\0' && found ? static_cast<int>(found - Base64Digits) : -1;
-}
-
-// Strict: whole groups of four, padding only at the very end.
-bool FromBase64(std::string_view text, std::string& out) {
-    if (text.size() % 4 != 0) return false;
-    out.clear();
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        bool last = i + 4 == text.size();
-        int padding = last ? (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=') : 0;
-        uint32_t group = 0;
-        for (int k = 0; k < 4 - padding; ++k) {
-            int value = Base64Value(text[i + k]);
-            if (value < 0) return false;
-            group |= static_cast<uint32_t>(value) << (18 - 6 * k);
-        }
-        out += static_cast<char>(group >> 16);
-        if (padding < 2) out += static_cast<char>((group >> 8) & 0xff);
-        if (padding < 1) out += static_cast<char>(group & 0xff);
-    }
-    return true;
-}
 
 std::string PointBytes(const std::vector<EptPoint>& points) {
     std::string bytes;
@@ -251,7 +208,7 @@ std::string Text(const Json& value, const std::string& where) {
     std::string bytes;
     auto found = value.is_object() ? value.find("bytes") : value.end();
     if (value.is_object() && value.size() == 1 && found != value.end() && found->is_string() &&
-        FromBase64(found->get_ref<const std::string&>(), bytes))
+        DecodeBase64(found->get_ref<const std::string&>(), bytes))
         return bytes;
     throw SceneFileError(where + ": not a text");
 }
@@ -308,7 +265,7 @@ private:
         std::string name = Text(Member(json, "name", where), where + ".name");
         int32_t pointCount = Int32Member(json, "pointCount", where);
         std::string bytes;
-        if (pointCount < 0 || !FromBase64(StringMember(json, "points", where), bytes) ||
+        if (pointCount < 0 || !DecodeBase64(StringMember(json, "points", where), bytes) ||
             bytes.size() != static_cast<std::size_t>(pointCount) * 12)
             throw SceneFileError(where + ".points: not the base64 of " + std::to_string(pointCount) +
                                  " points of three little-endian 32-bit floats");
