@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "hostapp/file_contents.h"
+#include "hostapp/replacing_writer.h"
 #include "hostapp/scene.h"
 
 namespace hostapp {
@@ -57,12 +57,10 @@ bool WriteObjFile(EptObject* object, const std::string& file, std::string& error
         text += '\n';
     }
 
-    std::string reason;
-    if (!ReplaceWholeFile(file, text, reason)) {
-        error = file + ": " + reason;
-        return false;
-    }
-    return true;
+    ReplacingWriter writer;
+    if (writer.Open(file) && writer.Write(text.data(), text.size()) && writer.Commit()) return true;
+    error = file + ": " + writer.Error();
+    return false;
 }
 
 }  // namespace hostapp

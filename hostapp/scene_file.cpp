@@ -15,6 +15,7 @@
 #include "hostapp/file_contents.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/registry.h"
+#include "hostapp/replacing_writer.h"
 #include "hostapp/scene.h"
 
 namespace hostapp {
@@ -418,9 +419,9 @@ bool SaveScene(EptDocument* document, const std::string& file, std::string& erro
     try {
         std::string text = DocumentJson(document).dump(2);
         text += '\n';
-        std::string reason;
-        if (ReplaceWholeFile(file, text, reason)) return true;
-        error = file + ": " + reason;
+        ReplacingWriter writer;
+        if (writer.Open(file) && writer.Write(text.data(), text.size()) && writer.Commit()) return true;
+        error = file + ": " + writer.Error();
         return false;
     } catch (const std::exception& failure) {
         error = file + ": " + failure.what();
