@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "hostapp/choosers.h"
 #include "hostapp/mdd.h"
 #include "hostapp/messages.h"
+#include "hostapp/obj_frames.h"
 #include "hostapp/pc2.h"
 #include "hostapp/registry.h"
 #include "hostapp/scene.h"
@@ -24,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t ExportCommandId = 1002488;
-constexpr std::size_t NumberDigits = 4;
 // MDD times are seconds in float32: i / 30 is not exact, so "one frame apart" allows this much of
 // a frame either way.
 constexpr double FrameTolerance = 1e-3;
@@ -104,12 +105,9 @@ std::string Absolute(const std::string& folder) {
 }  // namespace
 
 std::string ImportedFileName(const std::string& name, std::size_t index) {
-    std::string safe = name.empty() ? "unnamed" : name;
-    std::replace_if(
-        safe.begin(), safe.end(), [](char c) { return c == '/' || c == ':' || c == '\\'; }, '_');
-    const std::string number = std::to_string(index);
-    return safe + "_" + std::string(NumberDigits - std::min(NumberDigits, number.size()), '0') + number +
-           ".ept";
+    char number[32];
+    std::snprintf(number, sizeof number, "_%04zu.ept", index);
+    return SafeObjectFileName(name) + number;
 }
 
 int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {

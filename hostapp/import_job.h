@@ -17,8 +17,8 @@ struct ImportRequest {
 };
 
 // The point-file name of sample `index` for a cache named name: the name made safe as point-file
-// names are (a folder or drive separator becomes "_", nothing becomes "unnamed"), "_", the index
-// in at least four digits, ".ept".
+// names are (SafeObjectFileName), "_", the index in at least four digits, ".ept", as OBJ frames
+// are numbered.
 std::string ImportedFileName(const std::string& name, std::size_t index);
 
 // Imports the cache through the registered export command. A progress line on a terminal, one
