@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -102,6 +103,29 @@ std::string Absolute(const std::string& folder) {
     return absolute.empty() ? folder : absolute;
 }
 
+// Point files of folder the import did not write (an earlier import of more samples, another
+// cache): the track filler plays them among these, so the person is told. Nothing is removed.
+void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, std::size_t written,
+                           std::ostream& err) {
+    std::set<std::string> ours;
+    for (std::size_t i = 0; i < written; ++i) ours.insert(ImportedFileName(name, i));
+    std::vector<std::string> others;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        std::error_code ignored;
+        // The filler's own test: the suffix exactly "ept", folders passed over.
+        if (!it->is_directory(ignored) && PathSuffix(file) == "ept" && !ours.contains(file))
+            others.push_back(file);
+    }
+    if (others.empty()) return;
+    std::sort(others.begin(), others.end());
+    err << "ept: " << folder << ": also holds " << write_report::Counted(others.size(), "other point file")
+        << " (" << others.front() << (others.size() > 1 ? ", ..." : "")
+        << "), which the track filler plays with these\n";
+}
+
 }  // namespace
 
 std::string ImportedFileName(const std::string& name, std::size_t index) {
@@ -166,6 +190,7 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
         return 1;
     }
     out << summary << "\n";
+    WarnOfOtherPointFiles(folder, name, written, err);
     return 0;
 }
 

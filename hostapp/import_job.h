@@ -23,7 +23,8 @@ std::string ImportedFileName(const std::string& name, std::size_t index);
 
 // Imports the cache through the registered export command. A progress line on a terminal, one
 // summary line on out when every sample became a point file; problems one line each on err, and
-// timing the point files cannot keep a warning line there. Answers 0 when done whole, else 1.
+// timing the point files cannot keep, or other point files in the folder, a warning line there. Answers 0
+// when done whole, else 1.
 int Import(const ImportRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace hostapp::jobs

@@ -178,6 +178,26 @@ TEST_F(EptImportTest, TheNameIsMadeSafeAndNeverLeavesTheFolder) {
               (std::vector<std::string>{"c.pc2", "err", "named0", "named1", "named2", "out"}));
 }
 
+// An earlier import of more samples leaves files the filler would play after these: told, kept.
+TEST_F(EptImportTest, OtherPointFilesOfTheFolderAreToldAndKept) {
+    temp.WriteBytes("long.pc2", Pc2Bytes(1, 0, 1, 5, AwkwardSamples(5, 1)));
+    const Samples shorter = AwkwardSamples(2, 1);
+    temp.WriteBytes("short.pc2", Pc2Bytes(1, 0, 1, 2, shorter));
+    ASSERT_EQ(Run("import " + Quoted("long.pc2") + " " + Quoted("walk") + " --name walk").exitCode, 0);
+    temp.WriteBytes("walk/notes.txt", "not a point file");
+
+    const Outcome outcome = Run("import " + Quoted("short.pc2") + " " + Quoted("walk") + " --name walk");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err,
+              "ept: " + temp.File("walk").string() +
+                  ": also holds 3 other point files (walk_0002.ept, ...), which the track filler "
+                  "plays with these\n");
+    EXPECT_EQ(Entries(temp.File("walk")).size(), 6u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(DecodePointFile(temp.ReadBytes("walk/" + hostapp::jobs::ImportedFileName("walk", i))),
+                  shorter[i]);
+}
+
 TEST_F(EptImportTest, NumbersHaveFourDigitsAndMoreWhenTheyNeedThem) {
     using hostapp::jobs::ImportedFileName;
     EXPECT_EQ(ImportedFileName("walk", 0), "walk_0000.ept");
