@@ -88,7 +88,7 @@ public:
         const fs::path folder = world.folder / sub;
         fs::create_directories(folder);
         for (int f = from; f < to; ++f)
-            WriteFileBytes(folder / (sub + "_" + std::to_string(f) + ".ept"), EncodePoints(FramePoints(f)));
+            WriteFileBytes(folder / (sub + "_" + std::to_string(f) + ".ept"), PointFileBytes(FramePoints(f)));
         return folder.string();
     }
 

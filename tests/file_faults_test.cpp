@@ -131,7 +131,8 @@ TEST_F(FileFaultsTest, ATargetFolderThatIsMissingOrReadOnly) {
         std::vector<std::string> before;
         if (c.readOnly) {
             fs::create_directories(target);
-            for (const std::string& name : c.attempted) WriteFileBytes(target / name, EncodePoints(Frame(9)));
+            for (const std::string& name : c.attempted)
+                WriteFileBytes(target / name, PointFileBytes(Frame(9)));
             faults::MakeUnwritable(target.string());
             before = Names(target);
         }
@@ -148,7 +149,7 @@ TEST_F(FileFaultsTest, ATargetFolderThatIsMissingOrReadOnly) {
         EXPECT_EQ(fs::exists(target), c.readOnly);
         EXPECT_EQ(Names(target), before);
         for (const std::string& name : before)
-            EXPECT_EQ(ReadFileBytes(target / name), EncodePoints(Frame(9)));
+            EXPECT_EQ(ReadFileBytes(target / name), PointFileBytes(Frame(9)));
     }
     EXPECT_TRUE(hostapp::messages::Log().empty());
 }
@@ -157,7 +158,7 @@ TEST_F(FileFaultsTest, ATargetFolderThatIsMissingOrReadOnly) {
 // gets its new points, the second and every later one keep their earlier points whole, and the
 // journal marks them not written whole. Nothing beside them is left over.
 TEST_F(FileFaultsTest, ADiskThatFillsUpInTheMiddleOfAPointFile) {
-    const std::uint64_t onePointFile = EncodePoints(Frame(0)).size();  // 40 bytes
+    const std::uint64_t onePointFile = PointFileBytes(Frame(0)).size();  // 40 bytes
     struct Case {
         Job job;
         std::vector<std::string> files;
@@ -171,19 +172,19 @@ TEST_F(FileFaultsTest, ADiskThatFillsUpInTheMiddleOfAPointFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files[0]);
         const fs::path target = temp.MakeFolder("full" + std::to_string(run++));
-        for (const std::string& name : c.files) WriteFileBytes(target / name, EncodePoints(Frame(9)));
+        for (const std::string& name : c.files) WriteFileBytes(target / name, PointFileBytes(Frame(9)));
         hostapp::ClearWriteJournal();
         faults::FillDiskAfter(onePointFile + 20);  // the second file stops in the middle of its points
         Run(c.job, target, {"Arm", "Leg", "Tail"});
         faults::Clear();
 
         EXPECT_EQ(Names(target), c.files);
-        EXPECT_EQ(ReadFileBytes(target / c.files[0]), EncodePoints(Frame(1)));
+        EXPECT_EQ(ReadFileBytes(target / c.files[0]), PointFileBytes(Frame(1)));
         const auto& journal = hostapp::WriteJournal();
         ASSERT_EQ(journal.size(), c.files.size());
         EXPECT_TRUE(journal[0].complete);
         for (std::size_t i = 1; i < c.files.size(); ++i) {
-            EXPECT_EQ(ReadFileBytes(target / c.files[i]), EncodePoints(Frame(9))) << c.files[i];
+            EXPECT_EQ(ReadFileBytes(target / c.files[i]), PointFileBytes(Frame(9))) << c.files[i];
             EXPECT_TRUE(journal[i].opened);
             EXPECT_FALSE(journal[i].complete);
         }
@@ -202,7 +203,7 @@ TEST_F(FileFaultsTest, APointFileThatVanishesOrShrinksBetweenEvaluations) {
         std::function<void(const fs::path&)> change;
         std::vector<EptPoint> comingBack;
     };
-    const std::string whole = EncodePoints(Frame(1));
+    const std::string whole = PointFileBytes(Frame(1));
     const Case cases[] = {
         {"vanished", [](const fs::path& file) { fs::remove(file); }, Frame(2)},
         {"cut inside its count", [&](const fs::path& file) { WriteFileBytes(file, whole.substr(0, 2)); },
@@ -264,7 +265,7 @@ TEST_F(FileFaultsTest, AwkwardNamesThroughExportConversionAndFilling) {
         const fs::path exported = temp.MakeFolder(c.folder + "/exported");
         Export(Group({one, two}), exported);
         EXPECT_EQ(Names(exported), (std::vector<std::string>{one + ".ept", two + ".ept"}));
-        EXPECT_EQ(ReadFileBytes(exported / (two + ".ept")), EncodePoints(Frame(2)));
+        EXPECT_EQ(ReadFileBytes(exported / (two + ".ept")), PointFileBytes(Frame(2)));
 
         ObjFiles(folder / "obj", {one + ".obj", two + ".obj"});
         const fs::path converted = temp.MakeFolder(c.folder + "/converted");
@@ -289,7 +290,7 @@ TEST_F(FileFaultsTest, TenThousandPointFilesInOneTrack) {
     constexpr int Files = 10000;
     const fs::path folder = temp.MakeFolder("many");
     for (int n = 0; n < Files; ++n)
-        WriteFileBytes(folder / ("f_" + std::to_string(n) + ".ept"), EncodePoints(Frame(float(n))));
+        WriteFileBytes(folder / ("f_" + std::to_string(n) + ".ept"), PointFileBytes(Frame(float(n))));
     Fill(folder);
 
     const auto& tracks = scene::Tracks(mesh);
