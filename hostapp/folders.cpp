@@ -15,15 +15,36 @@
 #include "hostapp/values.h"
 
 struct EptFolderList_ {
-    struct Entry {
-        std::string name;
-        bool isFolder;
-    };
+    using Entry = hostapp::FolderEntry;
     std::vector<Entry> entries;
     std::size_t next = 0;  // entries[next - 1] is the current one; 0 before the first NextFolderEntry
 };
 
 namespace hostapp {
+
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    if (folder.empty() || faults::ReadRefusal(folder)) return false;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) return false;
+    // The snapshot is taken whole, so an entry vanishing while the module walks changes nothing.
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+        if (error) break;
+        std::string entryName = it->path().filename().string();
+        // A file still being written, or left by a write that never finished, is not there yet.
+        if (IsPartialWriteName(entryName)) continue;
+        std::error_code ignored;
+        entries.push_back({std::move(entryName), it->is_directory(ignored)});
+    }
+    if (error) {
+        entries.clear();
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return true;
+}
+
 namespace {
 
 std::unordered_set<const void*>& LiveLists() {
@@ -45,31 +66,8 @@ void CloseFolderList(EptFolderList* list) {
 
 int32_t StartFolderList(EptFolderList* list, const EptPath* folder) {
     if (!list) return 0;
-    list->entries.clear();
     list->next = 0;
-    const std::string name = PathString(folder);
-    if (name.empty() || faults::ReadRefusal(name)) return 0;
-    std::error_code error;
-    std::filesystem::directory_iterator it(name, error);
-    if (error) return 0;
-    // The snapshot is taken whole, so an entry vanishing while the module walks changes nothing.
-    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-        if (error) break;
-        std::string entryName = it->path().filename().string();
-        // A file still being written, or left by a write that never finished, is not there yet.
-        if (IsPartialWriteName(entryName)) continue;
-        std::error_code ignored;
-        // A link to a folder lists as a folder, the way the user sees it.
-        const bool isFolder = it->is_directory(ignored);
-        list->entries.push_back({std::move(entryName), isFolder});
-    }
-    if (error) {
-        list->entries.clear();
-        return 0;
-    }
-    std::sort(list->entries.begin(), list->entries.end(),
-              [](const auto& a, const auto& b) { return a.name < b.name; });
-    return 1;
+    return ListFolder(PathString(folder), list->entries) ? 1 : 0;
 }
 
 int32_t NextFolderEntry(EptFolderList* list) {

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
         hostapp::cli::AddPlugins(ept),
         hostapp::cli::AddExport(ept),
         hostapp::cli::AddConvert(ept),
+        hostapp::cli::AddCheck(ept),
     };
     try {
         ept.parse(argc, argv);

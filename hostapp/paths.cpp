@@ -10,6 +10,11 @@
 #include "hostapp/values.h"
 
 namespace hostapp {
+
+// At the last ".", whatever comes before it, so ".hidden" has the suffix "hidden" and ".." an empty
+// one, as "a." has.
+std::size_t SuffixDot(std::string_view last) { return last.rfind('.'); }
+
 namespace {
 
 struct Split {
@@ -33,10 +38,6 @@ std::string Join(std::string_view folder, std::string_view component) {
     joined += component;
     return joined;
 }
-
-// Where the suffix of a last component starts: at its last ".", whatever comes before it, so
-// ".hidden" has the suffix "hidden" and ".." an empty one, as "a." has. npos when it has no ".".
-std::size_t SuffixDot(std::string_view last) { return last.rfind('.'); }
 
 EptPath* PathCreate() { return NewPath({}); }
 

@@ -10,6 +10,22 @@
 #include "hostapp/values.h"
 
 namespace hostapp {
+
+int32_t DecimalToInt32(std::u32string_view chars) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < chars.size() && (chars[i] == U'+' || chars[i] == U'-')) negative = chars[i++] == U'-';
+    // Past 2^31 the value is saturated anyway; stopping the growth there keeps it from overflowing.
+    constexpr int64_t Limit = int64_t{1} << 31;
+    int64_t magnitude = 0;
+    for (; i < chars.size() && chars[i] >= U'0' && chars[i] <= U'9'; ++i) {
+        magnitude = std::min(Limit, magnitude * 10 + (chars[i] - U'0'));
+    }
+    const int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 namespace {
 
 const std::u32string& Chars(const EptText* text) {
@@ -72,21 +88,7 @@ EptText* TextPart(const EptText* text, int32_t start, int32_t length) {
                                                        static_cast<std::size_t>(end - begin)));
 }
 
-int32_t TextToInt32(const EptText* text) {
-    const std::u32string& chars = Chars(text);
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < chars.size() && (chars[i] == U'+' || chars[i] == U'-')) negative = chars[i++] == U'-';
-    // Past 2^31 the value is saturated anyway; stopping the growth there keeps it from overflowing.
-    constexpr int64_t Limit = int64_t{1} << 31;
-    int64_t magnitude = 0;
-    for (; i < chars.size() && chars[i] >= U'0' && chars[i] <= U'9'; ++i) {
-        magnitude = std::min(Limit, magnitude * 10 + (chars[i] - U'0'));
-    }
-    const int64_t value = negative ? -magnitude : magnitude;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
+int32_t TextToInt32(const EptText* text) { return DecimalToInt32(Chars(text)); }
 
 EptText* TextFromInt32(int32_t value) { return NewText(std::to_string(value)); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,13 @@ EptText* NewTextOf(std::u32string_view chars);
 // What the table's TextDestroy and PathDestroy do; null is ignored.
 void DestroyText(EptText* text);
 void DestroyPath(EptPath* path);
+
+// The rules of the table's text and path entries, for host code that reads names as the module does.
+// TextToInt32: optional sign and leading digits; anything else ends the number; no digits give 0;
+// beyond the 32-bit range the value saturates.
+int32_t DecimalToInt32(std::u32string_view chars);
+// Where the suffix of a last component starts (at its last "."), or npos when it has none.
+std::size_t SuffixDot(std::string_view last);
 
 // Handles made by NewText/NewPath (and the table's creating entries) and not yet destroyed, since
 // the last ForgetLiveHandles. The leak report lists them beside the module's memory blocks.

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libtinyobjloader-dev libcli11-dev zlib1g-dev)
+          libtinyobjloader-dev libcli11-dev zlib1g-dev nlohmann-json3-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,136 @@
+#include "hostapp/mdd.h"
+
+#include <limits>
+#include <new>
+
+#include "hostapp/cache_io.h"
+
+namespace hostapp::mdd {
+namespace {
+
+using cache_io::ByteOrder;
+
+constexpr std::size_t CountsSize = 8;
+constexpr ByteOrder FileByteOrder = ByteOrder::Big;
+
+bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::string& warning) {
+    cache_io::InputFile input;
+    if (!input.Open(file, error)) return false;
+    unsigned char counts[CountsSize];
+    if (input.Length() < CountsSize) {
+        error = "too short for an MDD header (" + std::to_string(input.Length()) + " bytes)";
+        return false;
+    }
+    if (!input.Read(counts, CountsSize, error)) return false;
+    const int32_t frameCount = cache_io::LoadInt32(counts, FileByteOrder);
+    const int32_t pointCount = cache_io::LoadInt32(counts + 4, FileByteOrder);
+    if (frameCount <= 0) {
+        error = "the header announces " + std::to_string(frameCount) + " frames";
+        return false;
+    }
+    if (pointCount <= 0) {
+        error = "the header announces " + std::to_string(pointCount) + " points";
+        return false;
+    }
+    // Per frame: its time and its points.
+    uint64_t frameBytes = 0, announced = 0;
+    const bool fits = cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 4, frameBytes) &&
+                      cache_io::SizeOf(frameBytes, static_cast<uint64_t>(frameCount), CountsSize, announced);
+    error = cache_io::RefusalOfSize(!fits, announced, input.Length());
+    if (!error.empty()) return false;
+
+    Cache cache;
+    std::vector<unsigned char> times(4 * static_cast<std::size_t>(frameCount));
+    if (!input.Read(times.data(), times.size(), error)) return false;
+    cache.times.resize(static_cast<std::size_t>(frameCount));
+    for (std::size_t i = 0; i < cache.times.size(); ++i)
+        cache.times[i] = cache_io::LoadFloat(&times[4 * i], FileByteOrder);
+    cache.frames.resize(static_cast<std::size_t>(frameCount));
+    for (std::vector<EptPoint>& frame : cache.frames) {
+        if (!cache_io::ReadPoints(input, FileByteOrder, pointCount, frame, error)) return false;
+    }
+    warning = cache_io::WarningOfTrailingBytes(announced, input.Length());
+    out = std::move(cache);
+    return true;
+}
+
+}  // namespace
+
+bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
+    error.clear();
+    warning.clear();
+    try {
+        return ReadChecked(file, out, error, warning);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for its points";
+        return false;
+    }
+}
+
+bool Write(const std::string& file, const Cache& cache, std::string& error) {
+    const std::size_t pointCount = cache.frames.empty() ? 0 : cache.frames.front().size();
+    Writer writer;
+    bool written = cache.times.size() == cache.frames.size();
+    if (!written) {
+        error = std::to_string(cache.times.size()) + " times for " + std::to_string(cache.frames.size()) +
+                " frames";
+        return false;
+    }
+    written = pointCount <= std::numeric_limits<int32_t>::max() &&
+              writer.Open(file, cache.times, static_cast<int32_t>(pointCount));
+    for (const std::vector<EptPoint>& frame : cache.frames) {
+        if (!written) break;
+        written = writer.Add(frame.data(), frame.size());
+    }
+    written = written && writer.Finish();
+    error = writer.Error().empty() && !written ? "too many points for MDD" : writer.Error();
+    return written;
+}
+
+bool Writer::Fail(std::string reason) {
+    if (!failed_) error_ = std::move(reason);
+    failed_ = true;
+    out_.Abandon();
+    return false;
+}
+
+bool Writer::Open(const std::string& file, const std::vector<float>& times, int32_t pointCount) {
+    error_.clear();
+    failed_ = false;
+    added_ = 0;
+    pointCount_ = pointCount;
+    frameCount_ = times.size();
+    // A reader refuses such a file, so it is not written.
+    if (pointCount <= 0) return Fail("no points to write");
+    if (times.empty()) return Fail("no frames to write");
+    if (times.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+        return Fail("too many frames for MDD");
+    }
+    if (!out_.Open(file)) return Fail(out_.Error());
+    std::string header;
+    cache_io::AppendInt32(header, static_cast<int32_t>(times.size()), FileByteOrder);
+    cache_io::AppendInt32(header, pointCount, FileByteOrder);
+    for (float time : times) cache_io::AppendFloat(header, time, FileByteOrder);
+    return out_.Write(header.data(), header.size()) || Fail(out_.Error());
+}
+
+bool Writer::Add(const EptPoint* points, std::size_t count) {
+    if (failed_) return false;
+    if (count != static_cast<std::size_t>(pointCount_)) {
+        return Fail("a frame of " + std::to_string(count) + " points in a cache of " +
+                    std::to_string(pointCount_));
+    }
+    if (added_ == frameCount_) return Fail("more frames than the header announces");
+    ++added_;
+    return cache_io::WritePoints(out_, FileByteOrder, points, count) || Fail(out_.Error());
+}
+
+bool Writer::Finish() {
+    if (failed_) return false;
+    if (added_ != frameCount_) {
+        return Fail(std::to_string(added_) + " frames of the " + std::to_string(frameCount_) + " announced");
+    }
+    return out_.Commit() || Fail(out_.Error());
+}
+
+}  // namespace hostapp::mdd

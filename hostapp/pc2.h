@@ -1,0 +1,52 @@
+// PC2 point caches, the exchange format of many animation packages: "POINTCACHE2\0", version 1,
+// point count, start frame, sample rate (frames per sample), sample count, then x y z per point per
+// sample, all 32-bit little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "hostapp/replacing_writer.h"
+
+namespace hostapp::pc2 {
+
+struct Cache {
+    float startFrame = 0.0f;
+    float sampleRate = 1.0f;                     // frames per sample
+    std::vector<std::vector<EptPoint>> samples;  // each of the same point count
+};
+
+// Reads the file whole. False, with a one-line reason in error, for a file that is not PC2 version
+// 1, announces no points or no samples, is shorter than announced, or would need more memory than
+// the host's cap. A file longer than announced reads as announced, with warning set.
+bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
+
+// Writes the file whole or not at all (see ReplacingWriter). False, with error set, for a cache
+// without points or samples, samples of different point counts, or a failed write.
+bool Write(const std::string& file, const Cache& cache, std::string& error);
+
+// The same a sample at a time, for callers that make samples one by one: Open with the header,
+// Add sampleCount samples of pointCount points, then Finish.
+class Writer {
+public:
+    bool Open(const std::string& file, int32_t pointCount, float startFrame, float sampleRate,
+              int32_t sampleCount);
+    bool Add(const EptPoint* points, std::size_t count);
+    bool Finish();  // false when fewer samples came than announced, or anything failed
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail(std::string reason);
+
+    ReplacingWriter out_;
+    std::string error_;
+    int32_t pointCount_ = 0;
+    int32_t sampleCount_ = 0;
+    int32_t added_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace hostapp::pc2

@@ -1,0 +1,42 @@
+// The host's own files written whole or not at all, as the module's are (see partial_files.h): a
+// failed or abandoned write leaves a previous file of that name as it was.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "hostapp/partial_files.h"
+
+namespace hostapp {
+
+class ReplacingWriter {
+public:
+    ReplacingWriter() = default;
+    ~ReplacingWriter();  // an uncommitted temporary file is removed
+    ReplacingWriter(const ReplacingWriter&) = delete;
+    ReplacingWriter& operator=(const ReplacingWriter&) = delete;
+
+    // Creates the temporary file beside target (a device or pipe is written in place). False, with
+    // Error() set, when it cannot be made.
+    bool Open(const std::string& target);
+    // False once any write has failed; later writes are refused, so the first reason stays.
+    bool Write(const void* data, std::size_t size);
+    // Flushes, syncs, closes and renames over the target. False, target untouched, when anything failed.
+    bool Commit();
+    // Drops the temporary file without touching the target.
+    void Abandon();
+
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail(const std::string& what, int error);
+    bool Flush();
+
+    WriteTarget plan_;
+    std::string buffer_;
+    std::string error_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+}  // namespace hostapp
