@@ -66,6 +66,9 @@ struct Scenario {
     const char* name;
     // The module's start, resource loading and registration belong to the scenario itself.
     bool startsInScenario;
+    // A refusal may leave the track it builds short of a key, so it plays other frames than with
+    // plenty of memory; every other scenario's scene plays the same frames afterwards, whatever k was.
+    bool buildsTheTrack;
     std::function<void(AllocationSweepTest&, World&)> prepare;
     std::function<void(AllocationSweepTest&, World&)> act;
 };
@@ -78,7 +81,8 @@ struct Outcome {
     std::vector<std::string> diagnostics;  // the host's own lines: a bad free, a failed open
     std::string leftovers;
     std::uint64_t unknownFrees = 0;
-    bool playable = true;
+    std::vector<int> shown;  // per frame played afterwards: its cached frame, -1 the mesh as it was,
+                             // -2 points of no frame at all
 };
 
 class AllocationSweepTest : public HostTest, public ::testing::WithParamInterface<Scenario> {
@@ -143,13 +147,12 @@ public:
         const auto& log = hostapp::messages::Log();
         outcome.messages.assign(log.begin() + static_cast<std::ptrdiff_t>(messagesBefore), log.end());
 
-        // Played afterwards, every frame shows one of the cached frames, or the mesh as it was.
         for (int f = 0; f < PlayedFrames; ++f) {
             hostapp::animation::EvaluateDocument(world.document, static_cast<double>(f));
-            bool known = SameValues(scene::Points(world.mesh), FramePoints(-1));
-            for (int g = 0; g < PlayedFrames && !known; ++g)
-                known = SameValues(scene::Points(world.mesh), FramePoints(g));
-            outcome.playable = outcome.playable && known;
+            int shown = -2;
+            for (int g = -1; g < PlayedFrames && shown == -2; ++g)
+                if (SameValues(scene::Points(world.mesh), FramePoints(g))) shown = g;
+            outcome.shown.push_back(shown);
         }
 
         outcome.diagnostics = hostapp::messages::Diagnostics();
@@ -165,13 +168,14 @@ public:
 };
 
 const Scenario Scenarios[] = {
-    {"StartingTheModule", true, nullptr, [](AllocationSweepTest& test, World&) { test.StartModule(); }},
-    {"ExportOfOneObject", false,
+    {"StartingTheModule", true, false, nullptr,
+     [](AllocationSweepTest& test, World&) { test.StartModule(); }},
+    {"ExportOfOneObject", false, false,
      [](AllocationSweepTest&, World& world) { choosers::QueueAnswer((world.folder / "mesh.ept").string()); },
      [](AllocationSweepTest&, World& world) {
          hostapp::registry::RunCommand(ExportCommandId, world.document);
      }},
-    {"ExportOfAGroup", false,
+    {"ExportOfAGroup", false, false,
      [](AllocationSweepTest&, World& world) {
          EptObject* group = scene::AddObject(world.document, nullptr, EPT_OBJECT_GROUP, "Body");
          scene::AddObject(world.document, group, EPT_OBJECT_MESH, "Arm", FramePoints(1));
@@ -182,7 +186,7 @@ const Scenario Scenarios[] = {
      [](AllocationSweepTest&, World& world) {
          hostapp::registry::RunCommand(ExportCommandId, world.document);
      }},
-    {"ConversionOfThreeObjFiles", false,
+    {"ConversionOfThreeObjFiles", false, false,
      [](AllocationSweepTest&, World& world) {
          fs::create_directories(world.folder / "obj");
          for (int f = 0; f < 3; ++f)
@@ -193,9 +197,9 @@ const Scenario Scenarios[] = {
          std::ostringstream out, err;
          hostapp::jobs::Convert((world.folder / "obj").string(), (world.folder / "ept").string(), out, err);
      }},
-    {"FillingATrackFromFivePointFiles", false, nullptr,
+    {"FillingATrackFromFivePointFiles", false, true, nullptr,
      [](AllocationSweepTest& test, World& world) { test.Fill(world, test.PointFiles(world, "walk", 0, 5)); }},
-    {"PlayingTenFramesOfAFilledTrack", false,
+    {"PlayingTenFramesOfAFilledTrack", false, false,
      [](AllocationSweepTest& test, World& world) {
          test.Fill(world, test.PointFiles(world, "walk", 0, PlayedFrames));
      },
@@ -203,7 +207,7 @@ const Scenario Scenarios[] = {
          for (int f = 0; f < PlayedFrames; ++f)
              hostapp::animation::EvaluateDocument(world.document, double(f));
      }},
-    {"KeyBrowseWithTheChooserAnswered", false,
+    {"KeyBrowseWithTheChooserAnswered", false, false,
      [](AllocationSweepTest& test, World& world) {
          test.Fill(world, test.PointFiles(world, "walk", 0, 2));
          choosers::QueueAnswer(test.PointFiles(world, "other", 5, 6) + "/other_5.ept");
@@ -211,7 +215,7 @@ const Scenario Scenarios[] = {
      [](AllocationSweepTest&, World& world) {
          if (world.key) scene::PressParameter(world.key, BrowseParameter);
      }},
-    {"SequenceBrowse", false,
+    {"SequenceBrowse", false, false,
      [](AllocationSweepTest& test, World& world) {
          test.Fill(world, test.PointFiles(world, "walk", 0, 2));
          choosers::QueueAnswer(test.PointFiles(world, "other", 0, 2));
@@ -219,7 +223,7 @@ const Scenario Scenarios[] = {
      [](AllocationSweepTest&, World& world) {
          if (world.sequence) scene::PressParameter(world.sequence, BrowseParameter);
      }},
-    {"CheckMessage", false,
+    {"CheckMessage", false, false,
      [](AllocationSweepTest& test, World& world) {
          test.Fill(world, test.PointFiles(world, "walk", 0, 2));
          if (world.key) scene::SetParameter(world.key, PathParameter, "walk_0.obj");
@@ -234,7 +238,7 @@ TEST_P(AllocationSweepTest, EveryRefusedRequestIsSurvived) {
     const Outcome counted = Run(scenario, 0);
     EXPECT_EQ(counted.leftovers, "");
     EXPECT_TRUE(counted.diagnostics.empty());
-    EXPECT_TRUE(counted.playable);
+    EXPECT_EQ(std::count(counted.shown.begin(), counted.shown.end(), -2), 0);
     ASSERT_EQ(std::count(counted.messages.begin(), counted.messages.end(), ArrayReport), 0);
     RecordProperty("requests", static_cast<int>(counted.tags.size()));
 
@@ -246,7 +250,11 @@ TEST_P(AllocationSweepTest, EveryRefusedRequestIsSurvived) {
         EXPECT_EQ(outcome.leftovers, "");
         EXPECT_EQ(outcome.unknownFrees, 0u);
         EXPECT_EQ(outcome.diagnostics, std::vector<std::string>{});
-        EXPECT_TRUE(outcome.playable);
+        if (scenario.buildsTheTrack) {
+            EXPECT_EQ(std::count(outcome.shown.begin(), outcome.shown.end(), -2), 0);
+        } else {
+            EXPECT_EQ(outcome.shown, counted.shown);
+        }
         // An array's refusal is reported once; any other refusal is quiet. Everything else the module
         // says is what it says when memory is plentiful.
         const bool arrayBlock = refused.starts_with("stack.cpp:");
