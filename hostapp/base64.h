@@ -1,4 +1,5 @@
-// Base64 (RFC 4648, with padding), for binary data carried inside text: the pages of `ept view`.
+// Base64 (RFC 4648, with padding), for binary data carried inside text: the pages of `ept view`, the
+// points of saved scenes.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +16,9 @@ inline std::string Base64(std::string_view bytes) {
     AppendBase64(out, bytes.data(), bytes.size());
     return out;
 }
+
+// Strict: whole groups of four digits of the standard alphabet, padding only at the very end. False,
+// with out unspecified, for any other text.
+bool DecodeBase64(std::string_view text, std::string& out);
 
 }  // namespace hostapp

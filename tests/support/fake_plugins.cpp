@@ -28,8 +28,14 @@ void DestroyFakeNode(void* object, int32_t flags) {
     delete static_cast<FakeNodeObject*>(object);
 }
 
-int32_t InitializeFakeNode(void*, EptNode*) {
+int32_t InitializeFakeNode(void*, EptNode* node) {
     ++log.initialized;
+    const EptHostInterface& table = *hostapp::HostInterface();
+    if (log.initializeSetsPath && node) {
+        EptText* initial = hostapp::NewText("initial");
+        table.SetTextParameter(table.GetNodeParameters(node), 1000, initial);
+        hostapp::DestroyText(initial);
+    }
     return log.refuseInitialize ? 0 : 1;
 }
 

@@ -15,6 +15,8 @@ struct FakeLog {
     int initialized = 0;
     bool refuseAllocation = false;  // the allocator answers null
     bool refuseInitialize = false;  // operation 1 answers 0
+    bool initializeSetsPath =
+        false;  // operation 1 writes "initial" into parameter 1000, when there is a container
     struct Message {
         EptNode* node;
         int32_t code;

@@ -1,0 +1,23 @@
+// The built ept program, run from the outside as a person runs it.
+#pragma once
+
+#include <string>
+
+#include "tests/support/host_fixture.h"
+
+namespace ept_test {
+
+struct EptOutcome {
+    int exitCode;  // -1 when it did not exit by itself
+    std::string out;
+    std::string err;
+};
+
+// Runs ept with the arguments (shell words, quoted by the caller); its output goes through files in
+// `temp`.
+EptOutcome RunEpt(const std::string& arguments, const TempDir& temp);
+
+// A path quoted for the shell.
+std::string Quoted(const std::string& path);
+
+}  // namespace ept_test
