@@ -1,7 +1,8 @@
 // Memory that runs out at every point of a user's scenario. Each scenario runs once to count the
 // module's memory requests, then once per request k with request k refused: whatever k is, the module
 // does not crash, gives back every block, reports no more than the refusal itself calls for ("NO
-// MEMORY: stack.cpp 218" when it was an array's block), and leaves a scene the host can still play.
+// MEMORY: stack.cpp 218" when it was an array's block), and leaves a scene the host can still play,
+// and save and load back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "hostapp/module_loader.h"
 #include "hostapp/registry.h"
 #include "hostapp/scene.h"
+#include "hostapp/scene_file.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/point_cache_fixture.h"
 
@@ -83,6 +85,8 @@ struct Outcome {
     std::uint64_t unknownFrees = 0;
     std::vector<int> shown;  // per frame played afterwards: its cached frame, -1 the mesh as it was,
                              // -2 points of no frame at all
+    std::string saveError;
+    std::vector<int> shownLoaded;  // the same, by the scene saved and loaded back
 };
 
 class AllocationSweepTest : public HostTest, public ::testing::WithParamInterface<Scenario> {
@@ -147,14 +151,31 @@ public:
         const auto& log = hostapp::messages::Log();
         outcome.messages.assign(log.begin() + static_cast<std::ptrdiff_t>(messagesBefore), log.end());
 
+        // Saved as the scenario left it, and loaded back beside it, it plays the same frames.
+        const std::string saved = (world.folder / "saved.eptscene").string();
+        const bool savedWell = hostapp::SaveScene(world.document, saved, outcome.saveError);
+        outcome.shown = Play(world.document);
+        if (!savedWell) return Finish(outcome);
+        if (EptDocument* loaded = hostapp::LoadScene(saved, outcome.saveError))
+            outcome.shownLoaded = Play(loaded);
+        return Finish(outcome);
+    }
+
+    // What the first object of document shows at each frame played.
+    static std::vector<int> Play(EptDocument* document) {
+        std::vector<int> frames;
+        EptObject* object = scene::Objects(document).at(0);
         for (int f = 0; f < PlayedFrames; ++f) {
-            hostapp::animation::EvaluateDocument(world.document, static_cast<double>(f));
+            hostapp::animation::EvaluateDocument(document, static_cast<double>(f));
             int shown = -2;
             for (int g = -1; g < PlayedFrames && shown == -2; ++g)
-                if (SameValues(scene::Points(world.mesh), FramePoints(g))) shown = g;
-            outcome.shown.push_back(shown);
+                if (SameValues(scene::Points(object), FramePoints(g))) shown = g;
+            frames.push_back(shown);
         }
+        return frames;
+    }
 
+    Outcome Finish(Outcome& outcome) {
         outcome.diagnostics = hostapp::messages::Diagnostics();
         module->End();
         module.reset();
@@ -239,6 +260,8 @@ TEST_P(AllocationSweepTest, EveryRefusedRequestIsSurvived) {
     EXPECT_EQ(counted.leftovers, "");
     EXPECT_TRUE(counted.diagnostics.empty());
     EXPECT_EQ(std::count(counted.shown.begin(), counted.shown.end(), -2), 0);
+    EXPECT_EQ(counted.saveError, "");
+    EXPECT_EQ(counted.shownLoaded, counted.shown);
     ASSERT_EQ(std::count(counted.messages.begin(), counted.messages.end(), ArrayReport), 0);
     RecordProperty("requests", static_cast<int>(counted.tags.size()));
 
@@ -255,6 +278,8 @@ TEST_P(AllocationSweepTest, EveryRefusedRequestIsSurvived) {
         } else {
             EXPECT_EQ(outcome.shown, counted.shown);
         }
+        EXPECT_EQ(outcome.saveError, "");
+        EXPECT_EQ(outcome.shownLoaded, outcome.shown);
         // An array's refusal is reported once; any other refusal is quiet. Everything else the module
         // says is what it says when memory is plentiful.
         const bool arrayBlock = refused.starts_with("stack.cpp:");
