@@ -82,6 +82,7 @@ struct Outcome {
     std::vector<std::string> messages;
     std::vector<std::string> diagnostics;  // the host's own lines: a bad free, a failed open
     std::string leftovers;
+    std::size_t looseNodes = 0;  // made for the scene and neither inserted nor freed
     std::uint64_t unknownFrees = 0;
     std::vector<int> shown;  // per frame played afterwards: its cached frame, -1 the mesh as it was,
                              // -2 points of no frame at all
@@ -147,6 +148,7 @@ public:
         if (refuse > 0) memory::FailNthRequest(refuse);
         scenario.act(*this, world);
         memory::ClearFailures();
+        outcome.looseNodes = scene::LooseNodeCount();
         outcome.tags.assign(requestTags.begin() + static_cast<std::ptrdiff_t>(tagsBefore), requestTags.end());
         const auto& log = hostapp::messages::Log();
         outcome.messages.assign(log.begin() + static_cast<std::ptrdiff_t>(messagesBefore), log.end());
@@ -228,6 +230,18 @@ const Scenario Scenarios[] = {
          for (int f = 0; f < PlayedFrames; ++f)
              hostapp::animation::EvaluateDocument(world.document, double(f));
      }},
+    // The host makes every node of a saved scene through the module's allocators.
+    {"LoadingASavedScene", false, false,
+     [](AllocationSweepTest& test, World& world) {
+         test.Fill(world, test.PointFiles(world, "walk", 0, 5));
+         std::string error;
+         EXPECT_TRUE(hostapp::SaveScene(world.document, (world.folder / "filled.eptscene").string(), error))
+             << error;
+     },
+     [](AllocationSweepTest&, World& world) {
+         std::string error;
+         hostapp::LoadScene((world.folder / "filled.eptscene").string(), error);
+     }},
     {"KeyBrowseWithTheChooserAnswered", false, false,
      [](AllocationSweepTest& test, World& world) {
          test.Fill(world, test.PointFiles(world, "walk", 0, 2));
@@ -258,6 +272,7 @@ TEST_P(AllocationSweepTest, EveryRefusedRequestIsSurvived) {
     const Scenario& scenario = GetParam();
     const Outcome counted = Run(scenario, 0);
     EXPECT_EQ(counted.leftovers, "");
+    EXPECT_EQ(counted.looseNodes, 0u);
     EXPECT_TRUE(counted.diagnostics.empty());
     EXPECT_EQ(std::count(counted.shown.begin(), counted.shown.end(), -2), 0);
     EXPECT_EQ(counted.saveError, "");
@@ -272,6 +287,7 @@ TEST_P(AllocationSweepTest, EveryRefusedRequestIsSurvived) {
         const Outcome outcome = Run(scenario, static_cast<int>(k));
         EXPECT_EQ(outcome.leftovers, "");
         EXPECT_EQ(outcome.unknownFrees, 0u);
+        EXPECT_EQ(outcome.looseNodes, 0u);
         EXPECT_EQ(outcome.diagnostics, std::vector<std::string>{});
         if (scenario.buildsTheTrack) {
             EXPECT_EQ(std::count(outcome.shown.begin(), outcome.shown.end(), -2), 0);
