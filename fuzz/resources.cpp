@@ -1,0 +1,37 @@
+// The module's resource files as the host parses them: the input is the one ".res" file beside the
+// module file, and the module is started, loads its resources, registers its plug-ins (which reads
+// their names and descriptions), has its converter dialog built and is ended, as the host does it.
+#include <string>
+
+#include "fuzz/fuzz_target.h"
+#include "host/host_api.h"
+#include "hostapp/dialogs.h"
+#include "hostapp/host_interface.h"
+#include "sources/main.h"
+
+namespace {
+
+int32_t IgnoreDialogMessages(void*, int32_t, int32_t, void*) { return 0; }
+
+}  // namespace
+
+int FuzzResources(const uint8_t* data, std::size_t size) {
+    ept_fuzz::Run run;
+    ept_fuzz::WriteInput("res/input.res", data, size);
+    const std::string modulePath = (ept_fuzz::WorkFolder() / "ept_module.so").string();
+    const EptHostInterface* table = hostapp::HostInterface();
+
+    if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(table), 0, modulePath.c_str()) != 1)
+        ept_fuzz::Fail("the module refused to start");
+    module_main(EPT_ACTION_MESSAGE, EPT_MESSAGE_LOAD_RESOURCES, 0, nullptr);
+    module_main(EPT_ACTION_REGISTER, 0, 0, nullptr);
+    if (EptResources* resources = ept::ModuleResourceHandle()) {
+        EptDialog* dialog = table->CreateDialogHandle(IgnoreDialogMessages, nullptr);
+        table->LoadDialogLayout(dialog, hostapp::dialogs::ConverterLayoutId, resources);
+        table->DestroyDialogHandle(dialog);
+    }
+    module_main(EPT_ACTION_END, 0, 0, nullptr);
+    return 0;
+}
+
+EPT_FUZZ_TARGET(FuzzResources)
