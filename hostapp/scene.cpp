@@ -27,6 +27,7 @@ namespace hostapp::scene {
 namespace {
 
 std::vector<std::unique_ptr<EptDocument_>> documents;
+std::vector<RefusedDocument> refusedDocuments;
 std::vector<EptNode_*> looseNodes;  // owned until inserted or freed
 
 // What the host hands with message 18: the parameter the command is about, first level first.
@@ -64,7 +65,13 @@ int32_t GetDocumentFrameRateEntry(EptDocument* document) {
 
 EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
     if (!(flags & EPT_LOAD_DOCUMENT)) return nullptr;
-    return Guarded<EptDocument*>(nullptr, [&] { return LoadObjDocument(PathString(file)); });
+    return Guarded<EptDocument*>(nullptr, [&] {
+        const std::string path = PathString(file);
+        std::string reason;
+        EptDocument* document = LoadObjDocument(path, &reason);
+        if (!document) refusedDocuments.push_back({path, std::move(reason)});
+        return document;
+    });
 }
 
 void FreeDocumentEntry(EptDocument* document) { FreeDocument(document); }
@@ -237,6 +244,9 @@ void RemoveFrameRate(EptDocument* document) { document->frameRate.reset(); }
 std::string DocumentPath(EptDocument* document) { return document->path; }
 void SetDocumentPath(EptDocument* document, std::string path) { document->path = std::move(path); }
 
+const std::vector<RefusedDocument>& RefusedDocuments() { return refusedDocuments; }
+void ClearRefusedDocuments() { refusedDocuments.clear(); }
+
 EptObject* AddObject(EptDocument* document, EptObject* parent, int32_t type, std::string name,
                      std::vector<EptPoint> points) {
     auto object = std::make_unique<EptObject_>();
@@ -365,6 +375,7 @@ void ResetScene() {
     std::vector<std::unique_ptr<EptDocument_>> freed;
     freed.swap(documents);
     freed.clear();
+    refusedDocuments.clear();
 }
 
 }  // namespace hostapp

@@ -84,6 +84,16 @@ void RemoveFrameRate(EptDocument* document);  // the document then has no value 
 std::string DocumentPath(EptDocument* document);
 void SetDocumentPath(EptDocument* document, std::string path);
 
+// A file the module asked the host to load as a document and did not get, with the one-line reason.
+struct RefusedDocument {
+    std::string path;
+    std::string reason;
+};
+// Every such file since the last reset or clear, in the order of the requests, so that the command
+// line can say why a file did not load: the module itself only learns that it did not.
+const std::vector<RefusedDocument>& RefusedDocuments();
+void ClearRefusedDocuments();
+
 // Objects: appended after their siblings; a null parent puts the object at the top level.
 EptObject* AddObject(EptDocument* document, EptObject* parent, int32_t type, std::string name,
                      std::vector<EptPoint> points = {});
