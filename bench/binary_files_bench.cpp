@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr int32_t kPoints = 1'000'000;
-constexpr int64_t kFileBytes = 4 + 12 * int64_t{kPoints};
+constexpr int32_t PointCount = 1'000'000;
+constexpr int64_t FileBytes = 4 + 12 * int64_t{PointCount};
 
 struct Fixture {
     Fixture() {
         file = folder.File("points.ept");
         std::FILE* out = std::fopen(file.c_str(), "wb");
         if (!out) std::abort();
-        std::fwrite(&kPoints, sizeof kPoints, 1, out);
-        std::vector<float> values(3 * std::size_t{kPoints});
+        std::fwrite(&PointCount, sizeof PointCount, 1, out);
+        std::vector<float> values(3 * std::size_t{PointCount});
         for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.5f;
         std::fwrite(values.data(), sizeof(float), values.size(), out);
         std::fclose(out);
@@ -40,7 +40,7 @@ Fixture& Shared() {
 // The reader's loop: a point's first failed value skips the rest of that point.
 template <class Read>
 void ReadPoints(Read read, EptBinaryFile* file) {
-    std::vector<EptPoint> points(kPoints);
+    std::vector<EptPoint> points(PointCount);
     for (EptPoint& point : points) {
         if (!read(file, &point.x)) continue;
         if (!read(file, &point.y)) continue;
@@ -75,10 +75,10 @@ void CallsOnly() { ReadPoints(storeOnly, nullptr); }
 void Fread() { ept_bench::ReadPointFileWithFread(Shared().file); }
 
 void BM_ReadFloat32ThroughTable(benchmark::State& state) {
-    ept_bench::AgainstBaseline(state, kFileBytes, ReadThroughTable, Fread);
+    ept_bench::AgainstBaseline(state, FileBytes, ReadThroughTable, Fread);
 }
 void BM_CallPerValueFloor(benchmark::State& state) {
-    ept_bench::AgainstBaseline(state, kFileBytes, CallsOnly, Fread);
+    ept_bench::AgainstBaseline(state, FileBytes, CallsOnly, Fread);
 }
 
 BENCHMARK(BM_ReadFloat32ThroughTable)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int32_t kPoints = 1'000'000;
-constexpr int64_t kFileBytes = 4 + 12 * int64_t{kPoints};
+constexpr int32_t PointCount = 1'000'000;
+constexpr int64_t FileBytes = 4 + 12 * int64_t{PointCount};
 
 // One host with one mesh, and a folder of its own for the files, for the whole run.
 class Scenario {
@@ -27,8 +27,8 @@ public:
         host::BindInterface(hostapp::HostInterface());
         hostapp::messages::SetEcho(false);
 
-        std::vector<EptPoint> points(kPoints);
-        for (int32_t i = 0; i < kPoints; ++i) points[i] = {i * 0.5f, -i * 0.25f, i * 0.125f + 1.0f};
+        std::vector<EptPoint> points(PointCount);
+        for (int32_t i = 0; i < PointCount; ++i) points[i] = {i * 0.5f, -i * 0.25f, i * 0.125f + 1.0f};
         EptDocument* document = hostapp::scene::CreateDocument();
         mesh_ = hostapp::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Cube", std::move(points));
     }
@@ -53,7 +53,7 @@ void ReadModule(const host::Path& file) {
     ept::Stack<ept::Point> points;
     ept::ReadPointFile(file, points);
     benchmark::DoNotOptimize(points.elements);
-    if (points.count != kPoints) std::abort();
+    if (points.count != PointCount) std::abort();
 }
 
 void WriteModule(const host::Path& file) { ept::WritePointFile(Shared().Mesh(), file); }
@@ -73,27 +73,27 @@ void BM_ReadPointFile(benchmark::State& state) {
     const host::Path file = ModulePath(name);
     WriteModule(file);
     ept_bench::AgainstBaseline(
-        state, kFileBytes, [&] { ReadModule(file); }, [&] { ept_bench::ReadPointFileWithFread(name); });
+        state, FileBytes, [&] { ReadModule(file); }, [&] { ept_bench::ReadPointFileWithFread(name); });
 }
 
 void BM_FreadBaseline(benchmark::State& state) {
     const std::string name = Shared().File("read.ept");
     WriteModule(ModulePath(name));
     for (auto _ : state) ept_bench::ReadPointFileWithFread(name);
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
 void BM_WritePointFile(benchmark::State& state) {
     const host::Path file = ModulePath(Shared().File("module.ept"));
     const std::string baselineName = Shared().File("baseline.ept");
     ept_bench::AgainstBaseline(
-        state, kFileBytes, [&] { WriteModule(file); }, [&] { WriteBaseline(baselineName); });
+        state, FileBytes, [&] { WriteModule(file); }, [&] { WriteBaseline(baselineName); });
 }
 
 void BM_FwriteBaseline(benchmark::State& state) {
     const std::string name = Shared().File("baseline.ept");
     for (auto _ : state) WriteBaseline(name);
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
 BENCHMARK(BM_ReadPointFile)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,12 +1,13 @@
 // The module's resource files as the host parses them: the input is the one ".res" file beside the
 // module file, and the module is started, loads its resources, registers its plug-ins (which reads
-// their names and descriptions), has its converter dialog built and is ended, as the host does it.
+// their names and descriptions), has the dialogs of its layouts built and is ended, as the host
+// does it.
 #include <string>
 
 #include "fuzz/fuzz_target.h"
 #include "host/host_api.h"
-#include "hostapp/dialogs.h"
 #include "hostapp/host_interface.h"
+#include "hostapp/resources.h"
 #include "sources/main.h"
 
 namespace {
@@ -26,8 +27,9 @@ int FuzzResources(const uint8_t* data, std::size_t size) {
     module_main(EPT_ACTION_MESSAGE, EPT_MESSAGE_LOAD_RESOURCES, 0, nullptr);
     module_main(EPT_ACTION_REGISTER, 0, 0, nullptr);
     if (EptResources* resources = ept::ModuleResourceHandle()) {
+        // Each layout the file gives, built into a window as a dialog of the module would have it.
         EptDialog* dialog = table->CreateDialogHandle(IgnoreDialogMessages, nullptr);
-        table->LoadDialogLayout(dialog, hostapp::dialogs::ConverterLayoutId, resources);
+        for (const auto& [id, layout] : resources->dialogs) table->LoadDialogLayout(dialog, id, resources);
         table->DestroyDialogHandle(dialog);
     }
     module_main(EPT_ACTION_END, 0, 0, nullptr);

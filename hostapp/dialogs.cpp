@@ -97,27 +97,11 @@ int32_t CloseDialogEntry(EptDialog* dialog) {
     return 1;
 }
 
-// A layout the host knows the needs of must be complete, or the window is refused.
-bool HasConverterControls(const resources::DialogLayout& layout) {
-    struct Needed {
-        int32_t id;
-        Kind kind;
-    };
-    static constexpr Needed needed[] = {{10016, Kind::Field},  {10017, Kind::Field}, {10014, Kind::Button},
-                                        {10015, Kind::Button}, {1, Kind::Button},    {2, Kind::Button}};
-    return std::all_of(std::begin(needed), std::end(needed), [&](const Needed& control) {
-        return std::any_of(layout.controls.begin(), layout.controls.end(),
-                           [&](const resources::Control& given) {
-                               return given.id == control.id && given.kind == control.kind;
-                           });
-    });
-}
-
 int32_t LoadDialogLayoutEntry(EptDialog* dialog, int32_t layoutId, EptResources* resources) {
     EptDialog_* live = FindLive(dialog);
     const resources::DialogLayout* layout = resources::FindDialog(resources, layoutId);
     if (!live || !layout) return 0;
-    if (layoutId == ConverterLayoutId && !HasConverterControls(*layout)) return 0;
+    if (!layout->HoldsNeededControls()) return 0;  // the dialog's code would miss a control
     return Guarded<int32_t>(0, [&] {
         std::vector<EptDialog_::Control> controls;
         for (const resources::Control& control : layout->controls)

@@ -32,9 +32,6 @@ struct EptDialog_ {
 
 namespace hostapp::dialogs {
 
-// The layout the converter's dialog needs whole: its two fields and four buttons.
-inline constexpr int32_t ConverterLayoutId = 10013;
-
 std::vector<EptDialog*> OpenDialogs();      // in the order they opened
 EptDialog* OpenDialogOf(int32_t pluginId);  // the open window of that plug-in; null when none
 bool IsOpen(EptDialog* dialog);

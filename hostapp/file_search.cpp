@@ -71,7 +71,7 @@ std::string LocateBeside(std::string_view documentPath, std::string_view fileNam
         folders.pop_front();
         std::string candidate = Join(folder, name);
         if (IsRegularFile(candidate)) return candidate;
-        if (depth == kSearchDepth) continue;
+        if (depth == SearchDepth) continue;
         for (const std::string& sub : SubFolders(folder)) folders.emplace_back(Join(folder, sub), depth + 1);
     }
     return {};

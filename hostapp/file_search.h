@@ -7,10 +7,10 @@
 namespace hostapp {
 
 // How many folder levels below the document's own the search goes.
-inline constexpr int kSearchDepth = 4;
+inline constexpr int SearchDepth = 4;
 
 // The document's folder first, then its sub-folders breadth first (by name within a level), down to
-// kSearchDepth levels, never through a symbolic link to a folder. The first folder holding a regular
+// SearchDepth levels, never through a symbolic link to a folder. The first folder holding a regular
 // file of that last component wins. "" when not found, or when the document path is empty.
 std::string LocateBeside(std::string_view documentPath, std::string_view fileName);
 

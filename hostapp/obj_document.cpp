@@ -16,7 +16,7 @@ namespace hostapp {
 namespace {
 
 // Every statement keyword of the OBJ format, geometry and free-form alike; the reader uses few.
-constexpr std::string_view objStatements[] = {
+constexpr std::string_view ObjStatements[] = {
     "v",        "vt",       "vn",     "vp",         "f",         "l",      "p",     "o",    "g",    "s",
     "mg",       "mtllib",   "usemtl", "usemap",     "maplib",    "cstype", "deg",   "bmat", "step", "curv",
     "curv2",    "surf",     "parm",   "trim",       "hole",      "scrv",   "sp",    "end",  "con",  "bevel",
@@ -121,7 +121,7 @@ std::string Refusal(std::string_view text, bool keywordsOnly) {
         const std::vector<std::string_view> words = Words(line);
         if (words.empty() || words[0].starts_with('#')) continue;
         const std::string_view keyword = words[0];
-        if (std::find(std::begin(objStatements), std::end(objStatements), keyword) == std::end(objStatements))
+        if (std::find(std::begin(ObjStatements), std::end(ObjStatements), keyword) == std::end(ObjStatements))
             return at + "\"" + std::string(keyword.substr(0, 40)) + "\" is not an OBJ statement";
         if (keywordsOnly) continue;
 

@@ -39,23 +39,16 @@ Plugin* FindCommand(int32_t id) {
     return plugin && !plugin->commandDestroyed ? plugin : nullptr;
 }
 
-template <class Entry>
-Entry EntryAt(const uintptr_t* slots, int slot) {
-    return reinterpret_cast<Entry>(slots[slot]);
-}
-
 bool CommandRecordComplete(const EptCommandRecord& record) {
-    for (int slot : {EPT_COMMAND_SLOT_DESTROY, EPT_COMMAND_SLOT_OBJECT, EPT_COMMAND_SLOT_RUN,
-                     EPT_COMMAND_SLOT_QUERY_STATE, EPT_COMMAND_SLOT_RESTORE, EPT_COMMAND_SLOT_FOURTH})
-        if (record.slot[slot] == 0) return false;
-    return true;
+    return record.Destroy && record.object && record.Run && record.QueryState && record.Restore &&
+           record.IgnoreValue;
 }
 
 bool NodeTypeRecordComplete(int32_t kind, const EptNodeTypeRecord& record) {
-    if (record.slot[EPT_NODE_SLOT_DESTROY] == 0 || record.slot[EPT_NODE_SLOT_ALLOCATOR] == 0) return false;
-    for (int i = 0; i < EPT_NODE_OPERATION_SLOTS; ++i)
-        if (record.slot[EPT_NODE_SLOT_OPERATIONS + i] == 0) return false;
-    return kind != EPT_KIND_TRACK || record.slot[EPT_NODE_SLOT_EVALUATE] != 0;
+    if (!record.Destroy || !record.Allocate) return false;
+    for (int operation = 1; operation <= 13; ++operation)
+        if (NodeOperationEntry(record, operation) == 0) return false;
+    return kind != EPT_KIND_TRACK || record.Evaluate;
 }
 
 int32_t RegisterPluginEntry(int32_t api, int32_t kind, int32_t pluginId, const EptText* name,
@@ -100,10 +93,10 @@ int32_t RegisterDescriptionEntry(int32_t id, const char* name, EptResources* res
     });
 }
 
-const EptDescriptionService descriptionService{EPT_DESCRIPTION_LIBRARY_VERSION, RegisterDescriptionEntry};
+const EptDescriptionService DescriptionLibrary{EPT_DESCRIPTION_LIBRARY_VERSION, RegisterDescriptionEntry};
 
 const void* FindLibraryEntry(int32_t libraryId) {
-    if (libraryId == EPT_DESCRIPTION_LIBRARY && !descriptionLibraryRemoved) return &descriptionService;
+    if (libraryId == EPT_DESCRIPTION_LIBRARY && !descriptionLibraryRemoved) return &DescriptionLibrary;
     return nullptr;
 }
 
@@ -129,10 +122,23 @@ const EptNodeTypeRecord* NodeTypeRecord(int32_t kind, int32_t id) {
 }
 
 uintptr_t NodeOperationEntry(const EptNodeTypeRecord& record, int operation) {
-    static constexpr int slotOrder[EPT_NODE_OPERATION_SLOTS] = {1, 2, 3, 4, 6, 5, 8, 7, 10, 11, 13, 12, 9};
-    for (int i = 0; i < EPT_NODE_OPERATION_SLOTS; ++i)
-        if (slotOrder[i] == operation) return record.slot[EPT_NODE_SLOT_OPERATIONS + i];
-    return 0;
+    auto address = [](auto entry) { return reinterpret_cast<uintptr_t>(entry); };
+    switch (operation) {
+        case 1: return address(record.Initialize);
+        case 2: return address(record.Ignore2);
+        case 3: return address(record.AnswerOne3);
+        case 4: return address(record.AnswerOne4);
+        case 5: return address(record.HandleMessage);
+        case 6: return address(record.AnswerOne6);
+        case 7: return address(record.Ignore7);
+        case 8: return address(record.AnswerZero8);
+        case 9: return address(record.AnswerZero9);
+        case 10: return address(record.AnswerZero10);
+        case 11: return address(record.AnswerOne11);
+        case 12: return address(record.AnswerOne12);
+        case 13: return address(record.AnswerOne13);
+        default: return 0;
+    }
 }
 
 const char* KindWord(int32_t kind) {
@@ -150,24 +156,23 @@ void RefuseDescriptions(bool refuse) { descriptionsRefused = refuse; }
 void RemoveDescriptionLibrary(bool removed) { descriptionLibraryRemoved = removed; }
 
 // Calls one dispatch entry of a registered command with its object and the host's value.
-template <class Entry, class Value>
-std::optional<int32_t> CallCommand(int32_t id, int slot, Value value) {
+template <auto Entry, class Value>
+std::optional<int32_t> CallCommand(int32_t id, Value value) {
     Plugin* plugin = FindCommand(id);
     if (!plugin) return std::nullopt;
-    const uintptr_t* slots = plugin->command.slot;
-    return EntryAt<Entry>(slots, slot)(reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), value);
+    return (plugin->command.*Entry)(plugin->command.object, value);
 }
 
 std::optional<int32_t> RunCommand(int32_t id, EptDocument* document) {
-    return CallCommand<EptCommandRunEntry>(id, EPT_COMMAND_SLOT_RUN, document);
+    return CallCommand<&EptCommandRecord::Run>(id, document);
 }
 
 std::optional<int32_t> QueryCommandState(int32_t id, EptDocument* document) {
-    return CallCommand<EptCommandQueryStateEntry>(id, EPT_COMMAND_SLOT_QUERY_STATE, document);
+    return CallCommand<&EptCommandRecord::QueryState>(id, document);
 }
 
 std::optional<int32_t> RestoreCommand(int32_t id, void* hostData) {
-    return CallCommand<EptCommandRestoreEntry>(id, EPT_COMMAND_SLOT_RESTORE, hostData);
+    return CallCommand<&EptCommandRecord::Restore>(id, hostData);
 }
 
 void DestroyCommandObjects() {
@@ -175,9 +180,7 @@ void DestroyCommandObjects() {
         if (plugin->kind != EPT_KIND_COMMAND || plugin->commandDestroyed) continue;
         // Marked first: the destructor may call back into the host.
         plugin->commandDestroyed = true;
-        const uintptr_t* slots = plugin->command.slot;
-        EntryAt<EptDestroyEntry>(slots, EPT_COMMAND_SLOT_DESTROY)(
-            reinterpret_cast<void*>(slots[EPT_COMMAND_SLOT_OBJECT]), EPT_NODE_DESTROY_FREE);
+        plugin->command.Destroy(plugin->command.object, EPT_NODE_DESTROY_FREE);
     }
 }
 

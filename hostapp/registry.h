@@ -32,9 +32,8 @@ std::vector<DescriptionInfo> Descriptions();
 const EptCommandRecord* CommandRecord(int32_t id);
 const EptNodeTypeRecord* NodeTypeRecord(int32_t kind, int32_t id);
 
-// The entry of node operation `operation` (1 to 13, numbered as the operation tables are) in a
-// node-type record, whose slots hold them in the order 1, 2, 3, 4, 6, 5, 8, 7, 10, 11, 13, 12, 9.
-// 0 for an operation outside 1 to 13.
+// The address of the entry of node operation `operation` (1 to 13, numbered as the operation tables
+// are) in a node-type record; 0 for an operation outside 1 to 13.
 uintptr_t NodeOperationEntry(const EptNodeTypeRecord& record, int operation);
 
 // "command", "key", "sequence", "track"; "?" for any other kind.

@@ -92,6 +92,19 @@ bool IdAndText(const std::vector<Token>& tokens, int32_t& id, std::string& text,
     return true;
 }
 
+// "needs" followed by one or more pairs of a control kind and an id.
+bool ParseNeeds(const std::vector<Token>& tokens, std::vector<NeededControl>& into) {
+    if (tokens.size() < 3 || tokens.size() % 2 == 0) return false;
+    for (std::size_t i = 1; i < tokens.size(); i += 2) {
+        const bool field = IsWord(tokens, i, "field");
+        if (!field && !IsWord(tokens, i, "button")) return false;
+        const std::optional<int32_t> id = ParseId(tokens[i + 1]);
+        if (!id) return false;
+        into.push_back({field ? Control::Kind::Field : Control::Kind::Button, *id});
+    }
+    return true;
+}
+
 EptResources_* FindLive(EptResources* resources) {
     for (const auto& handle : live)
         if (handle.get() == resources) return handle.get();
@@ -167,13 +180,18 @@ bool Parse(std::string_view text, const std::string& fileName, EptResources_& in
                 break;
 
             case Block::Dialog: {
+                if (keyword == "needs") {
+                    if (!ParseNeeds(tokens, dialog->needed))
+                        return fail(lineNumber, "expected: needs field|button <id> ...");
+                    break;
+                }
                 Control::Kind kind;
                 if (keyword == "field") {
                     kind = Control::Kind::Field;
                 } else if (keyword == "button") {
                     kind = Control::Kind::Button;
                 } else {
-                    return fail(lineNumber, "a dialog holds only field and button lines");
+                    return fail(lineNumber, "a dialog holds only field, button and needs lines");
                 }
                 if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
                 for (const Control& control : dialog->controls)
@@ -247,6 +265,14 @@ const std::string* FindString(EptResources* resources, int32_t id) {
     if (!loaded) return nullptr;
     auto found = loaded->strings.find(id);
     return found == loaded->strings.end() ? nullptr : &found->second;
+}
+
+bool DialogLayout::HoldsNeededControls() const {
+    return std::all_of(needed.begin(), needed.end(), [&](const NeededControl& need) {
+        return std::any_of(controls.begin(), controls.end(), [&](const Control& control) {
+            return control.id == need.id && control.kind == need.kind;
+        });
+    });
 }
 
 const DialogLayout* FindDialog(EptResources* resources, int32_t id) {

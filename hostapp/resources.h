@@ -1,7 +1,8 @@
 // The module's resources as the host loads them: every "*.res" file of a folder, in a plain text
 // format of our own (strings, dialog layouts, parameter descriptions). Grammar, one statement a line:
 //   string <id> "<text>"
-//   dialog <id> "<title>" ... end        with lines  field <id> "<label>"  and  button <id> "<label>"
+//   dialog <id> "<title>" ... end        with lines  field <id> "<label>"  and  button <id> "<label>",
+//                                        and  needs field|button <id> ...  naming controls it must hold
 //   description <name> ... end           with lines  parameter <id> text|button "<label>"
 // `#` starts a comment outside quotes; inside quotes \" and \\ stand for " and \.
 #pragma once
@@ -24,10 +25,20 @@ struct Control {
     std::string label;
 };
 
+// A control a layout declares it must hold, so that the code that drives the dialog finds it.
+struct NeededControl {
+    Control::Kind kind;
+    int32_t id;
+};
+
 struct DialogLayout {
     int32_t id = 0;
     std::string title;
     std::vector<Control> controls;  // in file order
+    std::vector<NeededControl> needed;
+
+    // True when every needed control is among the controls, of the kind it is needed as.
+    bool HoldsNeededControls() const;
 };
 
 struct Parameter {

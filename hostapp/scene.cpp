@@ -14,8 +14,7 @@ EptNode_::EptNode_(int32_t kind, int32_t pluginId, const EptNodeTypeRecord& reco
 EptNode_::~EptNode_() {
     for (EptNode_* child : children) delete child;
     if (object) {
-        auto destroy = reinterpret_cast<EptDestroyEntry>(record.slot[EPT_NODE_SLOT_DESTROY]);
-        destroy(object, EPT_NODE_DESTROY_FREE);
+        record.Destroy(object, EPT_NODE_DESTROY_FREE);
     }
 }
 
@@ -140,13 +139,12 @@ EptNode* AllocateNode(int32_t kind, int32_t pluginId) {
     if (!record) return nullptr;
     return Guarded<EptNode*>(nullptr, [&]() -> EptNode* {
         auto node = std::make_unique<EptNode_>(kind, pluginId, *record);
-        if (record->slot[EPT_NODE_SLOT_HAS_PARAMETERS] == 1)
-            node->parameters = std::make_unique<EptParameters_>();
+        if (record->hasParameters == 1) node->parameters = std::make_unique<EptParameters_>();
         looseNodes.reserve(looseNodes.size() + 1);  // so nothing throws once the object exists
-        node->object = reinterpret_cast<EptNodeAllocator>(record->slot[EPT_NODE_SLOT_ALLOCATOR])();
+        node->object = record->Allocate();
         if (!node->object) return nullptr;
-        auto initialize = reinterpret_cast<EptNodeInitializeEntry>(registry::NodeOperationEntry(*record, 1));
-        if (!initialize(node->object, node.get())) return nullptr;  // the node's destructor frees the object
+        if (!record->Initialize(node->object, node.get()))
+            return nullptr;  // the node's destructor frees the object
         looseNodes.push_back(node.get());
         return node.release();
     });
@@ -318,8 +316,7 @@ void FreeAllNodes() {
 
 int32_t SendNodeMessage(EptNode* node, int32_t code, void* data) {
     if (!node || !node->object) return 0;
-    auto message = reinterpret_cast<EptNodeMessageEntry>(registry::NodeOperationEntry(node->record, 5));
-    return message(node->object, node, code, data);
+    return node->record.HandleMessage(node->object, node, code, data);
 }
 
 int32_t PressParameter(EptNode* node, int32_t parameterId) {

@@ -14,8 +14,8 @@ extern "C" int32_t CommandRestoreEntry(void* command, void* hostData) {
     return FromHost<CommandBase>(command)->Restore(hostData);
 }
 
-extern "C" void CommandFourthEntry(void* command, intptr_t value) {
-    FromHost<CommandBase>(command)->FourthOperation(value);
+extern "C" void CommandIgnoreValueEntry(void* command, intptr_t value) {
+    FromHost<CommandBase>(command)->IgnoreValue(value);
 }
 
 }  // namespace ept

@@ -19,13 +19,14 @@ public:
     virtual int32_t QueryState(EptDocument*) { return CommandEnabled; }
     // The host hands back a value of its own, with which a command brings back its window.
     virtual int32_t Restore(void*) { return 1; }
-    // The host's fourth call; no command of the module has a use for it.
-    virtual void FourthOperation(intptr_t) {}
+    // The host's fourth call, whose meaning it keeps to itself; no command of the module has a use
+    // for it.
+    virtual void IgnoreValue(intptr_t) {}
 };
 
 extern "C" int32_t CommandRunEntry(void* command, EptDocument* document);
 extern "C" int32_t CommandQueryStateEntry(void* command, EptDocument* document);
 extern "C" int32_t CommandRestoreEntry(void* command, void* hostData);
-extern "C" void CommandFourthEntry(void* command, intptr_t value);
+extern "C" void CommandIgnoreValueEntry(void* command, intptr_t value);
 
 }  // namespace ept

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "host/host.h"
-#include "host/host_resource.h"
 #include "host/resource_files.h"
+#include "sources/module_resources.h"
 #include "sources/registration.h"
 
 namespace ept {
@@ -19,14 +19,14 @@ constexpr std::initializer_list<PluginRow> PluginTable = {};
 int32_t StartCounter = 0;                     // starts not yet matched by ends
 const EptHostInterface* HostTable = nullptr;  // the table of the first accepted start
 char ModulePath[1024] = {};
-host::HostResource ModuleResources;  // a static, so unloading the module gives them back too
+ModuleResourceHolder ModuleResources;  // a static, so unloading the module gives them back too
 
 bool Started() { return StartCounter > 0; }
 
 // Only the first start tests and remembers anything. A refused start leaves no trace, so that the
 // host's next start is tested afresh.
 int32_t Start(intptr_t first, const char* path) {
-    if (StartCounter++ != 0) return 1;
+    if (StartCounter++ != 0) return EPT_ANSWER_SUCCESS;
     const auto* table = reinterpret_cast<const EptHostInterface*>(first);
     if (!table || table->version < EPT_MINIMUM_INTERFACE_VERSION || !path ||
         std::strlen(path) >= sizeof ModulePath) {  // a cut path would name another file
@@ -36,27 +36,29 @@ int32_t Start(intptr_t first, const char* path) {
     HostTable = table;
     host::BindInterface(HostTable);
     std::memcpy(ModulePath, path, std::strlen(path) + 1);
-    return 1;
+    return EPT_ANSWER_SUCCESS;
 }
 
 int32_t End() {
-    if (!Started()) return 1;  // an end without a start changes nothing
+    if (!Started()) return EPT_ANSWER_SUCCESS;  // an end without a start changes nothing
     if (--StartCounter == 0) ModuleResources.Release();
-    return 1;
+    return EPT_ANSWER_SUCCESS;
 }
 
 int32_t Message(intptr_t id) {
     switch (id) {
-        case EPT_MESSAGE_NONE: return 1;
+        case EPT_MESSAGE_NONE: return EPT_ANSWER_SUCCESS;
         case EPT_MESSAGE_LOAD_RESOURCES:
-            return Started() && ModuleResources.Load(ModulePath) ? 1 : EPT_ANSWER_UNHANDLED;
+            return Started() && ModuleResources.Load(ModulePath) ? EPT_ANSWER_SUCCESS : EPT_ANSWER_UNHANDLED;
         default: return EPT_ANSWER_UNHANDLED;
     }
 }
 
 int32_t Register() {
     if (!Started()) return 0;
-    return RegisterPlugins(std::span<const PluginRow>(PluginTable.begin(), PluginTable.size())) ? 1 : 0;
+    return RegisterPlugins(std::span<const PluginRow>(PluginTable.begin(), PluginTable.size()))
+               ? EPT_ANSWER_SUCCESS
+               : 0;
 }
 
 }  // namespace

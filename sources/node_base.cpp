@@ -7,48 +7,48 @@ NodeBase* Node(void* object) { return FromHost<NodeBase>(object); }
 
 extern "C" int32_t NodeInitializeEntry(void* object, EptNode* node) { return Node(object)->Initialize(node); }
 
-extern "C" void NodeOperation2Entry(void* object, intptr_t a) { Node(object)->Operation2(a); }
+extern "C" void NodeIgnore2Entry(void* object, intptr_t a) { Node(object)->Ignore2(a); }
 
-extern "C" int32_t NodeOperation3Entry(void* object, intptr_t a, intptr_t b, intptr_t c) {
-    return Node(object)->Operation3(a, b, c);
+extern "C" int32_t NodeAnswerOne3Entry(void* object, intptr_t a, intptr_t b, intptr_t c) {
+    return Node(object)->AnswerOne3(a, b, c);
 }
 
-extern "C" int32_t NodeOperation4Entry(void* object, intptr_t a, intptr_t b) {
-    return Node(object)->Operation4(a, b);
+extern "C" int32_t NodeAnswerOne4Entry(void* object, intptr_t a, intptr_t b) {
+    return Node(object)->AnswerOne4(a, b);
 }
 
 extern "C" int32_t NodeMessageEntry(void* object, EptNode* node, int32_t code, void* data) {
     return Node(object)->HandleMessage(node, code, data);
 }
 
-extern "C" int32_t NodeOperation6Entry(void* object, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
+extern "C" int32_t NodeAnswerOne6Entry(void* object, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                                        intptr_t e) {
-    return Node(object)->Operation6(a, b, c, d, e);
+    return Node(object)->AnswerOne6(a, b, c, d, e);
 }
 
-extern "C" void NodeOperation7Entry(void* object, intptr_t a, intptr_t b) { Node(object)->Operation7(a, b); }
+extern "C" void NodeIgnore7Entry(void* object, intptr_t a, intptr_t b) { Node(object)->Ignore7(a, b); }
 
-extern "C" int32_t NodeOperation8Entry(void* object, intptr_t a) { return Node(object)->Operation8(a); }
+extern "C" int32_t NodeAnswerZero8Entry(void* object, intptr_t a) { return Node(object)->AnswerZero8(a); }
 
-extern "C" int32_t NodeOperation9Entry(void* object, intptr_t a, intptr_t b, intptr_t c) {
-    return Node(object)->Operation9(a, b, c);
+extern "C" int32_t NodeAnswerZero9Entry(void* object, intptr_t a, intptr_t b, intptr_t c) {
+    return Node(object)->AnswerZero9(a, b, c);
 }
 
-extern "C" int32_t NodeOperation10Entry(void* object, intptr_t a, intptr_t b, intptr_t c) {
-    return Node(object)->Operation10(a, b, c);
+extern "C" int32_t NodeAnswerZero10Entry(void* object, intptr_t a, intptr_t b, intptr_t c) {
+    return Node(object)->AnswerZero10(a, b, c);
 }
 
-extern "C" int32_t NodeOperation11Entry(void* object, intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
-    return Node(object)->Operation11(a, b, c, d);
+extern "C" int32_t NodeAnswerOne11Entry(void* object, intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
+    return Node(object)->AnswerOne11(a, b, c, d);
 }
 
-extern "C" int32_t NodeOperation12Entry(void* object, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
+extern "C" int32_t NodeAnswerOne12Entry(void* object, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                                         intptr_t e) {
-    return Node(object)->Operation12(a, b, c, d, e);
+    return Node(object)->AnswerOne12(a, b, c, d, e);
 }
 
-extern "C" int32_t NodeOperation13Entry(void* object, intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
-    return Node(object)->Operation13(a, b, c, d);
+extern "C" int32_t NodeAnswerOne13Entry(void* object, intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
+    return Node(object)->AnswerOne13(a, b, c, d);
 }
 
 extern "C" int32_t TrackEvaluateEntry(void* track, intptr_t, EptDocument* document, EptObject* object,
@@ -60,10 +60,21 @@ extern "C" int32_t TrackEvaluateEntry(void* track, intptr_t, EptDocument* docume
 }  // namespace
 
 const NodeOperations NodeBaseOperations = {
-    PluginObjectDestroy,  NodeInitializeEntry,  NodeOperation2Entry,  NodeOperation3Entry,
-    NodeOperation4Entry,  NodeMessageEntry,     NodeOperation6Entry,  NodeOperation7Entry,
-    NodeOperation8Entry,  NodeOperation9Entry,  NodeOperation10Entry, NodeOperation11Entry,
-    NodeOperation12Entry, NodeOperation13Entry, TrackEvaluateEntry,
+    .destroy = PluginObjectDestroy,
+    .initialize = NodeInitializeEntry,
+    .ignore2 = NodeIgnore2Entry,
+    .answerOne3 = NodeAnswerOne3Entry,
+    .answerOne4 = NodeAnswerOne4Entry,
+    .handleMessage = NodeMessageEntry,
+    .answerOne6 = NodeAnswerOne6Entry,
+    .ignore7 = NodeIgnore7Entry,
+    .answerZero8 = NodeAnswerZero8Entry,
+    .answerZero9 = NodeAnswerZero9Entry,
+    .answerZero10 = NodeAnswerZero10Entry,
+    .answerOne11 = NodeAnswerOne11Entry,
+    .answerOne12 = NodeAnswerOne12Entry,
+    .answerOne13 = NodeAnswerOne13Entry,
+    .evaluate = TrackEvaluateEntry,
 };
 
 }  // namespace ept

@@ -8,11 +8,6 @@
 namespace ept {
 namespace {
 
-template <class Entry>
-uintptr_t Slot(Entry* entry) {
-    return reinterpret_cast<uintptr_t>(entry);
-}
-
 // How the three point-cache types differ at registration.
 struct NodeKind {
     int32_t kind;
@@ -32,21 +27,23 @@ constexpr NodeKind NodeKinds[] = {
 EptNodeTypeRecord NodeTypeRecord(const NodeType& type, const NodeKind& kind) {
     const NodeOperations& op = *type.operations;
     EptNodeTypeRecord record{};
-    record.slot[EPT_NODE_SLOT_INFO] = 0;
-    record.slot[EPT_NODE_SLOT_DESTROY] = Slot(op.destroy);
-    record.slot[EPT_NODE_SLOT_HAS_PARAMETERS] = kind.hasParameters;
-    record.slot[EPT_NODE_SLOT_ALLOCATOR] = Slot(type.allocator);
-    // The host's order of the operations, not their numbers'.
-    const uintptr_t operations[EPT_NODE_OPERATION_SLOTS] = {
-        Slot(op.initialize),  Slot(op.operation2),    Slot(op.operation3),  Slot(op.operation4),
-        Slot(op.operation6),  Slot(op.handleMessage), Slot(op.operation8),  Slot(op.operation7),
-        Slot(op.operation10), Slot(op.operation11),   Slot(op.operation13), Slot(op.operation12),
-        Slot(op.operation9),
-    };
-    for (int i = 0; i < EPT_NODE_OPERATION_SLOTS; ++i) {
-        record.slot[EPT_NODE_SLOT_OPERATIONS + i] = operations[i];
-    }
-    if (kind.evaluates) record.slot[EPT_NODE_SLOT_EVALUATE] = Slot(op.evaluate);
+    record.Destroy = op.destroy;
+    record.hasParameters = kind.hasParameters;
+    record.Allocate = type.allocator;
+    record.Initialize = op.initialize;
+    record.Ignore2 = op.ignore2;
+    record.AnswerOne3 = op.answerOne3;
+    record.AnswerOne4 = op.answerOne4;
+    record.HandleMessage = op.handleMessage;
+    record.AnswerOne6 = op.answerOne6;
+    record.Ignore7 = op.ignore7;
+    record.AnswerZero8 = op.answerZero8;
+    record.AnswerZero9 = op.answerZero9;
+    record.AnswerZero10 = op.answerZero10;
+    record.AnswerOne11 = op.answerOne11;
+    record.AnswerOne12 = op.answerOne12;
+    record.AnswerOne13 = op.answerOne13;
+    if (kind.evaluates) record.Evaluate = op.evaluate;
     return record;
 }
 
@@ -60,15 +57,13 @@ bool RegisterCommand(const PluginRow& row) {
 
     const host::Text secondText;
     EptCommandRecord record{};
-    record.slot[EPT_COMMAND_SLOT_INFO] = 0;
-    record.slot[EPT_COMMAND_SLOT_DESTROY] = Slot(PluginObjectDestroy);
-    record.slot[EPT_COMMAND_SLOT_OBJECT] = reinterpret_cast<uintptr_t>(ToHost(command));
-    record.slot[EPT_COMMAND_SLOT_SECOND_TEXT] = reinterpret_cast<uintptr_t>(secondText.Handle());
-    record.slot[EPT_COMMAND_SLOT_ZERO] = 0;
-    record.slot[EPT_COMMAND_SLOT_RUN] = Slot(CommandRunEntry);
-    record.slot[EPT_COMMAND_SLOT_QUERY_STATE] = Slot(CommandQueryStateEntry);
-    record.slot[EPT_COMMAND_SLOT_RESTORE] = Slot(CommandRestoreEntry);
-    record.slot[EPT_COMMAND_SLOT_FOURTH] = Slot(CommandFourthEntry);
+    record.Destroy = PluginObjectDestroy;
+    record.object = ToHost(command);
+    record.secondText = secondText.Handle();
+    record.Run = CommandRunEntry;
+    record.QueryState = CommandQueryStateEntry;
+    record.Restore = CommandRestoreEntry;
+    record.IgnoreValue = CommandIgnoreValueEntry;
     if (host::RegisterPlugin(EPT_KIND_COMMAND, row.pluginId, name, record)) return true;
     // Refused, the host keeps nothing of it: the object would be no one's.
     PluginObjectDestroy(ToHost(command), EPT_NODE_DESTROY_FREE);

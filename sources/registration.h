@@ -43,14 +43,14 @@ bool RegisterAnimator(const PluginRow& row);
 // True when every row registered or was skipped; rows after a failed one are not attempted.
 bool RegisterPlugins(std::span<const PluginRow> rows);
 
-template <class Command, const AllocationSite& site>
+template <class Command, const AllocationSite& Site>
 CommandBase* MakeCommand() {
-    return host::New<Command>(site.sourceFile, site.line);
+    return host::New<Command>(Site.sourceFile, Site.line);
 }
 
-template <class Command, const AllocationSite& site>
+template <class Command, const AllocationSite& Site>
 constexpr PluginRow CommandRow(int32_t pluginId, int32_t nameId) {
-    return PluginRow{RegisterCommand, pluginId, nameId, MakeCommand<Command, site>, nullptr};
+    return PluginRow{RegisterCommand, pluginId, nameId, MakeCommand<Command, Site>, nullptr};
 }
 
 constexpr PluginRow AnimatorRow(int32_t pluginId, int32_t nameId, const PointCacheTypes& types) {

@@ -13,15 +13,15 @@ namespace ept {
 namespace {
 
 // The lines the reports and the allocation tag carry are fixed, wherever the statements stand.
-constexpr int32_t kAllocationLine = 215;
-constexpr int32_t kNoMemoryLine = 218;
-constexpr int32_t kPastCountLine = 98;
+constexpr int32_t AllocationLine = 215;
+constexpr int32_t NoMemoryLine = 218;
+constexpr int32_t PastCountLine = 98;
 
 // Growth by one slot up to this capacity, by half the capacity above it.
-constexpr int32_t kSmallCapacity = 4;
+constexpr int32_t SmallCapacity = 4;
 
 // The largest block the host can be asked for: any object must be addressable by ptrdiff_t.
-constexpr std::size_t kLargestBlock = PTRDIFF_MAX;
+constexpr std::size_t LargestBlock = PTRDIFF_MAX;
 
 // A default element that holds no host handle, so that it can sit in static storage.
 template <class T>
@@ -66,11 +66,11 @@ bool Stack<T>::Reserve(int32_t n) {
     if (n <= capacity) return true;  // capacity is never negative, so 0 and below end here too
 
     void* block = nullptr;
-    if (static_cast<std::size_t>(n) <= kLargestBlock / sizeof(T)) {
-        block = host::AllocateMemory(static_cast<std::size_t>(n) * sizeof(T), __FILE_NAME__, kAllocationLine);
+    if (static_cast<std::size_t>(n) <= LargestBlock / sizeof(T)) {
+        block = host::AllocateMemory(static_cast<std::size_t>(n) * sizeof(T), __FILE_NAME__, AllocationLine);
     }
     if (!block) {
-        Report(kNoMemoryLine);
+        Report(NoMemoryLine);
         return false;
     }
 
@@ -93,11 +93,11 @@ void Stack<T>::Push(const T& element) {
         const std::ptrdiff_t slot = inside ? source - elements : 0;
 
         if (capacity == INT32_MAX) {
-            Report(kNoMemoryLine);
+            Report(NoMemoryLine);
             return;
         }
         const int64_t wanted =
-            capacity <= kSmallCapacity ? int64_t{capacity} + 1 : int64_t{capacity} + capacity / 2;
+            capacity <= SmallCapacity ? int64_t{capacity} + 1 : int64_t{capacity} + capacity / 2;
         if (!Reserve(static_cast<int32_t>(wanted < INT32_MAX ? wanted : INT32_MAX))) return;
         if (inside) source = elements + slot;
     }
@@ -109,7 +109,7 @@ template <class T>
 T& Stack<T>::At(int32_t i) {
     // A negative index is as far out of range as one past count.
     if (static_cast<uint32_t>(i) < static_cast<uint32_t>(count)) return elements[i];
-    Report(kPastCountLine);
+    Report(PastCountLine);
     return elements ? elements[0] : Fallback<T>();
 }
 

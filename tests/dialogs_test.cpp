@@ -17,7 +17,7 @@ namespace resources = hostapp::resources;
 
 constexpr int32_t PluginId = 1002490;
 
-const char* const smallLayout =
+const char* const SmallLayout =
     "dialog 500 \"Small\"\n"
     "    field 10 \"Name\"\n"
     "    button 1 \"OK\"\n"
@@ -53,7 +53,7 @@ class DialogsTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        fake.resources = LoadLayouts("layouts", smallLayout);
+        fake.resources = LoadLayouts("layouts", SmallLayout);
         ASSERT_NE(fake.resources, nullptr);
         fake.handle = table.CreateDialogHandle(&FakeDialog::Routine, &fake);
         ASSERT_NE(fake.handle, nullptr);
@@ -163,17 +163,19 @@ TEST_F(DialogsTest, DestroyingAHandleClosesItsWindow) {
     EXPECT_EQ(Open(), 0) << "a destroyed handle opens nothing";
 }
 
-TEST_F(DialogsTest, TheConverterLayoutMustHoldAllSixControls) {
+TEST_F(DialogsTest, ALayoutMustHoldTheControlsItNeeds) {
     struct Control {
         const char* line;
     };
     const char* const controls[] = {"field 10016 \"OBJ folder\"",  "button 10014 \"Browse...\"",
                                     "field 10017 \"Point files\"", "button 10015 \"Browse...\"",
                                     "button 1 \"Convert\"",        "button 2 \"Cancel\""};
-    auto layoutWithout = [&](int left_out) {
-        std::string text = "dialog 10013 \"Convert\"\n";
+    const char* const needs =
+        "    needs field 10016 field 10017 button 10014 button 10015 button 1 button 2\n";
+    auto layoutWithout = [&](int leftOut) {
+        std::string text = std::string("dialog 10013 \"Convert\"\n") + needs;
         for (int i = 0; i < 6; ++i)
-            if (i != left_out) text += std::string("    ") + controls[i] + "\n";
+            if (i != leftOut) text += std::string("    ") + controls[i] + "\n";
         return text + "end\n";
     };
     fake.layout = 10013;
@@ -181,18 +183,29 @@ TEST_F(DialogsTest, TheConverterLayoutMustHoldAllSixControls) {
     EXPECT_EQ(table.LoadDialogLayout(fake.handle, 10013, fake.resources), 1);
     EXPECT_EQ(fake.handle->controls.size(), 6u);
 
-    for (int left_out = 0; left_out < 6; ++left_out) {
-        SCOPED_TRACE(controls[left_out]);
-        fake.resources = LoadLayouts("without" + std::to_string(left_out), layoutWithout(left_out));
+    for (int leftOut = 0; leftOut < 6; ++leftOut) {
+        SCOPED_TRACE(controls[leftOut]);
+        fake.resources = LoadLayouts("without" + std::to_string(leftOut), layoutWithout(leftOut));
         EXPECT_EQ(table.LoadDialogLayout(fake.handle, 10013, fake.resources), 0);
         EXPECT_EQ(Open(), 0);
     }
 
-    fake.resources = LoadLayouts("as_field",
-                                 "dialog 10013 \"Convert\"\n    field 10016 \"a\"\n    field 10014 \"b\"\n"
-                                 "    field 10017 \"c\"\n    button 10015 \"d\"\n    button 1 \"e\"\n"
-                                 "    button 2 \"f\"\nend\n");
+    fake.resources =
+        LoadLayouts("as_field", std::string("dialog 10013 \"Convert\"\n") + needs +
+                                    "    field 10016 \"a\"\n    field 10014 \"b\"\n"
+                                    "    field 10017 \"c\"\n    button 10015 \"d\"\n    button 1 \"e\"\n"
+                                    "    button 2 \"f\"\nend\n");
     EXPECT_EQ(table.LoadDialogLayout(fake.handle, 10013, fake.resources), 0) << "10014 must be a button";
+
+    // The host knows no particular layout: any id is held to what it declares, and only to that.
+    fake.layout = 500;
+    fake.resources =
+        LoadLayouts("other", "dialog 500 \"Other\"\n    needs button 7\n    button 8 \"x\"\nend\n");
+    EXPECT_EQ(table.LoadDialogLayout(fake.handle, 500, fake.resources), 0);
+    fake.resources = LoadLayouts("undeclared", "dialog 500 \"Other\"\n    button 8 \"x\"\nend\n");
+    EXPECT_EQ(table.LoadDialogLayout(fake.handle, 500, fake.resources), 1);
+    fake.resources = LoadLayouts("short", "dialog 10013 \"Convert\"\n    button 1 \"x\"\nend\n");
+    EXPECT_EQ(table.LoadDialogLayout(fake.handle, 10013, fake.resources), 1);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // registry: what the host receives, and where registration stops.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,7 @@ public:
     int32_t Run(EptDocument*) override { return 11; }
     int32_t QueryState(EptDocument*) override { return 0; }
     int32_t Restore(void*) override { return 13; }
-    void FourthOperation(intptr_t value) override { counts.fourth = value; }
+    void IgnoreValue(intptr_t value) override { counts.fourth = value; }
 };
 
 class PlainCommand : public ept::CommandBase {};
@@ -92,6 +95,15 @@ template <class Entry>
 uintptr_t Slot(Entry entry) {
     return reinterpret_cast<uintptr_t>(entry);
 }
+
+// A record as the host reads it, slot by slot, and the slot a member stands in.
+template <class Record>
+std::array<uintptr_t, sizeof(Record) / sizeof(uintptr_t)> SlotsOf(const Record& record) {
+    std::array<uintptr_t, sizeof(Record) / sizeof(uintptr_t)> slots;
+    std::memcpy(slots.data(), &record, sizeof record);
+    return slots;
+}
+#define SLOT_OF(Record, member) static_cast<int>(offsetof(Record, member) / sizeof(uintptr_t))
 
 int registerCalls = 0;
 int32_t CountingRegisterPlugin(int32_t api, int32_t kind, int32_t id, const EptText* name, const void* record,
@@ -229,19 +241,21 @@ TEST_F(RegistrationTest, CommandRecordsCarryTheObjectAndItsEntries) {
 
     const EptCommandRecord* record = registry::CommandRecord(ExportId);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->slot[EPT_COMMAND_SLOT_DESTROY], Slot(ept::PluginObjectDestroy));
-    EXPECT_EQ(record->slot[EPT_COMMAND_SLOT_RUN], Slot(ept::CommandRunEntry));
-    EXPECT_EQ(record->slot[EPT_COMMAND_SLOT_QUERY_STATE], Slot(ept::CommandQueryStateEntry));
-    EXPECT_EQ(record->slot[EPT_COMMAND_SLOT_RESTORE], Slot(ept::CommandRestoreEntry));
-    EXPECT_EQ(record->slot[EPT_COMMAND_SLOT_FOURTH], Slot(ept::CommandFourthEntry));
-    EXPECT_NE(record->slot[EPT_COMMAND_SLOT_OBJECT], 0u);
-    EXPECT_NE(record->slot[EPT_COMMAND_SLOT_SECOND_TEXT], 0u);
+    EXPECT_EQ(Slot(record->Destroy), Slot(ept::PluginObjectDestroy));
+    EXPECT_EQ(Slot(record->Run), Slot(ept::CommandRunEntry));
+    EXPECT_EQ(Slot(record->QueryState), Slot(ept::CommandQueryStateEntry));
+    EXPECT_EQ(Slot(record->Restore), Slot(ept::CommandRestoreEntry));
+    EXPECT_EQ(Slot(record->IgnoreValue), Slot(ept::CommandIgnoreValueEntry));
+    EXPECT_NE(Slot(record->object), 0u);
+    EXPECT_NE(Slot(record->secondText), 0u);
+    const auto slots = SlotsOf(*record);
     for (int slot = 0; slot < EPT_COMMAND_RECORD_SLOTS; ++slot) {
-        const bool used = slot == EPT_COMMAND_SLOT_DESTROY || slot == EPT_COMMAND_SLOT_OBJECT ||
-                          slot == EPT_COMMAND_SLOT_SECOND_TEXT ||
-                          (slot >= EPT_COMMAND_SLOT_RUN && slot <= EPT_COMMAND_SLOT_FOURTH);
+        const bool used =
+            slot == SLOT_OF(EptCommandRecord, Destroy) || slot == SLOT_OF(EptCommandRecord, object) ||
+            slot == SLOT_OF(EptCommandRecord, secondText) ||
+            (slot >= SLOT_OF(EptCommandRecord, Run) && slot <= SLOT_OF(EptCommandRecord, IgnoreValue));
         if (!used) {
-            EXPECT_EQ(record->slot[slot], 0u) << "slot " << slot;
+            EXPECT_EQ(slots[slot], 0u) << "slot " << slot;
         }
     }
 
@@ -249,8 +263,7 @@ TEST_F(RegistrationTest, CommandRecordsCarryTheObjectAndItsEntries) {
     EXPECT_EQ(registry::RunCommand(ExportId, nullptr), 11);
     EXPECT_EQ(registry::QueryCommandState(ExportId, nullptr), 0);
     EXPECT_EQ(registry::RestoreCommand(ExportId, nullptr), 13);
-    reinterpret_cast<EptCommandFourthEntry>(record->slot[EPT_COMMAND_SLOT_FOURTH])(
-        reinterpret_cast<void*>(record->slot[EPT_COMMAND_SLOT_OBJECT]), 77);
+    record->IgnoreValue(record->object, 77);
     EXPECT_EQ(counts.fourth, 77);
     EXPECT_EQ(registry::RunCommand(FillerId, nullptr), 1);
     EXPECT_EQ(registry::QueryCommandState(FillerId, nullptr), ept::CommandEnabled);
@@ -280,18 +293,18 @@ TEST_F(RegistrationTest, NodeTypeRecordsCarryTheOperationsInTheHostsOrder) {
     const uintptr_t byNumber[14] = {
         0,
         Slot(op.initialize),
-        Slot(op.operation2),
-        Slot(op.operation3),
-        Slot(op.operation4),
+        Slot(op.ignore2),
+        Slot(op.answerOne3),
+        Slot(op.answerOne4),
         Slot(op.handleMessage),
-        Slot(op.operation6),
-        Slot(op.operation7),
-        Slot(op.operation8),
-        Slot(op.operation9),
-        Slot(op.operation10),
-        Slot(op.operation11),
-        Slot(op.operation12),
-        Slot(op.operation13),
+        Slot(op.answerOne6),
+        Slot(op.ignore7),
+        Slot(op.answerZero8),
+        Slot(op.answerZero9),
+        Slot(op.answerZero10),
+        Slot(op.answerOne11),
+        Slot(op.answerOne12),
+        Slot(op.answerOne13),
     };
     struct Case {
         int32_t kind;
@@ -308,22 +321,25 @@ TEST_F(RegistrationTest, NodeTypeRecordsCarryTheOperationsInTheHostsOrder) {
         SCOPED_TRACE(registry::KindWord(c.kind));
         const EptNodeTypeRecord* record = registry::NodeTypeRecord(c.kind, PointCacheId);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->slot[EPT_NODE_SLOT_INFO], 0u);
-        EXPECT_EQ(record->slot[EPT_NODE_SLOT_DESTROY], Slot(op.destroy));
-        EXPECT_EQ(record->slot[EPT_NODE_SLOT_HAS_PARAMETERS], c.hasParameters);
-        EXPECT_EQ(record->slot[EPT_NODE_SLOT_ALLOCATOR], Slot(c.allocator));
+        EXPECT_EQ(record->info, 0u);
+        EXPECT_EQ(Slot(record->Destroy), Slot(op.destroy));
+        EXPECT_EQ(record->hasParameters, c.hasParameters);
+        EXPECT_EQ(Slot(record->Allocate), Slot(c.allocator));
         for (int operation = 1; operation <= 13; ++operation) {
             EXPECT_EQ(registry::NodeOperationEntry(*record, operation), byNumber[operation])
                 << "operation " << operation;
         }
-        EXPECT_EQ(record->slot[EPT_NODE_SLOT_EVALUATE], c.evaluate);
+        EXPECT_EQ(Slot(record->Evaluate), c.evaluate);
+        const auto slots = SlotsOf(*record);
         for (int slot = 0; slot < EPT_NODE_RECORD_SLOTS; ++slot) {
-            const bool used = slot == EPT_NODE_SLOT_DESTROY || slot == EPT_NODE_SLOT_HAS_PARAMETERS ||
-                              slot == EPT_NODE_SLOT_ALLOCATOR || slot == EPT_NODE_SLOT_EVALUATE ||
-                              (slot >= EPT_NODE_SLOT_OPERATIONS &&
-                               slot < EPT_NODE_SLOT_OPERATIONS + EPT_NODE_OPERATION_SLOTS);
+            const bool used = slot == SLOT_OF(EptNodeTypeRecord, Destroy) ||
+                              slot == SLOT_OF(EptNodeTypeRecord, hasParameters) ||
+                              slot == SLOT_OF(EptNodeTypeRecord, Allocate) ||
+                              slot == SLOT_OF(EptNodeTypeRecord, Evaluate) ||
+                              (slot >= SLOT_OF(EptNodeTypeRecord, Initialize) &&
+                               slot <= SLOT_OF(EptNodeTypeRecord, AnswerZero9));
             if (!used) {
-                EXPECT_EQ(record->slot[slot], 0u) << "slot " << slot;
+                EXPECT_EQ(slots[slot], 0u) << "slot " << slot;
             }
         }
     }
@@ -354,22 +370,22 @@ TEST_F(NodeBaseTest, DefaultsAllocationAndDestroy) {
     };
     const Answer answers[] = {
         {1, op.initialize(node, nullptr)},
-        {3, op.operation3(node, 1, 2, 3)},
-        {4, op.operation4(node, 1, 2)},
+        {3, op.answerOne3(node, 1, 2, 3)},
+        {4, op.answerOne4(node, 1, 2)},
         {5, op.handleMessage(node, nullptr, 18, nullptr)},
-        {6, op.operation6(node, 1, 2, 3, 4, 5)},
-        {8, op.operation8(node, 1)},
-        {9, op.operation9(node, 1, 2, 3)},
-        {10, op.operation10(node, 1, 2, 3)},
-        {11, op.operation11(node, 1, 2, 3, 4)},
-        {12, op.operation12(node, 1, 2, 3, 4, 5)},
-        {13, op.operation13(node, 1, 2, 3, 4)},
+        {6, op.answerOne6(node, 1, 2, 3, 4, 5)},
+        {8, op.answerZero8(node, 1)},
+        {9, op.answerZero9(node, 1, 2, 3)},
+        {10, op.answerZero10(node, 1, 2, 3)},
+        {11, op.answerOne11(node, 1, 2, 3, 4)},
+        {12, op.answerOne12(node, 1, 2, 3, 4, 5)},
+        {13, op.answerOne13(node, 1, 2, 3, 4)},
         {14, op.evaluate(node, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0.5f, nullptr, nullptr, 0)},
     };
     const int32_t expected[15] = {0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1};
     for (const Answer& a : answers) EXPECT_EQ(a.answer, expected[a.operation]) << "operation " << a.operation;
-    op.operation2(node, 1);
-    op.operation7(node, 1, 2);
+    op.ignore2(node, 1);
+    op.ignore7(node, 1, 2);
 
     // Without bit 0 the object is gone but its block stays for the host.
     op.destroy(node, 0);

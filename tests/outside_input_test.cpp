@@ -21,7 +21,7 @@ namespace {
 using ept::Point;
 using ept::Stack;
 
-constexpr int kFiles = 300;
+constexpr int FileCount = 300;
 
 uint32_t LittleAt(const std::string& bytes, std::size_t at) {
     uint32_t value = 0;
@@ -57,7 +57,7 @@ TEST_F(OutsideInputTest, PointFilesOfAnyShapeReadAsTheFormatSays) {
     // Small enough that the largest counts below are refused, as on any machine.
     hostapp::memory::SetCap(64 << 20);
     const std::string file = temp.File("input.ept").string();
-    for (int n = 0; n < kFiles; ++n) {
+    for (int n = 0; n < FileCount; ++n) {
         SCOPED_TRACE(n);
         std::string bytes;
         int32_t announced = 0;
@@ -132,7 +132,7 @@ std::string GenerateObj(std::mt19937& random, int& pointsWritten) {
 
 TEST_F(OutsideInputTest, ObjDocumentsHoldThePointsAnotherReaderSeesInItsOrder) {
     const std::string file = temp.File("input.obj").string();
-    for (int n = 0; n < kFiles; ++n) {
+    for (int n = 0; n < FileCount; ++n) {
         SCOPED_TRACE(n);
         int pointsWritten = 0;
         const std::string text = GenerateObj(random, pointsWritten);
@@ -159,7 +159,7 @@ TEST_F(OutsideInputTest, ObjDocumentsHoldThePointsAnotherReaderSeesInItsOrder) {
 
 TEST_F(OutsideInputTest, NoiseIsNeverADocumentAndLeavesNothingBehind) {
     const std::string file = temp.File("noise.obj").string();
-    for (int n = 0; n < kFiles; ++n) {
+    for (int n = 0; n < FileCount; ++n) {
         SCOPED_TRACE(n);
         int pointsWritten = 0;
         std::string text = GenerateObj(random, pointsWritten);

@@ -147,8 +147,8 @@ TEST_F(PointFileTest, ANegativeCountReadsAsEmptyWithoutTakingMemory) {
 
 TEST_F(PointFileTest, AHugeCountIsRefusedAndTheProcessGoesOn) {
     // The default cap is half the machine; kept below the request on machines big enough to grant it.
-    constexpr std::size_t kRequest = std::size_t{INT32_MAX} * sizeof(Point);
-    hostapp::memory::SetCap(std::min(hostapp::memory::Cap(), kRequest / 2));
+    constexpr std::size_t Request = std::size_t{INT32_MAX} * sizeof(Point);
+    hostapp::memory::SetCap(std::min(hostapp::memory::Cap(), Request / 2));
     temp.WriteBytes("huge.ept", Encode(INT32_MAX, {}));
 
     Stack<Point> points;

@@ -45,16 +45,15 @@ TEST_F(RegistryTest, KeepsCopiesOfAcceptedRecordsInOrder) {
     EXPECT_EQ(plugins[2].name, "Cache");
 
     // The caller's record may go once RegisterPlugin returns.
-    uintptr_t allocator = key.slot[EPT_NODE_SLOT_ALLOCATOR];
+    EptNodeAllocator allocator = key.Allocate;
     key = EptNodeTypeRecord{};
     const EptNodeTypeRecord* kept = registry::NodeTypeRecord(EPT_KIND_KEY, 600);
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->slot[EPT_NODE_SLOT_ALLOCATOR], allocator);
+    EXPECT_EQ(kept->Allocate, allocator);
     EXPECT_EQ(registry::NodeTypeRecord(EPT_KIND_SEQUENCE, 600), nullptr);
     EXPECT_EQ(registry::NodeTypeRecord(EPT_KIND_COMMAND, 500), nullptr);
     ASSERT_NE(registry::CommandRecord(500), nullptr);
-    EXPECT_EQ(registry::CommandRecord(500)->slot[EPT_COMMAND_SLOT_OBJECT],
-              command.slot[EPT_COMMAND_SLOT_OBJECT]);
+    EXPECT_EQ(registry::CommandRecord(500)->object, command.object);
     EXPECT_EQ(registry::CommandRecord(600), nullptr);
 }
 
@@ -78,29 +77,27 @@ TEST_F(RegistryTest, RefusesRecordsThatDoNotFitTheirKind) {
         {"empty name", EPT_KIND_SEQUENCE,
          [](auto&, auto&, auto&, auto&, std::string& name) { name.clear(); }},
         {"command without destroy", EPT_KIND_COMMAND,
-         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.slot[EPT_COMMAND_SLOT_DESTROY] = 0; }},
+         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.Destroy = nullptr; }},
         {"command without object", EPT_KIND_COMMAND,
-         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.slot[EPT_COMMAND_SLOT_OBJECT] = 0; }},
+         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.object = nullptr; }},
         {"command without Run", EPT_KIND_COMMAND,
-         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.slot[EPT_COMMAND_SLOT_RUN] = 0; }},
+         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.Run = nullptr; }},
         {"command without QueryState", EPT_KIND_COMMAND,
-         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.slot[EPT_COMMAND_SLOT_QUERY_STATE] = 0; }},
+         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.QueryState = nullptr; }},
         {"command without Restore", EPT_KIND_COMMAND,
-         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.slot[EPT_COMMAND_SLOT_RESTORE] = 0; }},
+         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.Restore = nullptr; }},
         {"command without the fourth entry", EPT_KIND_COMMAND,
-         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.slot[EPT_COMMAND_SLOT_FOURTH] = 0; }},
+         [](EptCommandRecord& c, auto&, auto&, auto&, auto&) { c.IgnoreValue = nullptr; }},
         {"key without destroy", EPT_KIND_KEY,
-         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.slot[EPT_NODE_SLOT_DESTROY] = 0; }},
+         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.Destroy = nullptr; }},
         {"sequence without allocator", EPT_KIND_SEQUENCE,
-         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.slot[EPT_NODE_SLOT_ALLOCATOR] = 0; }},
+         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.Allocate = nullptr; }},
         {"key without its first operation", EPT_KIND_KEY,
-         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.slot[EPT_NODE_SLOT_OPERATIONS] = 0; }},
+         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.Initialize = nullptr; }},
         {"track without its last operation", EPT_KIND_TRACK,
-         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) {
-             n.slot[EPT_NODE_SLOT_OPERATIONS + EPT_NODE_OPERATION_SLOTS - 1] = 0;
-         }},
+         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.AnswerZero9 = nullptr; }},
         {"track without evaluate", EPT_KIND_TRACK,
-         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.slot[EPT_NODE_SLOT_EVALUATE] = 0; }},
+         [](auto&, EptNodeTypeRecord& n, auto&, auto&, auto&) { n.Evaluate = nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,8 +16,8 @@ using ept::Point;
 using ept::Stack;
 using Log = std::vector<std::string>;
 
-const std::string kNoMemory = "NO MEMORY: stack.cpp 218";
-const std::string kPastCount = "NO MEMORY: stack.cpp 98";
+const std::string NoMemory = "NO MEMORY: stack.cpp 218";
+const std::string PastCount = "NO MEMORY: stack.cpp 98";
 
 class StackTest : public HostTest {
 protected:
@@ -107,7 +107,7 @@ TEST_F(StackTest, AtOutsideTheCountReportsOnceAndGivesTheFirstSlot) {
         for (int k = 0; k < 3; ++k) points.Push(Numbered(k + 1));
         const std::size_t seen = Messages().size();
         EXPECT_EQ(&points.At(i), &points.elements[0]);
-        EXPECT_EQ(Since(seen), Log{kPastCount});
+        EXPECT_EQ(Since(seen), Log{PastCount});
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(StackTest, AtWithoutABlockGivesAFreshDefault) {
     EXPECT_TRUE(file.fileName.IsEmpty());
     EXPECT_EQ(Requests(), before);
     EXPECT_EQ(hostapp::LivePathHandles(), 0u);
-    EXPECT_EQ(Messages(), (Log{kPastCount, kPastCount, kPastCount}));
+    EXPECT_EQ(Messages(), (Log{PastCount, PastCount, PastCount}));
     EXPECT_EQ(points.count, 0);
     EXPECT_EQ(points.elements, nullptr);
 }
@@ -157,7 +157,7 @@ TEST_F(StackTest, ARefusedBlockReportsAndChangesNothing) {
         refused.operation(points);
         hostapp::memory::ClearFailures();
 
-        EXPECT_EQ(Since(seen), Log{kNoMemory});
+        EXPECT_EQ(Since(seen), Log{NoMemory});
         EXPECT_EQ(points.count, 3);
         EXPECT_EQ(points.capacity, 3);
         EXPECT_EQ(points.elements, block);
@@ -171,7 +171,7 @@ TEST_F(StackTest, APushAfterARefusedOneGrowsAgain) {
     hostapp::memory::FailNthRequest(1);
     points.Push(Numbered(5));
     points.Push(Numbered(6));
-    EXPECT_EQ(Messages(), Log{kNoMemory});
+    EXPECT_EQ(Messages(), Log{NoMemory});
     ASSERT_EQ(points.count, 6);
     EXPECT_EQ(points.capacity, 7);
     ExpectPoint(points.At(5), Numbered(6));

@@ -43,11 +43,6 @@ void DestroyFakeCommand(void* object, int32_t flags) {
     delete static_cast<FakeCommandObject*>(object);
 }
 
-template <class Entry>
-uintptr_t Slot(Entry entry) {
-    return reinterpret_cast<uintptr_t>(entry);
-}
-
 }  // namespace
 
 FakeLog& Fakes() { return log; }
@@ -55,38 +50,50 @@ void ResetFakes() { log = FakeLog{}; }
 
 EptNodeTypeRecord FakeNodeRecord(int32_t kind) {
     EptNodeTypeRecord record{};
-    record.slot[EPT_NODE_SLOT_DESTROY] = Slot(&DestroyFakeNode);
-    record.slot[EPT_NODE_SLOT_HAS_PARAMETERS] = kind == EPT_KIND_TRACK ? 0 : 1;
-    record.slot[EPT_NODE_SLOT_ALLOCATOR] = Slot(&AllocateFakeNode);
-    // Slots in the order 1, 2, 3, 4, 6, 5, ...: initialize first, the message entry sixth; the
-    // others are never called by these tests, so any entry stands for them.
-    for (int i = 0; i < EPT_NODE_OPERATION_SLOTS; ++i)
-        record.slot[EPT_NODE_SLOT_OPERATIONS + i] = Slot(&InitializeFakeNode);
-    record.slot[EPT_NODE_SLOT_OPERATIONS + 5] = Slot(&FakeNodeMessage);
-    if (kind == EPT_KIND_TRACK) record.slot[EPT_NODE_SLOT_EVALUATE] = Slot(&InitializeFakeNode);
+    record.Destroy = &DestroyFakeNode;
+    record.hasParameters = kind == EPT_KIND_TRACK ? 0 : 1;
+    record.Allocate = &AllocateFakeNode;
+    record.Initialize = &InitializeFakeNode;
+    record.HandleMessage = &FakeNodeMessage;
+    // The other operations are never called by these tests; they only have to be there.
+    record.Ignore2 = +[](void*, intptr_t) {};
+    record.AnswerOne3 = +[](void*, intptr_t, intptr_t, intptr_t) -> int32_t { return 1; };
+    record.AnswerOne4 = +[](void*, intptr_t, intptr_t) -> int32_t { return 1; };
+    record.AnswerOne6 = +[](void*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) -> int32_t { return 1; };
+    record.Ignore7 = +[](void*, intptr_t, intptr_t) {};
+    record.AnswerZero8 = +[](void*, intptr_t) -> int32_t { return 0; };
+    record.AnswerZero9 = +[](void*, intptr_t, intptr_t, intptr_t) -> int32_t { return 0; };
+    record.AnswerZero10 = +[](void*, intptr_t, intptr_t, intptr_t) -> int32_t { return 0; };
+    record.AnswerOne11 = +[](void*, intptr_t, intptr_t, intptr_t, intptr_t) -> int32_t { return 1; };
+    record.AnswerOne12 =
+        +[](void*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) -> int32_t { return 1; };
+    record.AnswerOne13 = +[](void*, intptr_t, intptr_t, intptr_t, intptr_t) -> int32_t { return 1; };
+    if (kind == EPT_KIND_TRACK) {
+        record.Evaluate = +[](void*, intptr_t, EptDocument*, EptObject*, EptNode*, intptr_t, intptr_t,
+                              intptr_t, float, EptNode*, EptNode*, intptr_t) -> int32_t { return 1; };
+    }
     return record;
 }
 
 EptCommandRecord FakeCommandRecord() {
     EptCommandRecord record{};
-    record.slot[EPT_COMMAND_SLOT_DESTROY] = Slot(&DestroyFakeCommand);
-    record.slot[EPT_COMMAND_SLOT_OBJECT] = reinterpret_cast<uintptr_t>(new FakeCommandObject);
-    record.slot[EPT_COMMAND_SLOT_RUN] = Slot(+[](void*, EptDocument* document) -> int32_t {
+    record.Destroy = &DestroyFakeCommand;
+    record.object = new FakeCommandObject;
+    record.Run = +[](void*, EptDocument* document) -> int32_t {
         log.runs.push_back(document);
         return 1;
-    });
-    record.slot[EPT_COMMAND_SLOT_QUERY_STATE] =
-        Slot(+[](void*, EptDocument*) -> int32_t { return EPT_COMMAND_ENABLED; });
-    record.slot[EPT_COMMAND_SLOT_RESTORE] = Slot(+[](void*, void* hostData) -> int32_t {
+    };
+    record.QueryState = +[](void*, EptDocument*) -> int32_t { return EPT_COMMAND_ENABLED; };
+    record.Restore = +[](void*, void* hostData) -> int32_t {
         log.restores.push_back(hostData);
         return 1;
-    });
-    record.slot[EPT_COMMAND_SLOT_FOURTH] = Slot(+[](void*, intptr_t) {});
+    };
+    record.IgnoreValue = +[](void*, intptr_t) {};
     return record;
 }
 
 void FreeFakeCommand(const EptCommandRecord& record) {
-    delete reinterpret_cast<FakeCommandObject*>(record.slot[EPT_COMMAND_SLOT_OBJECT]);
+    delete static_cast<FakeCommandObject*>(record.object);
 }
 
 int32_t Register(int32_t kind, int32_t id, const std::string& name, const void* record, int32_t size,

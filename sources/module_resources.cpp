@@ -1,47 +1,41 @@
-#include "host/host_resource.h"
+#include "sources/module_resources.h"
 
 #include "host/module_memory.h"
 #include "host/resource_files.h"
 #include "host/text.h"
+#include "sources/allocation_sites.h"
 
-namespace host {
-namespace {
+namespace ept {
 
-// The tag under which the host accounts for the remembered folder.
-constexpr const char* FolderSource = "host_resource.cpp";
-constexpr int32_t FolderLine = 59;
-
-}  // namespace
-
-bool HostResource::Load(const char* modulePath) {
+bool ModuleResourceHolder::Load(const char* modulePath) {
     if (!folder_) {
-        const Path folder = Path(Text(modulePath)).FolderPart();
-        folder_ = New<Path>(FolderSource, FolderLine, folder);
+        const host::Path folder = host::Path(host::Text(modulePath)).FolderPart();
+        folder_ = host::New<host::Path>(ResourceFolderSite.sourceFile, ResourceFolderSite.line, folder);
         if (!folder_) return false;
         if (!folder_->Handle()) {  // the block came, the host's path did not
-            Delete(folder_);
+            host::Delete(folder_);
             folder_ = nullptr;
             return false;
         }
     }
     if (!loaded_) {
-        handle_ = LoadResources(*folder_);
+        handle_ = host::LoadResources(*folder_);
         loaded_ = true;
     }
     return handle_ != nullptr;
 }
 
 // Clearing the flag too lets a module started again after its last end load its resources anew.
-void HostResource::Release() {
+void ModuleResourceHolder::Release() {
     loaded_ = false;
     if (handle_) {
-        FreeResources(handle_);
+        host::FreeResources(handle_);
         handle_ = nullptr;
     }
     if (folder_) {
-        Delete(folder_);
+        host::Delete(folder_);
         folder_ = nullptr;
     }
 }
 
-}  // namespace host
+}  // namespace ept
