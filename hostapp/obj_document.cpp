@@ -117,18 +117,18 @@ std::string Refusal(std::string_view text, bool keywordsOnly) {
     std::string_view line;
     int64_t points = 0;  // defined so far, counted as the library counts them
     while (lines.Next(line)) {
-        const std::string at = "line " + std::to_string(lines.number()) + ": ";
+        auto at = [&] { return "line " + std::to_string(lines.number()) + ": "; };
         const std::vector<std::string_view> words = Words(line);
         if (words.empty() || words[0].starts_with('#')) continue;
         const std::string_view keyword = words[0];
         if (std::find(std::begin(ObjStatements), std::end(ObjStatements), keyword) == std::end(ObjStatements))
-            return at + "\"" + std::string(keyword.substr(0, 40)) + "\" is not an OBJ statement";
+            return at() + "\"" + std::string(keyword.substr(0, 40)) + "\" is not an OBJ statement";
         if (keywordsOnly) continue;
 
         if (keyword == "v" || keyword == "vn" || keyword == "vt") {
             for (std::size_t w = 1; w < words.size(); ++w)
                 if (ExponentDigits(words[w]) > MaxExponentDigits)
-                    return at + "the exponent of " + std::string(words[w].substr(0, 40)) +
+                    return at() + "the exponent of " + std::string(words[w].substr(0, 40)) +
                            " has more than four digits";
         }
         // The library takes a statement only when a blank follows its keyword.
@@ -138,7 +138,7 @@ std::string Refusal(std::string_view text, bool keywordsOnly) {
             for (std::size_t w = 1; w < words.size(); ++w) {
                 if (!NamedPoint(words[w], points)) {
                     const std::string_view point = words[w].substr(0, words[w].find('/'));
-                    return at + "names point " + std::string(point.substr(0, 40)) +
+                    return at() + "names point " + std::string(point.substr(0, 40)) +
                            ", which the file does not define";
                 }
             }
