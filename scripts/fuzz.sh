@@ -51,10 +51,10 @@ if [ "$1" = --ci ]; then
     status=0
     while read -r name runs; do
         echo "== fuzz $name: $runs runs, seed 1"
-        if ! run "$name" "$scratch/$name" "$scratch/findings-$name" -runs="$runs" -seed=1 \
+        if ! run "$name" "$scratch/$name" "build/fuzz/findings/$name" -runs="$runs" -seed=1 \
                 >"$scratch/$name.log" 2>&1; then
             tail -n 60 "$scratch/$name.log" >&2
-            echo "fuzz.sh: $name: found something (the input is printed above)" >&2
+            echo "fuzz.sh: $name: found something (the input is above and in build/fuzz/findings/$name)" >&2
             status=1
         else
             grep -E '^(Done|stat::number_of_executed_units)' "$scratch/$name.log" || true
