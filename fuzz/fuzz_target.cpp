@@ -10,11 +10,10 @@
 
 #include "host/host.h"
 #include "hostapp/choosers.h"
-#include "hostapp/dialogs.h"
 #include "hostapp/host_interface.h"
+#include "hostapp/leftovers.h"
 #include "hostapp/memory.h"
 #include "hostapp/messages.h"
-#include "hostapp/resources.h"
 #include "hostapp/scene.h"
 
 namespace ept_fuzz {
@@ -46,11 +45,8 @@ Run::Run() {
 }
 
 Run::~Run() {
-    std::string leaks;
-    if (hostapp::memory::OutstandingBlocks() != 0) leaks += hostapp::memory::LeakReport();
+    std::string leaks = hostapp::ModuleLeftovers();
     if (hostapp::memory::UnknownFrees() != 0) leaks += "the module freed blocks it did not hold\n";
-    if (hostapp::resources::LiveHandles() != 0) leaks += hostapp::resources::LeakReport();
-    if (hostapp::dialogs::LiveHandles() != 0) leaks += "dialog handles still live\n";
     if (!hostapp::scene::Documents().empty()) leaks += "documents still loaded\n";
     if (!leaks.empty()) Fail("left behind after the input:\n" + leaks);
     hostapp::ResetHost();

@@ -7,9 +7,13 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -21,7 +25,7 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t BufferSize = 64 * 1024;
 
 }  // namespace
 
@@ -36,7 +40,12 @@ struct EptBinaryFile_ {
     int fd = -1;
     int32_t mode = 0;             // 0 when closed, else EPT_FILE_READ or EPT_FILE_WRITE
     bool failed = false;          // a read or write met an error; the values after it are lost
+    bool atEnd = false;           // a read met the end of the file: nothing more comes from the disk
     std::uint64_t journalId = 0;  // the write journal's entry of a file open for writing
+    // A file open for writing is written under partialPath and renamed to targetPath at a successful
+    // close. Both are empty for a target written in place (a device or a pipe: nothing to replace).
+    std::string partialPath;
+    std::string targetPath;
 };
 
 namespace hostapp {
@@ -45,6 +54,11 @@ namespace {
 std::unordered_set<const void*>& LiveFiles() {
     static std::unordered_set<const void*> live;
     return live;
+}
+
+std::uint64_t& DiskReadCount() {
+    static std::uint64_t reads = 0;
+    return reads;
 }
 
 struct Journal {
@@ -81,7 +95,7 @@ inline uint32_t FromLittle(uint32_t value) {
 EptBinaryFile* CreateBinaryFile() {
     auto* file = new (std::nothrow) EptBinaryFile_;
     if (!file) return nullptr;
-    file->buffer = new (std::nothrow) unsigned char[kBufferSize];
+    file->buffer = new (std::nothrow) unsigned char[BufferSize];
     if (!file->buffer) {
         delete file;
         return nullptr;
@@ -114,26 +128,119 @@ bool Flush(EptBinaryFile* file) {
     return !file->failed;
 }
 
-int32_t CloseBinaryFile(EptBinaryFile* file) {
-    if (!file || file->mode == 0) return 0;
-    if (file->mode == EPT_FILE_WRITE) Flush(file);
-    if (::close(file->fd) != 0 && file->mode == EPT_FILE_WRITE) file->failed = true;
+// Ends what the file object has open. A file written under a temporary name replaces its target
+// only when `keep` is asked for and every write, the close and the rename succeeded; otherwise the
+// temporary goes and the target stays as it was. Answers whether the file was written whole.
+bool EndFile(EptBinaryFile* file, bool keep) {
+    const bool writing = file->mode == EPT_FILE_WRITE;
+    const bool replacing = writing && !file->partialPath.empty();
+    if (writing && (keep || !replacing)) Flush(file);
+    if (::close(file->fd) != 0 && writing) file->failed = true;
+    if (replacing) {
+        if (!keep) file->failed = true;
+        if (!file->failed && ::rename(file->partialPath.c_str(), file->targetPath.c_str()) != 0)
+            file->failed = true;
+        if (file->failed) ::unlink(file->partialPath.c_str());
+    }
     const bool written = !file->failed;
-    if (file->mode == EPT_FILE_WRITE)
+    if (writing)
         if (WrittenFile* entry = JournalEntry(file->journalId)) entry->complete = written;
     file->readCursor = file->readLimit = file->writeCursor = file->writeLimit = nullptr;
     file->fd = -1;
     file->mode = 0;
     file->failed = false;
-    return written ? 1 : 0;
+    file->atEnd = false;
+    file->partialPath.clear();
+    file->targetPath.clear();
+    return written;
+}
+
+int32_t CloseBinaryFile(EptBinaryFile* file) {
+    if (!file || file->mode == 0) return 0;
+    return EndFile(file, true) ? 1 : 0;
+}
+
+// A file the module never closed was not finished: what it wrote is discarded, and so is a file
+// still open when its object is opened again.
+void DiscardBinaryFile(EptBinaryFile* file) {
+    if (file && file->mode != 0) EndFile(file, false);
 }
 
 void FreeBinaryFile(EptBinaryFile* file) {
     if (!file) return;
-    CloseBinaryFile(file);
+    DiscardBinaryFile(file);
     LiveFiles().erase(file);
     delete[] file->buffer;
     delete file;
+}
+
+// Where a file opened for writing goes. A regular file, or one still to be made, is written under a
+// temporary name beside it (partialPath) that replaces it at a successful close, so that a write
+// that fails or is cut short never destroys the file that was there. A device or a pipe is written
+// in place (partialPath empty): there is no file to keep.
+struct WriteTarget {
+    std::string path;                // the file the temporary replaces: the target, its links followed
+    std::string partialPath;         // a name with the random part still to fill in
+    std::optional<mode_t> keptMode;  // the permissions of the file replaced, none for a new file
+};
+
+// The temporary stands beside the target, hidden, and ends in "ept-partial-XXXXXX": a suffix that
+// no listing takes for a point file or an OBJ file. The target's name is cut so that the temporary's
+// still fits a file name's 255 bytes.
+constexpr std::string_view PartialMark = ".ept-partial-";
+constexpr std::size_t PartialRandomLength = 6;
+constexpr std::size_t PartialNameRoom = 255 - 1 - PartialMark.size() - PartialRandomLength;
+
+// 0, with target filled in, or the errno the open fails with.
+int PlanWrite(const std::string& name, WriteTarget& target) {
+    // No last component to write, nor to put a temporary beside.
+    if (name.empty()) return ENOENT;
+    if (name.back() == '/') return EISDIR;
+    struct stat status;
+    if (::stat(name.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return EISDIR;
+        if (!S_ISREG(status.st_mode)) return 0;
+        // A file its owner protected stays protected, although its folder would let it be replaced.
+        if (::access(name.c_str(), W_OK) != 0) return errno;
+        target.keptMode = status.st_mode & 0777;
+        char* resolved = ::realpath(name.c_str(), nullptr);
+        if (!resolved) return errno;
+        target.path = resolved;
+        std::free(resolved);
+    } else if (errno != ENOENT) {
+        return errno;
+    } else if (::lstat(name.c_str(), &status) == 0) {
+        return 0;  // a link to a file not there yet: the link's target is made, in place
+    } else {
+        target.path = name;
+    }
+    const std::size_t slash = target.path.rfind('/');
+    const std::size_t lastStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view last = std::string_view(target.path).substr(lastStart);
+    target.partialPath = target.path.substr(0, lastStart) + "." +
+                         std::string(last.substr(0, PartialNameRoom)) + std::string(PartialMark) +
+                         std::string(PartialRandomLength, 'X');
+    return 0;
+}
+
+// Fills in the random part of the temporary's name and creates it; the open file, or -1 with errno.
+int CreatePartial(WriteTarget& target) {
+    static std::mt19937_64 random{std::random_device{}()};
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::size_t randomStart = target.partialPath.size() - PartialRandomLength;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = randomStart; i < target.partialPath.size(); ++i)
+            target.partialPath[i] = Letters[random() % (sizeof Letters - 1)];
+        int fd;
+        do {
+            fd = ::open(target.partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd >= 0 && target.keptMode) ::fchmod(fd, *target.keptMode);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // Error-report code 2 asks the host to tell of a failed open. The line goes to the host's own
@@ -141,7 +248,7 @@ void FreeBinaryFile(EptBinaryFile* file) {
 // while the module's output stays as the module made it.
 void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mode, const char* reason) {
     if (errorReport != EPT_FILE_REPORT_ERRORS) return;
-    messages::Diagnose("cannot open \"" + name + "\" for " +
+    messages::Diagnose((name.empty() ? std::string("a file without a name") : name) + ": cannot open for " +
                        (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " + reason);
 }
 
@@ -149,7 +256,7 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
                        int32_t byteOrder, int32_t /*type*/, int32_t /*creator*/) {
     // Type and creator codes describe the file to hosts that keep such codes; this one keeps none.
     if (!file) return 0;
-    CloseBinaryFile(file);
+    DiscardBinaryFile(file);
     const std::string name = PathString(path);
     if (mode != EPT_FILE_READ && mode != EPT_FILE_WRITE) {
         ReportOpenFailure(errorReport, name, mode, "unknown mode");
@@ -165,11 +272,22 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         ReportOpenFailure(errorReport, name, mode, std::strerror(refusal));
         return 0;
     }
+    WriteTarget target;
+    if (mode == EPT_FILE_WRITE) {
+        if (const int refusal = PlanWrite(name, target)) {
+            ReportOpenFailure(errorReport, name, mode, std::strerror(refusal));
+            return 0;
+        }
+    }
     int fd;
-    do {
-        fd = mode == EPT_FILE_READ ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
-                                   : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    if (!target.partialPath.empty()) {
+        fd = CreatePartial(target);
+    } else {
+        do {
+            fd = mode == EPT_FILE_READ ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
+                                       : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) {
         ReportOpenFailure(errorReport, name, mode, std::strerror(errno));
         return 0;
@@ -180,9 +298,12 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         ReportOpenFailure(errorReport, name, mode, std::strerror(EISDIR));
         return 0;
     }
+    file->partialPath = std::move(target.partialPath);
+    file->targetPath = std::move(target.path);
     file->fd = fd;
     file->mode = mode;
     file->failed = false;
+    file->atEnd = false;
     file->journalId = journalId;
     if (WrittenFile* entry = JournalEntry(journalId)) entry->opened = true;
     if (mode == EPT_FILE_READ) {
@@ -190,23 +311,27 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         file->readCursor = file->readLimit = file->buffer;
     } else {
         file->writeCursor = file->buffer;
-        file->writeLimit = file->buffer + kBufferSize;
+        file->writeLimit = file->buffer + BufferSize;
     }
     return 1;
 }
 
 // Refills the buffer, keeping the bytes not yet read, until a whole value is there or the file ends.
+// Once the end or an error was met, every later read fails without asking the disk again: a short
+// file that announces many values costs its own length in reads, not one read per missing value.
 [[gnu::noinline]] bool Refill(EptBinaryFile* file) {
-    if (!file || file->mode != EPT_FILE_READ || file->failed) return false;
+    if (!file || file->mode != EPT_FILE_READ || file->failed || file->atEnd) return false;
     const std::size_t kept = static_cast<std::size_t>(file->readLimit - file->readCursor);
     std::memmove(file->buffer, file->readCursor, kept);
     file->readCursor = file->buffer;
     file->readLimit = file->buffer + kept;
     while (file->readLimit - file->readCursor < 4) {
+        ++DiskReadCount();
         const ssize_t got = ::read(file->fd, file->readLimit,
-                                   kBufferSize - static_cast<std::size_t>(file->readLimit - file->buffer));
+                                   BufferSize - static_cast<std::size_t>(file->readLimit - file->buffer));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) file->failed = true;
+        if (got == 0) file->atEnd = true;
         if (got <= 0) return false;
         file->readLimit += got;
     }
@@ -276,6 +401,14 @@ int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file,
 
 std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
 
+bool IsPartialWriteName(std::string_view name) {
+    if (name.size() < 1 + PartialMark.size() + PartialRandomLength || name.front() != '.') return false;
+    return name.substr(name.size() - PartialRandomLength - PartialMark.size(), PartialMark.size()) ==
+           PartialMark;
+}
+
+std::uint64_t DiskReads() { return DiskReadCount(); }
+
 const std::vector<WrittenFile>& WriteJournal() { return WriteLog().entries; }
 
 void ClearWriteJournal() {
@@ -296,6 +429,7 @@ void InstallBinaryFiles(EptHostInterface& table) {
 
 void ResetBinaryFiles() {
     LiveFiles().clear();
+    DiskReadCount() = 0;
     ClearWriteJournal();
     faults::Clear();
 }

@@ -1,15 +1,26 @@
 // Binary files for the module: 32-bit values, little-endian on disk, through a buffer of the host's
-// own so that a value costs no system call.
+// own so that a value costs no system call. A file opened for writing replaces the one at its name
+// only at a successful close: a failed or unfinished write leaves the earlier file as it was.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hostapp {
 
 // File objects made and not yet freed since the last ResetBinaryFiles, for the leak report.
 std::size_t LiveBinaryFiles();
+
+// read() calls made on files open for reading since the last ResetBinaryFiles, so that tests can
+// bound what a file costs the disk.
+std::uint64_t DiskReads();
+
+// Whether a folder entry's name is one a file being written goes under until its close (a hidden
+// ".<name>.ept-partial-XXXXXX" beside the target): the host's listings leave such names out.
+bool IsPartialWriteName(std::string_view name);
 
 // One file the module opened, or tried to open, for writing.
 struct WrittenFile {

@@ -24,11 +24,12 @@ void AddModuleOption(CLI::App& command, std::string& modulePath);
 
 // Loads the module (the default one for an empty path), starts it, loads its resources and has it
 // register. Null after one line on standard error when it cannot be loaded or refuses to start.
-// `registered` tells whether every registration succeeded.
-std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& registered);
+// `complete` tells whether its resources loaded and it registered plug-ins, every one it tried;
+// when not, one line on standard error has said what is missing.
+std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& complete);
 
 // Ends the module as a host does before it quits, then checks that everything the module took came
-// back. Answers 0, or 1 after printing the leak report on standard error.
+// back. Answers 0, or 1 after one line on standard error per kind of thing left behind.
 int EndModule(ModuleFile& module);
 
 }  // namespace hostapp::cli

@@ -1,9 +1,8 @@
 #include <iostream>
 
 #include "hostapp/cli.h"
-#include "hostapp/dialogs.h"
-#include "hostapp/memory.h"
-#include "hostapp/resources.h"
+#include "hostapp/leftovers.h"
+#include "hostapp/registry.h"
 
 namespace hostapp::cli {
 
@@ -11,7 +10,8 @@ void AddModuleOption(CLI::App& command, std::string& modulePath) {
     command.add_option("--module", modulePath, "the module file to load (default: ept_module.so beside ept)");
 }
 
-std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& registered) {
+std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& complete) {
+    complete = false;
     std::string error;
     std::unique_ptr<ModuleFile> module =
         ModuleFile::Open(modulePath.empty() ? DefaultModulePath() : modulePath, error);
@@ -19,27 +19,39 @@ std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& reg
         std::cerr << "ept: " << error << "\n";
         return nullptr;
     }
-    int32_t started = module->Start();
-    if (started != 1) {
-        std::cerr << "ept: module " << module->Path() << " refused to start (answer " << started << ")\n";
+    const std::string& path = module->Path();
+    if (const int32_t started = module->Start(); started != 1) {
+        std::cerr << "ept: " << path << ": the module refused to start (answer " << started << ")\n";
         return nullptr;
     }
-    if (module->LoadResources() != 1)
-        std::cerr << "ept: module " << module->Path() << " found no resources beside it\n";
-    registered = module->Register() == 1;
-    if (!registered)
-        std::cerr << "ept: module " << module->Path() << " could not register all its plug-ins\n";
+    // Without its resources the module skips every plug-in, as their names are resource strings:
+    // the missing resources are the one thing to tell.
+    if (module->LoadResources() != 1) {
+        std::cerr << "ept: " << path << ": the module found no resources beside it\n";
+        module->Register();
+        return module;
+    }
+    if (module->Register() != 1)
+        std::cerr << "ept: " << path << ": the module could not register all its plug-ins\n";
+    else if (registry::Plugins().empty())
+        std::cerr << "ept: " << path << ": the module registered no plug-ins\n";
+    else
+        complete = true;
     return module;
 }
 
 int EndModule(ModuleFile& module) {
     module.End();
-    std::string report = memory::LeakReport() + resources::LeakReport();
-    if (dialogs::LiveHandles() > 0)
-        report += "dialog handles: " + std::to_string(dialogs::LiveHandles()) + "\n";
-    if (report.empty()) return 0;
-    std::cerr << "ept: module " << module.Path() << " left behind:\n" << report;
-    return 1;
+    const std::string report = ModuleLeftovers();
+    std::size_t start = 0;
+    while (start < report.size()) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        std::cerr << "ept: " << module.Path() << ": the module left behind "
+                  << report.substr(start, end - start) << "\n";
+        start = end + 1;
+    }
+    return report.empty() ? 0 : 1;
 }
 
 }  // namespace hostapp::cli

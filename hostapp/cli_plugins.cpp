@@ -12,17 +12,15 @@ Command AddPlugins(CLI::App& ept) {
         "plugins", "Load the module, have it register its plug-ins, and list them: kind, plug-in id, name");
     AddModuleOption(*command, *modulePath);
     return {command, [modulePath] {
-                bool registered = false;
-                std::unique_ptr<ModuleFile> module = StartModule(*modulePath, registered);
+                bool complete = false;
+                std::unique_ptr<ModuleFile> module = StartModule(*modulePath, complete);
                 if (!module) return 1;
-                std::vector<registry::PluginInfo> plugins = registry::Plugins();
-                for (const registry::PluginInfo& plugin : plugins)
+                for (const registry::PluginInfo& plugin : registry::Plugins())
                     std::cout << registry::KindWord(plugin.kind) << " " << plugin.id << " " << plugin.name
                               << "\n";
-                if (plugins.empty()) std::cerr << "ept: the module registered no plug-ins\n";
                 std::cout.flush();
-                int ended = EndModule(*module);
-                return registered ? ended : 1;
+                const int ended = EndModule(*module);
+                return complete ? ended : 1;
             }};
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "hostapp/binary_files.h"
 #include "hostapp/faults.h"
 #include "hostapp/guarded.h"
 #include "hostapp/host_interface.h"
@@ -54,10 +55,13 @@ int32_t StartFolderList(EptFolderList* list, const EptPath* folder) {
     // The snapshot is taken whole, so an entry vanishing while the module walks changes nothing.
     for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
+        std::string entryName = it->path().filename().string();
+        // A file still being written, or left by a write that never finished, is not there yet.
+        if (IsPartialWriteName(entryName)) continue;
         std::error_code ignored;
         // A link to a folder lists as a folder, the way the user sees it.
         const bool isFolder = it->is_directory(ignored);
-        list->entries.push_back({it->path().filename().string(), isFolder});
+        list->entries.push_back({std::move(entryName), isFolder});
     }
     if (error) {
         list->entries.clear();

@@ -77,7 +77,8 @@ void FreeMemory(void* pointer) {
         // Freeing it would corrupt the heap or hide a double free: count it, say so, and keep going.
         ++state.unknownFrees;
         char line[96];
-        std::snprintf(line, sizeof line, "FreeMemory: %p is not a block of the module's", pointer);
+        std::snprintf(line, sizeof line, "module memory %p: freed, but not a block the module holds",
+                      pointer);
         messages::Diagnose(line);
         return;
     }

@@ -80,7 +80,7 @@ const std::vector<std::string>& ProgressLog() { return Current().progress; }
 const std::vector<std::string>& Diagnostics() { return Current().diagnostics; }
 
 void Diagnose(std::string_view line) {
-    WriteLine(line);
+    WriteLine("ept: " + std::string(line));
     Current().diagnostics.emplace_back(line);
 }
 

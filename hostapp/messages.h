@@ -14,8 +14,9 @@ const std::vector<std::string>& Log();
 // Every shown progress text, and "" for each clear.
 const std::vector<std::string>& ProgressLog();
 
-// The host's own lines (a file that failed to open, a block freed twice ...). Kept apart from Log(),
-// which holds only what the module itself reports.
+// The host's own lines (a file that failed to open, a block freed twice ...), each
+// "<file or thing>: <what went wrong>", shown on standard error after "ept: " as every line of the
+// command line is. Kept apart from Log(), which holds only what the module itself reports.
 const std::vector<std::string>& Diagnostics();
 void Diagnose(std::string_view line);
 

@@ -28,13 +28,13 @@ std::unique_ptr<ModuleFile> ModuleFile::Open(const std::string& path, std::strin
     std::string fullPath = failure ? path : absolute.lexically_normal().string();
     void* library = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        error = "cannot load module " + path + ": " + LoaderReason(fullPath);
+        error = path + ": cannot load the module: " + LoaderReason(fullPath);
         return nullptr;
     }
     dlerror();
     void* entry = dlsym(library, EPT_MODULE_ENTRY_NAME);
     if (!entry) {
-        error = "cannot load module " + path + ": " + LoaderReason(fullPath);
+        error = path + ": not a module: " + LoaderReason(fullPath);
         dlclose(library);
         return nullptr;
     }

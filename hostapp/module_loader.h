@@ -11,8 +11,8 @@ namespace hostapp {
 
 class ModuleFile {
 public:
-    // Loads the file and finds its entry point. Null, with one line naming the path and the loader's
-    // reason in error, when the file cannot be loaded or has no entry point.
+    // Loads the file and finds its entry point. Null when the file cannot be loaded or has no entry
+    // point, with "<path>: <what went wrong>: <the loader's reason>" in error.
     static std::unique_ptr<ModuleFile> Open(const std::string& path, std::string& error);
 
     // Destroys the scene's nodes, forgets the module's registrations, and unloads the file.

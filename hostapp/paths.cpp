@@ -34,15 +34,9 @@ std::string Join(std::string_view folder, std::string_view component) {
     return joined;
 }
 
-// Where the suffix of a last component starts (after its last "."), or npos when it has none.
-// A leading dot marks a hidden name, not a suffix: ".bashrc" has none, and neither have "." and
-// "..". "a." has an empty one.
-std::size_t SuffixDot(std::string_view last) {
-    const std::size_t dot = last.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
-    if (last.find_first_not_of('.') == std::string_view::npos) return std::string_view::npos;
-    return dot;
-}
+// Where the suffix of a last component starts: at its last ".", whatever comes before it, so
+// ".hidden" has the suffix "hidden" and ".." an empty one, as "a." has. npos when it has no ".".
+std::size_t SuffixDot(std::string_view last) { return last.rfind('.'); }
 
 EptPath* PathCreate() { return NewPath({}); }
 

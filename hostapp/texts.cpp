@@ -78,10 +78,10 @@ int32_t TextToInt32(const EptText* text) {
     bool negative = false;
     if (i < chars.size() && (chars[i] == U'+' || chars[i] == U'-')) negative = chars[i++] == U'-';
     // Past 2^31 the value is saturated anyway; stopping the growth there keeps it from overflowing.
-    constexpr int64_t kLimit = int64_t{1} << 31;
+    constexpr int64_t Limit = int64_t{1} << 31;
     int64_t magnitude = 0;
     for (; i < chars.size() && chars[i] >= U'0' && chars[i] <= U'9'; ++i) {
-        magnitude = std::min(kLimit, magnitude * 10 + (chars[i] - U'0'));
+        magnitude = std::min(Limit, magnitude * 10 + (chars[i] - U'0'));
     }
     const int64_t value = negative ? -magnitude : magnitude;
     return static_cast<int32_t>(
@@ -90,13 +90,18 @@ int32_t TextToInt32(const EptText* text) {
 
 EptText* TextFromInt32(int32_t value) { return NewText(std::to_string(value)); }
 
-// Only whole characters go into a buffer too small for all of them, so what it holds stays UTF-8.
+// Only whole characters go into a buffer too small for all of them, so no character is cut in
+// two. A byte kept from invalid input (see DecodeUtf8) comes out as that byte.
 int32_t TextToUtf8(const EptText* text, char* buffer, int32_t bufferSize) {
-    const std::string utf8 = EncodeUtf8(Chars(text));
+    const std::u32string& chars = Chars(text);
+    const std::string utf8 = EncodeUtf8(chars);
     if (buffer && bufferSize > 0) {
-        std::size_t fits = std::min(utf8.size(), static_cast<std::size_t>(bufferSize) - 1);
-        while (fits > 0 && fits < utf8.size() && (static_cast<unsigned char>(utf8[fits]) & 0xC0) == 0x80) {
-            --fits;
+        const std::size_t room = static_cast<std::size_t>(bufferSize) - 1;
+        std::size_t fits = 0;
+        for (char32_t c : chars) {
+            const std::size_t next = fits + EncodeUtf8(std::u32string_view(&c, 1)).size();
+            if (next > room) break;
+            fits = next;
         }
         std::memcpy(buffer, utf8.data(), fits);
         buffer[fits] = '\0';

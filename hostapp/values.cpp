@@ -7,7 +7,14 @@ namespace hostapp {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t Replacement = 0xFFFD;
+// A byte that is no part of valid UTF-8 becomes a code point of its own, a lone low surrogate that
+// no valid UTF-8 decodes to, and goes back to the same byte: file names are bytes, and a folder
+// whose name is not UTF-8 must still be found after its path went through a text.
+constexpr char32_t ByteEscape = 0xDC00;
+
+char32_t EscapedByte(unsigned char byte) { return ByteEscape + byte; }
+bool IsEscapedByte(char32_t c) { return c >= ByteEscape + 0x80 && c <= ByteEscape + 0xFF; }
 
 // The handles of the current scenario: a set rather than a counter, so that a handle made before a
 // reset can still be destroyed without driving the count below zero.
@@ -55,12 +62,12 @@ std::u32string DecodeUtf8(std::string_view utf8) {
             if (!IsContinuation(next)) valid = false;
             c = (c << 6) | (next & 0x3F);
         }
-        // Overlong forms and surrogates are as invalid as stray bytes: one replacement per lead byte.
+        // Overlong forms and surrogates are as invalid as stray bytes: each of their bytes is kept.
         if (valid && c >= minimum && IsScalarValue(c)) {
             chars.push_back(c);
             i += extra + 1;
         } else {
-            chars.push_back(kReplacement);
+            chars.push_back(EscapedByte(lead));
             ++i;
         }
     }
@@ -71,7 +78,11 @@ std::string EncodeUtf8(std::u32string_view chars) {
     std::string utf8;
     utf8.reserve(chars.size());
     for (char32_t c : chars) {
-        if (!IsScalarValue(c)) c = kReplacement;
+        if (IsEscapedByte(c)) {
+            utf8.push_back(static_cast<char>(c - ByteEscape));
+            continue;
+        }
+        if (!IsScalarValue(c)) c = Replacement;
         if (c < 0x80) {
             utf8.push_back(static_cast<char>(c));
         } else if (c < 0x800) {

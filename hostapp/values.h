@@ -8,7 +8,8 @@
 
 #include "host/host_api.h"
 
-// A text is a sequence of Unicode code points; UTF-8 only at the edges.
+// A text is a sequence of Unicode code points; UTF-8 only at the edges (see DecodeUtf8 for bytes
+// that are not UTF-8).
 struct EptText_ {
     std::u32string chars;
 };
@@ -20,7 +21,10 @@ struct EptPath_ {
 
 namespace hostapp {
 
-std::u32string DecodeUtf8(std::string_view utf8);  // invalid bytes become U+FFFD
+// Every byte that is not part of valid UTF-8 decodes to a code point of its own (U+DC80 to U+DCFF)
+// that encodes back to the same byte, so any byte string survives the way there and back. Other
+// code points that are no Unicode scalar values encode as U+FFFD.
+std::u32string DecodeUtf8(std::string_view utf8);
 std::string EncodeUtf8(std::u32string_view chars);
 
 // Reading a handle; null reads as empty.

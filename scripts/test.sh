@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=${EPT_JOBS:-$(nproc)}
 
-scripts/build.sh test
+# The benchmarks are compiled here, not run, so they cannot rot between the changes that measure with them.
+scripts/build.sh test -DEPT_BENCHMARKS=ON
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 
 scripts/build.sh sanitize -DEPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

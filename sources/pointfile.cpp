@@ -39,8 +39,9 @@ void ReadPointFile(const host::Path& path, Stack<Point>& points) {
     host::BinaryFile file;
     if (!OpenPointFile(file, path, EPT_FILE_READ)) return;
 
-    int32_t count = 0;  // a file too short for its count announces nothing
-    file.ReadInt32(count);
+    // A file too short for its count announces nothing, whatever a failed read left in count.
+    int32_t count = 0;
+    if (!file.ReadInt32(count)) count = 0;
     // A negative count leaves the array empty: SetCount never lowers it and takes no memory for it.
     if (count != 0 && points.SetCount(count)) {
         // A point the file ends in keeps the zeros of its remaining coordinates; the count stays.

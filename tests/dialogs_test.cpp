@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "host/text.h"
 #include "hostapp/dialogs.h"
@@ -59,15 +60,25 @@ protected:
         ASSERT_NE(fake.handle, nullptr);
     }
 
+    // Gives back what the fixture took, as a module would, before the fixture checks for leftovers.
+    void TearDown() override {
+        table.DestroyDialogHandle(fake.handle);
+        for (EptResources* layouts : loaded) resources::Free(layouts);
+        HostTest::TearDown();
+    }
+
     EptResources* LoadLayouts(const std::string& folder, const std::string& text) {
         temp.WriteBytes(folder + "/dialogs.res", text);
-        return resources::Load(temp.File(folder).string());
+        EptResources* layouts = resources::Load(temp.File(folder).string());
+        if (layouts) loaded.push_back(layouts);
+        return layouts;
     }
 
     int32_t Open() { return table.OpenDialog(fake.handle, EPT_DIALOG_NON_MODAL, PluginId, -1, -1, 0, 0); }
 
     const EptHostInterface& table = *hostapp::HostInterface();
     FakeDialog fake;
+    std::vector<EptResources*> loaded;
 };
 
 using Heard = std::vector<std::pair<int32_t, int32_t>>;

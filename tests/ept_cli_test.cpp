@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/host_fixture.h"
@@ -42,6 +43,13 @@ TEST_F(EptCliTest, ACommandIsRequired) {
     EXPECT_NE(Run("no-such-command").exitCode, 0);
 }
 
+// Every problem is one line "ept: <file or thing>: <what went wrong>".
+void ExpectOneErrorLineAbout(const std::string& err, const std::string& thing) {
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    EXPECT_EQ(err.rfind("ept: " + thing + ": ", 0), 0u) << err;
+}
+
 TEST_F(EptCliTest, FilesThatAreNoModuleGetOneLineAndAFailure) {
     struct Case {
         const char* what;
@@ -58,9 +66,7 @@ TEST_F(EptCliTest, FilesThatAreNoModuleGetOneLineAndAFailure) {
         Outcome outcome = Run("plugins --module '" + c.path + "'");
         EXPECT_NE(outcome.exitCode, 0);
         EXPECT_EQ(outcome.out, "");
-        ASSERT_FALSE(outcome.err.empty());
-        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
-        EXPECT_NE(outcome.err.find(c.path), std::string::npos) << outcome.err;
+        ExpectOneErrorLineAbout(outcome.err, c.path);
         EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
     }
 }
@@ -74,9 +80,45 @@ TEST_F(EptCliTest, PluginsRunsTheBuiltModuleWithoutALeak) {
     for (const std::string arguments : {"plugins", "plugins --module '" EPT_MODULE_FILE "'"}) {
         SCOPED_TRACE(arguments);
         Outcome outcome = Run(arguments);
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        // A module whose plug-in table is still empty lists nothing, which is no job done.
+        if (outcome.out.empty()) {
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_NE(outcome.err.find("registered no plug-ins"), std::string::npos) << outcome.err;
+        } else {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+            EXPECT_EQ(outcome.err, "");
+        }
         EXPECT_EQ(outcome.err.find("left behind"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find("no resources"), std::string::npos) << outcome.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A module that lists nothing has not done the job: without its resources it skips every plug-in,
+// and one that registers nothing offers nothing to run.
+TEST_F(EptCliTest, PluginsFailsWhenTheModuleOffersNothing) {
+    const std::filesystem::path built(EPT_MODULE_FILE);
+    const std::filesystem::path bare = temp.MakeFolder("bare") / built.filename();
+    std::filesystem::copy_file(built, bare);
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no resources beside it", bare.string(), "no resources"},
+        {"registers nothing", EPT_SILENT_MODULE, "registered no plug-ins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome outcome = Run("plugins --module '" + c.path + "'");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.out, "");
+        ExpectOneErrorLineAbout(outcome.err, c.path);
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
     }
 }
 

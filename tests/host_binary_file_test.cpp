@@ -1,14 +1,20 @@
 // Binary files through the table, as the point-file reader and writer use them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "host/path.h"
+#include "hostapp/binary_files.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/messages.h"
+#include "hostapp/values.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -79,7 +85,8 @@ TEST_F(BinaryFileTest, FloatsRoundTripBitForBit) {
         File file;
         ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
         for (uint32_t bits : patterns) EXPECT_EQ(Table().WriteFloat32(*file, std::bit_cast<float>(bits)), 1);
-    }  // freeing closes and flushes
+        EXPECT_EQ(Table().CloseBinaryFile(*file), 1);
+    }
     File file;
     ASSERT_TRUE(file.Open(name, EPT_FILE_READ));
     for (uint32_t bits : patterns) {
@@ -148,11 +155,11 @@ TEST_F(BinaryFileTest, LongFilesReadAcrossBufferRefills) {
     EXPECT_EQ(last, 3);
 }
 
-TEST_F(BinaryFileTest, OpeningForWritingTruncatesAndTheObjectCanBeReopened) {
+TEST_F(BinaryFileTest, WritingReplacesTheFileAtTheCloseAndTheObjectCanBeReopened) {
     const auto name = temp.WriteBytes("old.ept", std::string(100, 'x'));
     File file;
     ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
-    EXPECT_EQ(std::filesystem::file_size(name), 0u);
+    EXPECT_EQ(std::filesystem::file_size(name), 100u) << "the old file stays until the close";
     EXPECT_EQ(Table().WriteInt32(*file, 5), 1);
     EXPECT_EQ(Table().CloseBinaryFile(*file), 1);
     EXPECT_EQ(ept_test::ReadFileBytes(name), Bytes({5, 0, 0, 0}));
@@ -213,6 +220,8 @@ TEST_F(BinaryFileTest, FailedOpensLeaveNoFileAndNoModuleMessage) {
         {"another byte order", temp.File("c.ept"), EPT_FILE_WRITE, 2, 2, true},
         {"unknown mode", temp.File("d.ept"), 3, 2, 1, true},
         {"empty name", "", EPT_FILE_READ, 2, 1, true},
+        {"write an empty name", "", EPT_FILE_WRITE, 2, 1, true},
+        {"write a name that ends in a slash", temp.File("new/"), EPT_FILE_WRITE, 2, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +240,127 @@ TEST_F(BinaryFileTest, FailedOpensLeaveNoFileAndNoModuleMessage) {
         EXPECT_EQ(value, 4);
     }
     EXPECT_TRUE(hostapp::messages::Log().empty());
+    // No write left a temporary behind, here or in the working folder an empty name points into.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        EXPECT_FALSE(hostapp::IsPartialWriteName(entry.path().filename().string())) << entry.path();
+}
+
+// The names in a folder as the file system has them, hidden ones included, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names in a folder as the module's listing gives them.
+std::vector<std::string> ListedIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    EptFolderList* list = Table().OpenFolderList();
+    Table().StartFolderList(list, ModulePath(folder).Handle());
+    while (Table().NextFolderEntry(list)) {
+        host::Path name;
+        Table().GetEntryName(list, name.Handle());
+        names.push_back(hostapp::PathString(name.Handle()));
+    }
+    Table().CloseFolderList(list);
+    return names;
+}
+
+void WriteBigFile(EptBinaryFile* file) {
+    for (int i = 0; i < 40000; ++i) ASSERT_EQ(Table().WriteInt32(file, i), 1);  // past the host's buffer
+}
+
+// Until its close a file is written under a hidden name beside its target, which no listing shows;
+// the close puts it in the target's place with the target's permissions.
+TEST_F(BinaryFileTest, AWriteReplacesTheTargetOnlyAtItsClose) {
+    const auto name = temp.WriteBytes("cache/walk_1.ept", "old");
+    std::filesystem::permissions(name, std::filesystem::perms(0640));
+    File file;
+    ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
+    WriteBigFile(*file);
+
+    EXPECT_EQ(ept_test::ReadFileBytes(name), "old");
+    const std::vector<std::string> during = NamesIn(temp.File("cache"));
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0].rfind(".walk_1.ept.ept-partial-", 0), 0u) << during[0];
+    EXPECT_TRUE(hostapp::IsPartialWriteName(during[0]));
+    EXPECT_EQ(ListedIn(temp.File("cache")), std::vector<std::string>{"walk_1.ept"});
+
+    EXPECT_EQ(Table().CloseBinaryFile(*file), 1);
+    EXPECT_EQ(NamesIn(temp.File("cache")), std::vector<std::string>{"walk_1.ept"});
+    EXPECT_EQ(std::filesystem::file_size(name), 160000u);
+    EXPECT_EQ(std::filesystem::status(name).permissions(), std::filesystem::perms(0640));
+    EXPECT_TRUE(hostapp::WriteJournal().back().complete);
+}
+
+// A file the module did not close was not finished: freeing or reopening its object discards it.
+TEST_F(BinaryFileTest, AWriteNotClosedIsDiscarded) {
+    struct Case {
+        const char* what;
+        bool oldFile;
+        bool reopen;
+    };
+    const Case cases[] = {
+        {"freed over an old file", true, false},
+        {"freed where there was none", false, false},
+        {"reopened over an old file", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = temp.MakeFolder(c.what);
+        const auto name = folder / "a.ept";
+        if (c.oldFile) ept_test::WriteFileBytes(name, "old");
+        {
+            File file;
+            ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
+            WriteBigFile(*file);
+            if (c.reopen) {
+                ASSERT_TRUE(file.Open(name, EPT_FILE_READ));
+                int32_t value = 0;
+                EXPECT_EQ(Table().ReadInt32(*file, &value), 0) << "reads the old 3 bytes, not the new values";
+            }
+        }
+        EXPECT_EQ(NamesIn(folder),
+                  c.oldFile ? std::vector<std::string>{"a.ept"} : std::vector<std::string>{});
+        if (c.oldFile) {
+            EXPECT_EQ(ept_test::ReadFileBytes(name), "old");
+        }
+        EXPECT_FALSE(hostapp::WriteJournal().back().complete);
+    }
+}
+
+// Targets that are not a plain file in a plain folder: a link is followed and stays a link, a name
+// as long as a file name may be still gets its temporary, and a target that turns into a folder
+// before the close fails the close and leaves the folder.
+TEST_F(BinaryFileTest, AwkwardTargetsAreWrittenOrRefusedCleanly) {
+    const auto real = temp.WriteBytes("real.ept", "old");
+    const auto link = temp.File("link.ept");
+    std::filesystem::create_symlink(real, link);
+    const auto longName = temp.File(std::string(251, 'n') + ".ept");
+    const auto becomesFolder = temp.File("later/a.ept");
+    temp.MakeFolder("later");
+    for (const auto& name : {link, longName, becomesFolder}) {
+        SCOPED_TRACE(name.filename().string().substr(0, 20));
+        File file;
+        ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
+        EXPECT_EQ(Table().WriteInt32(*file, 7), 1);
+        if (name == becomesFolder) {
+            temp.WriteBytes("later/a.ept/inside", "x");
+            EXPECT_EQ(Table().CloseBinaryFile(*file), 0);
+            EXPECT_EQ(NamesIn(temp.File("later")), std::vector<std::string>{"a.ept"});
+            EXPECT_EQ(temp.ReadBytes("later/a.ept/inside"), "x");
+            EXPECT_FALSE(hostapp::WriteJournal().back().complete);
+        } else {
+            EXPECT_EQ(Table().CloseBinaryFile(*file), 1);
+            EXPECT_EQ(ept_test::ReadFileBytes(name), Bytes({7, 0, 0, 0}));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ept_test::ReadFileBytes(real), Bytes({7, 0, 0, 0}));
+    EXPECT_EQ(NamesIn(temp.path()).size(), 4u) << "no temporary left: real, link, the long name, later";
 }
 
 // A device that takes no bytes: the loss shows once a buffer goes out, and at the close.

@@ -2,6 +2,8 @@
 // and what the command line reads to name files that were not written whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "hostapp/binary_files.h"
@@ -68,7 +70,7 @@ TEST_F(FaultsTest, UnreadableFolderRefusesReadsAndListings) {
 TEST_F(FaultsTest, FullDiskFailsTheCloseAndTheJournalSaysSo) {
     hostapp::faults::FillDiskAfter(10);  // room for two and a half values
     EXPECT_EQ(WriteValues(temp.File("full.ept"), 3), 0);
-    EXPECT_EQ(temp.ReadBytes("full.ept").size(), 10u);
+    EXPECT_FALSE(temp.Exists("full.ept")) << "a write that failed leaves no file where there was none";
     ASSERT_EQ(hostapp::WriteJournal().size(), 1u);
     EXPECT_TRUE(hostapp::WriteJournal()[0].opened);
     EXPECT_FALSE(hostapp::WriteJournal()[0].complete);
@@ -76,6 +78,22 @@ TEST_F(FaultsTest, FullDiskFailsTheCloseAndTheJournalSaysSo) {
     hostapp::faults::Clear();
     EXPECT_EQ(WriteValues(temp.File("full.ept"), 3), 1);
     EXPECT_TRUE(hostapp::WriteJournal()[1].complete);
+}
+
+// The disk fills up while a file is written over a good one, at the first buffer or far into it:
+// the good file keeps its bytes and nothing else is left in the folder.
+TEST_F(FaultsTest, AFailedWriteKeepsTheOldFile) {
+    const std::string old(40, 'g');
+    for (std::uint64_t room : {0u, 10u, 100000u}) {
+        SCOPED_TRACE(room);
+        const auto name = temp.WriteBytes("keep/good.ept", old);
+        hostapp::faults::FillDiskAfter(room);
+        EXPECT_EQ(WriteValues(name, 50000), 0);
+        hostapp::faults::Clear();
+        EXPECT_EQ(temp.ReadBytes("keep/good.ept"), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.File("keep")), {}), 1);
+        EXPECT_FALSE(hostapp::WriteJournal().back().complete);
+    }
 }
 
 }  // namespace

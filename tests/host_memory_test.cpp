@@ -11,6 +11,7 @@
 
 #include "host/module_memory.h"
 #include "hostapp/host_interface.h"
+#include "hostapp/leftovers.h"
 #include "hostapp/memory.h"
 #include "hostapp/messages.h"
 #include "tests/support/host_fixture.h"
@@ -177,6 +178,26 @@ TEST_F(MemoryTest, LeakReportListsLiveHandlesToo) {
     table.CloseFolderList(list);
     table.FreeMemory(block);
     EXPECT_EQ(memory::LeakReport(), "");
+}
+
+// The one check the command line and the fixture share sees beyond memory: a resource handle or a
+// dialog handle the module keeps is as much a leak as a block.
+TEST_F(MemoryTest, LeftoversCoverResourcesAndDialogsBesideMemory) {
+    const EptHostInterface& table = Table();
+    temp.WriteBytes("module/res/strings.res", "string 1 \"one\"\n");
+    EptResources* resources = table.LoadResources(ept_test::ModulePath(temp.File("module")).Handle());
+    ASSERT_NE(resources, nullptr);
+    EptDialog* dialog =
+        table.CreateDialogHandle([](void*, int32_t, int32_t, void*) -> int32_t { return 1; }, nullptr);
+    void* block = table.AllocateMemory(3, 7, "a.cpp");
+    EXPECT_EQ(hostapp::ModuleLeftovers(), "a.cpp:7: 1 blocks, 3 bytes\nresources of " +
+                                              temp.File("module/res").string() +
+                                              " still loaded\ndialog handles: 1\n");
+    table.FreeMemory(block);
+    table.FreeResources(resources);
+    EXPECT_EQ(hostapp::ModuleLeftovers(), "dialog handles: 1\n");
+    table.DestroyDialogHandle(dialog);
+    EXPECT_EQ(hostapp::ModuleLeftovers(), "");
 }
 
 // A block given out before a reset belongs to the scenario that ended: no longer counted, and

@@ -67,7 +67,8 @@ TEST_F(PathTest, JoinAndSetLastComponent) {
     }
 }
 
-// The suffix belongs to the last component; a leading dot marks a hidden name, not a suffix.
+// The suffix belongs to the last component and is the text after its last ".", also in a name that
+// starts with a dot or is made of dots.
 TEST_F(PathTest, SuffixSetRemoveAndTest) {
     struct Case {
         const char* path;
@@ -85,8 +86,12 @@ TEST_F(PathTest, SuffixSetRemoveAndTest) {
         {"a.EPT", false, "a.ept", "a"},  // exact, as Linux names are
         {"a.ept2", false, "a.ept", "a"},
         {"/x.d/a", false, "/x.d/a.ept", "/x.d/a"},
-        {".bashrc", false, ".bashrc.ept", ".bashrc"},
-        {".ept", false, ".ept.ept", ".ept"},
+        {".hidden", false, ".ept", ""},
+        {".ept", true, ".ept", ""},
+        {"/a/.ept", true, "/a/.ept", "/a/"},
+        {".a.obj", false, ".a.ept", ".a"},
+        {".", false, ".ept", ""},
+        {"..", false, "..ept", "."},
         {"a.", false, "a.ept", "a"},
         {"", false, ".ept", ""},
         {"x/", false, "x/.ept", "x/"},
@@ -98,13 +103,23 @@ TEST_F(PathTest, SuffixSetRemoveAndTest) {
         Path set = ModulePath(c.path);
         set.SetSuffix(ept);
         EXPECT_EQ(Name(set), c.withEpt);
-        EXPECT_TRUE(set.HasSuffix(ept) || Name(set.FileNamePart()) == ".ept");
+        EXPECT_TRUE(set.HasSuffix(ept));
         Path removed = ModulePath(c.path);
         removed.RemoveSuffix();
         EXPECT_EQ(Name(removed), c.withoutSuffix);
     }
     EXPECT_TRUE(ModulePath("a.").HasSuffix(ModuleText("")));
     EXPECT_FALSE(ModulePath("a").HasSuffix(ModuleText("")));
+}
+
+// File names are bytes: a name that is not UTF-8 goes through texts and back unchanged.
+TEST_F(PathTest, NamesThatAreNotUtf8KeepTheirBytesThroughTexts) {
+    const std::string folder = "/data/caf\xE9/\xFF\xFE";
+    const Path path = ModulePath(folder + "/walk_1.ept");
+    EXPECT_EQ(Name(path), folder + "/walk_1.ept");
+    EXPECT_EQ(Name(path.FolderPart()), folder);
+    EXPECT_EQ(Name(Path(path.ToText())), folder + "/walk_1.ept");
+    EXPECT_EQ(Name(Path(path.FolderPart().ToText()).Join(ModulePath("x.obj"))), folder + "/x.obj");
 }
 
 TEST_F(PathTest, EqualityIsExact) {

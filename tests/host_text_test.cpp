@@ -46,7 +46,9 @@ TEST_F(TextTest, LengthAndCharactersCountCodePoints) {
     }
 }
 
-TEST_F(TextTest, InvalidUtf8BecomesOneReplacementPerBadByte) {
+// File names are bytes: a text made from any of them gives the same bytes back, one character for
+// each byte that is not part of valid UTF-8.
+TEST_F(TextTest, InvalidUtf8KeepsEachBadByteAsACharacterOfItsOwn) {
     struct Case {
         const char* utf8;
         std::u32string chars;
@@ -54,16 +56,28 @@ TEST_F(TextTest, InvalidUtf8BecomesOneReplacementPerBadByte) {
     const Case cases[] = {
         {"a\xFF"
          "b",
-         U"a\uFFFDb"},
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},                      // overlong "/"
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // a surrogate
-        {"x\xE6\x97", U"x\uFFFD\uFFFD"},                    // cut short at the end
-        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+         U"a\xDCFF"
+         "b"},
+        {"\xC0\xAF", U"\xDCC0\xDCAF"},                      // overlong "/"
+        {"\xED\xA0\x80", U"\xDCED\xDCA0\xDC80"},            // a surrogate
+        {"x\xE6\x97", U"x\xDCE6\xDC97"},                    // cut short at the end
+        {"\xF4\x90\x80\x80", U"\xDCF4\xDC90\xDC80\xDC80"},  // past U+10FFFF
+        {"caf\xE9 \xC3\xA4", U"caf\xDCE9 \u00E4"},          // Latin-1 beside UTF-8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(hostapp::DecodeUtf8(c.utf8), c.chars);
+        EXPECT_EQ(hostapp::EncodeUtf8(c.chars), c.utf8);
+        const Text text(c.utf8);
+        EXPECT_EQ(text.Length(), static_cast<int32_t>(c.chars.size()));
+        EXPECT_EQ(Utf8(text), c.utf8);
     }
+    // Every byte value, in every position a lead or continuation byte could take.
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += {static_cast<char>(b), '\xC3', static_cast<char>(b), 'a'};
+    EXPECT_EQ(hostapp::EncodeUtf8(hostapp::DecodeUtf8(all)), all);
+    // Code points that are no characters and were not made from a byte still encode as U+FFFD.
+    EXPECT_EQ(hostapp::EncodeUtf8(U"\xD800\xDC7F\xDD00"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST_F(TextTest, SetCharAtReplacesOneCharacterAndIgnoresOutside) {
@@ -236,6 +250,11 @@ TEST_F(TextTest, ToUtf8ReportsBytesNeededAndCutsOnlyBetweenCharacters) {
         EXPECT_EQ(table.TextToUtf8(text.Handle(), buffer, c.size), 4);
         EXPECT_STREQ(buffer, c.written);
     }
+    // A kept byte is one character of one byte, wherever it stands.
+    const Text kept("\xC3\xA4\xA4\xE9");
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(table.TextToUtf8(kept.Handle(), buffer, 4), 4);
+    EXPECT_STREQ(buffer, "\xC3\xA4\xA4");
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(table.TextToUtf8(text.Handle(), buffer, 0), 4);
     EXPECT_EQ(buffer[0], '#');

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "hostapp/host_interface.h"
 #include "hostapp/memory.h"
@@ -23,9 +24,9 @@ namespace fs = std::filesystem;
 // loaded module, with or without its res/ folder beside it.
 class ModuleProtocolTest : public HostTest {
 protected:
-    void Load(bool withResources = true) {
+    void Load(bool withResources = true, std::string_view folderName = "module") {
         const fs::path built(EPT_MODULE_FILE);
-        const fs::path folder = temp.MakeFolder("module");
+        const fs::path folder = temp.MakeFolder(folderName);
         fs::copy_file(built, folder / built.filename(), fs::copy_options::overwrite_existing);
         if (withResources) fs::copy(built.parent_path() / "res", folder / "res", fs::copy_options::recursive);
         std::string error;
@@ -75,6 +76,16 @@ TEST_F(ModuleProtocolTest, LaterStartsKeepTheFirstTableAndPath) {
     EXPECT_EQ(strayResourceLoads, 0);
     EXPECT_EQ(hostapp::resources::LiveHandles(), 1u);
     EXPECT_EQ(End(), 1);
+    EXPECT_EQ(End(), 1);
+}
+
+// The module finds its folder from its path through a text; a name that is not UTF-8 (Latin-1
+// here, as older systems wrote them) must keep its bytes on that way.
+TEST_F(ModuleProtocolTest, AModuleInAFolderNamedInAnotherEncodingLoadsItsResources) {
+    Load(true, "Modul f\xFCr caf\xE9");
+    ASSERT_EQ(module->Start(), 1);
+    EXPECT_EQ(Message(EPT_MESSAGE_LOAD_RESOURCES), 1);
+    EXPECT_EQ(hostapp::resources::LiveHandles(), 1u);
     EXPECT_EQ(End(), 1);
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
+#include "hostapp/binary_files.h"
+#include "hostapp/host_interface.h"
 #include "hostapp/memory.h"
 #include "hostapp/messages.h"
 #include "hostapp/scene.h"
@@ -132,6 +135,56 @@ TEST_F(PointFileTest, ReadsWhatTheCountAnnouncesWithZerosWhereDataIsMissing) {
         EXPECT_EQ(Read("case.ept"), c.expected);
     }
     EXPECT_TRUE(Messages().empty());
+}
+
+// A file far shorter than its count costs the disk what the file holds, not a read per missing
+// value: the host's file remembers its end. The outcome is the same N points, zeros past the data.
+TEST_F(PointFileTest, AShortFileIsReadAtTheSpeedOfTheFile) {
+    constexpr int32_t Announced = 1000000;
+    constexpr std::size_t HostBuffer = 64 * 1024;
+    struct Case {
+        const char* name;
+        int32_t pointsHeld;
+    };
+    const Case cases[] = {{"only the count", 0}, {"a tenth of the points", Announced / 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> held(3 * static_cast<std::size_t>(c.pointsHeld));
+        for (std::size_t i = 0; i < held.size(); ++i) held[i] = static_cast<float>(i + 1);
+        const std::string bytes = Encode(Announced, held);
+        temp.WriteBytes("short.ept", bytes);
+
+        const std::uint64_t before = hostapp::DiskReads();
+        const std::vector<float> values = Read("short.ept");
+        const std::uint64_t reads = hostapp::DiskReads() - before;
+        // One read per buffer the file fills, and the one that meets its end.
+        EXPECT_LE(reads, bytes.size() / HostBuffer + 2);
+
+        ASSERT_EQ(values.size(), 3u * Announced);
+        EXPECT_TRUE(std::equal(held.begin(), held.end(), values.begin()));
+        EXPECT_TRUE(std::all_of(values.begin() + static_cast<std::ptrdiff_t>(held.size()), values.end(),
+                                [](float v) { return v == 0.0f; }));
+    }
+}
+
+// A host whose failed reads scribble over their destination: the count is judged by the read's
+// answer, so a file too short for it still reads as empty.
+int32_t ScribblingReadInt32(EptBinaryFile* file, int32_t* out) {
+    const int32_t read = hostapp::HostInterface()->ReadInt32(file, out);
+    if (!read && out) *out = 5;
+    return read;
+}
+
+TEST_F(PointFileTest, AFailedCountReadCountsAsNoPointsWhateverTheHostLeft) {
+    EptHostInterface table = *hostapp::HostInterface();
+    table.ReadInt32 = ScribblingReadInt32;
+    host::BindInterface(&table);
+    for (const std::string& bytes : {std::string(), std::string("\x02\x00", 2)}) {
+        SCOPED_TRACE(bytes.size());
+        temp.WriteBytes("short.ept", bytes);
+        EXPECT_TRUE(Read("short.ept").empty());
+    }
+    host::BindInterface(hostapp::HostInterface());
 }
 
 TEST_F(PointFileTest, ANegativeCountReadsAsEmptyWithoutTakingMemory) {

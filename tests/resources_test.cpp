@@ -127,6 +127,7 @@ TEST_F(ResourcesTest, AFolderLoadsOnlyWhenEveryResFileIsSound) {
     EXPECT_EQ(resources::Load(temp.File("missing").string()), nullptr);
     EXPECT_EQ(table.LoadResources(nullptr), nullptr);
     EXPECT_EQ(resources::LiveHandles(), 1u) << "failed loads hold no handle";
+    resources::Free(good);
 }
 
 TEST_F(ResourcesTest, HandlesStillLoadedAreReported) {

@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "hostapp/choosers.h"
 #include "hostapp/host_interface.h"
+#include "hostapp/leftovers.h"
 #include "hostapp/memory.h"
 #include "hostapp/messages.h"
 
@@ -64,7 +65,7 @@ void HostTest::SetUp() {
 }
 
 void HostTest::TearDown() {
-    EXPECT_EQ(hostapp::memory::OutstandingBlocks(), 0u) << "outstanding:\n" << hostapp::memory::LeakReport();
+    EXPECT_EQ(hostapp::ModuleLeftovers(), "") << "the module left behind what it was given";
     EXPECT_EQ(hostapp::memory::UnknownFrees(), 0u) << "the module freed blocks it did not hold";
     hostapp::ResetHost();
 }
