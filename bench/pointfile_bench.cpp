@@ -1,6 +1,8 @@
 // Point files of 1,000,000 points: the module's reader and writer, driven through the host's table,
 // against plain stdio moving the same bytes. Each module case also times its baseline within the
-// same iterations and reports module time / baseline time as "ratio".
+// same iterations and reports module time / baseline time as "ratio". The main cases use the table's
+// block calls (all the coordinates in one call); the OneCallPerValue cases run the same reader and
+// writer under a table of version 7500, which has none, for comparison.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -96,10 +98,40 @@ void BM_FwriteBaseline(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileBytes);
 }
 
+// A host of version 7500, bound for the duration of one case.
+class PerValueHost {
+public:
+    PerValueHost() : table_(*hostapp::HostInterface()) {
+        table_.version = 7500;
+        table_.ReadFloat32Array = nullptr;
+        table_.WriteFloat32Array = nullptr;
+        Shared();  // the scenario binds the host's own table when it is made
+        host::BindInterface(&table_);
+    }
+    ~PerValueHost() { host::BindInterface(hostapp::HostInterface()); }
+    PerValueHost(const PerValueHost&) = delete;
+    PerValueHost& operator=(const PerValueHost&) = delete;
+
+private:
+    EptHostInterface table_;
+};
+
+void BM_ReadPointFileOneCallPerValue(benchmark::State& state) {
+    const PerValueHost host;
+    BM_ReadPointFile(state);
+}
+
+void BM_WritePointFileOneCallPerValue(benchmark::State& state) {
+    const PerValueHost host;
+    BM_WritePointFile(state);
+}
+
 BENCHMARK(BM_ReadPointFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreadBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePointFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FwriteBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPointFileOneCallPerValue)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePointFileOneCallPerValue)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,6 +20,21 @@ bool BinaryFile::WriteInt32(int32_t value) { return file_ && Interface().WriteIn
 
 bool BinaryFile::WriteFloat32(float value) { return file_ && Interface().WriteFloat32(file_, value) != 0; }
 
+bool BinaryFile::OffersArrays() {
+    // The version first: a table older than 7501 ends before these entries.
+    const EptHostInterface& table = Interface();
+    return table.version >= EPT_BLOCK_FILE_INTERFACE_VERSION && table.ReadFloat32Array &&
+           table.WriteFloat32Array;
+}
+
+std::size_t BinaryFile::ReadFloat32Array(float* out, std::size_t count) {
+    return file_ && OffersArrays() ? Interface().ReadFloat32Array(file_, out, count) : 0;
+}
+
+std::size_t BinaryFile::WriteFloat32Array(const float* values, std::size_t count) {
+    return file_ && OffersArrays() ? Interface().WriteFloat32Array(file_, values, count) : 0;
+}
+
 bool BinaryFile::Close() { return file_ && Interface().CloseBinaryFile(file_) != 0; }
 
 }  // namespace host

@@ -1,6 +1,8 @@
-// BinaryFile: a file read or written value by value through the host; freed when the value goes.
+// BinaryFile: a file read or written through the host, value by value or, where the host offers it,
+// many values a call; freed when the value goes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/host_api.h"
@@ -26,6 +28,14 @@ public:
     bool ReadFloat32(float& out);
     bool WriteInt32(int32_t value);
     bool WriteFloat32(float value);
+
+    // Whether the host's table has the many-values calls: version 7501 or above and both entries set.
+    // Without them the two calls below move nothing.
+    static bool OffersArrays();
+    // Up to count floats into out; how many were read. out past them stays as it was.
+    std::size_t ReadFloat32Array(float* out, std::size_t count);
+    // count floats; how many the host took.
+    std::size_t WriteFloat32Array(const float* values, std::size_t count);
 
     // Flushes; false when a write failed. The file object stays for another Open.
     bool Close();

@@ -40,7 +40,7 @@ typedef struct EptObject_ EptObject;
 typedef struct EptNode_ EptNode;
 /* the parameter container of a node */
 typedef struct EptParameters_ EptParameters;
-/* a file read or written value by value */
+/* a file read or written value by value, or many values at a time */
 typedef struct EptBinaryFile_ EptBinaryFile;
 /* a listing of the entries of one folder */
 typedef struct EptFolderList_ EptFolderList;
@@ -53,9 +53,11 @@ typedef struct EptResources_ EptResources;
 
 enum EptInterfaceVersion {
     /* the version this header describes */
-    EPT_INTERFACE_VERSION = 7500,
+    EPT_INTERFACE_VERSION = 7501,
     /* the lowest version a module accepts */
-    EPT_MINIMUM_INTERFACE_VERSION = 7500
+    EPT_MINIMUM_INTERFACE_VERSION = 7500,
+    /* the first version whose table has ReadFloat32Array and WriteFloat32Array */
+    EPT_BLOCK_FILE_INTERFACE_VERSION = 7501
 };
 
 /* The actions of module_main; what each passes is said at EptModuleMain. */
@@ -555,6 +557,12 @@ typedef struct EptHostInterface {
     int32_t (*PathHasSuffix)(const EptPath* path, const EptText* suffix);
     /* non-zero when the same, exactly */
     int32_t (*PathEquals)(const EptPath* a, const EptPath* b);
+
+    /* -- Binary files, many values a call: since 7501; read only from a table of that version -- */
+    /* up to count floats into out; answers how many, fewer at the end or on error, the rest of out unchanged */
+    size_t (*ReadFloat32Array)(EptBinaryFile* file, float* out, size_t count);
+    /* count floats; the host copies them; answers how many, fewer when not open for writing or on error */
+    size_t (*WriteFloat32Array)(EptBinaryFile* file, const float* values, size_t count);
 } EptHostInterface;
 
 #ifdef __cplusplus

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr std::size_t BufferSize = 64 * 1024;
+// A cache line: how far into the buffer a block read's refill may start, to match its destination.
+constexpr std::size_t CopyAlignment = 64;
 
 }  // namespace
 
@@ -104,28 +107,34 @@ EptBinaryFile* CreateBinaryFile() {
     return file;
 }
 
-bool Flush(EptBinaryFile* file) {
-    const unsigned char* data = file->buffer;
-    std::size_t left = static_cast<std::size_t>(file->writeCursor - file->buffer);
-    while (left > 0 && !file->failed) {
-        const std::size_t room = faults::TakeDiskSpace(left);
+// Writes size bytes from data where the file stands, as far as the disk takes them; answers how many
+// it wrote. Short of all, the file has failed: later values would land after a gap, so the write
+// cursors shut and every one is refused.
+std::size_t WriteOut(EptBinaryFile* file, const unsigned char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size && !file->failed) {
+        const std::size_t room = faults::TakeDiskSpace(size - done);
         ssize_t written = -1;
         if (room == 0)
             errno = ENOSPC;
         else
-            written = ::write(file->fd, data, room);
+            written = ::write(file->fd, data + done, room);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            // Later values would land after a gap; the write cursors shut so every one is refused.
             file->failed = true;
             file->writeCursor = file->writeLimit = file->buffer;
-            return false;
+            break;
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        done += static_cast<std::size_t>(written);
     }
+    return done;
+}
+
+bool Flush(EptBinaryFile* file) {
+    const std::size_t size = static_cast<std::size_t>(file->writeCursor - file->buffer);
+    if (WriteOut(file, file->buffer, size) != size || file->failed) return false;
     file->writeCursor = file->buffer;
-    return !file->failed;
+    return true;
 }
 
 // Ends what the file object has open. A file written under a temporary name replaces its target
@@ -319,12 +328,13 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
 // Refills the buffer, keeping the bytes not yet read, until a whole value is there or the file ends.
 // Once the end or an error was met, every later read fails without asking the disk again: a short
 // file that announces many values costs its own length in reads, not one read per missing value.
-[[gnu::noinline]] bool Refill(EptBinaryFile* file) {
+// The bytes kept go to buffer + start (below CopyAlignment), and the disk fills in after them.
+[[gnu::noinline]] bool Refill(EptBinaryFile* file, std::size_t start = 0) {
     if (!file || file->mode != EPT_FILE_READ || file->failed || file->atEnd) return false;
     const std::size_t kept = static_cast<std::size_t>(file->readLimit - file->readCursor);
-    std::memmove(file->buffer, file->readCursor, kept);
-    file->readCursor = file->buffer;
-    file->readLimit = file->buffer + kept;
+    std::memmove(file->buffer + start, file->readCursor, kept);
+    file->readCursor = file->buffer + start;
+    file->readLimit = file->readCursor + kept;
     while (file->readLimit - file->readCursor < 4) {
         ++DiskReadCount();
         const ssize_t got = ::read(file->fd, file->readLimit,
@@ -389,6 +399,69 @@ inline int32_t WriteValue(EptBinaryFile* file, T value) {
     return WriteSlowly(file, value);
 }
 
+// Many values a call: whole values copied out of the buffer, refilled as often as it takes, through
+// the per-value paths' refill, so the sticky end and the disk-read count behave as value by value. A
+// value the file ends in the middle of is not read, and out past the last value read stays as it was.
+std::size_t ReadFloat32Array(EptBinaryFile* file, float* out, std::size_t count) {
+    if (!file || !out) return 0;
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t held = static_cast<std::size_t>(file->readLimit - file->readCursor) / 4;
+        if (held == 0) {
+            // The next byte lands where out + done does modulo CopyAlignment: the string copies of
+            // some processors run at a fraction of their speed between unlike alignments.
+            const std::uintptr_t landing = reinterpret_cast<std::uintptr_t>(out + done);
+            const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(file->buffer);
+            if (!Refill(file, (landing - base) % CopyAlignment)) break;
+            continue;
+        }
+        const std::size_t taken = std::min(held, count - done);
+        std::memcpy(out + done, file->readCursor, taken * 4);
+        if constexpr (std::endian::native == std::endian::big)
+            for (std::size_t i = done; i < done + taken; ++i)
+                out[i] = std::bit_cast<float>(FromLittle(std::bit_cast<uint32_t>(out[i])));
+        file->readCursor += taken * 4;
+        done += taken;
+    }
+    return done;
+}
+
+// The values go into the buffer, which the per-value paths' flush writes out whenever it is full, so
+// the disk-space fault, the sticky failure and the safe write's temporary all apply alike; a value
+// counts as written once it is in the buffer, as a single write's does. On a little-endian machine a
+// run of a buffer or more goes to the disk straight from values, after what the buffer held: the same
+// bytes in the same order, without the copy and in one write instead of one a buffer. Those values
+// count once the disk took them whole.
+std::size_t WriteFloat32Array(EptBinaryFile* file, const float* values, std::size_t count) {
+    if (!file || !values || file->mode != EPT_FILE_WRITE || file->failed) return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count >= BufferSize / 4) {
+            if (!Flush(file)) return 0;
+            return WriteOut(file, reinterpret_cast<const unsigned char*>(values), count * 4) / 4;
+        }
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t room = static_cast<std::size_t>(file->writeLimit - file->writeCursor) / 4;
+        if (room == 0) {
+            if (!Flush(file)) break;
+            continue;
+        }
+        const std::size_t taken = std::min(room, count - done);
+        if constexpr (std::endian::native == std::endian::big) {
+            for (std::size_t i = 0; i < taken; ++i) {
+                const uint32_t bits = FromLittle(std::bit_cast<uint32_t>(values[done + i]));
+                std::memcpy(file->writeCursor + 4 * i, &bits, 4);
+            }
+        } else {
+            std::memcpy(file->writeCursor, values + done, taken * 4);
+        }
+        file->writeCursor += taken * 4;
+        done += taken;
+    }
+    return done;
+}
+
 int32_t ReadInt32(EptBinaryFile* file, int32_t* out) { return ReadValue(file, out); }
 
 int32_t ReadFloat32(EptBinaryFile* file, float* out) { return ReadValue(file, out); }
@@ -423,6 +496,8 @@ void InstallBinaryFiles(EptHostInterface& table) {
     table.ReadFloat32 = ReadFloat32;
     table.WriteInt32 = WriteInt32;
     table.WriteFloat32 = WriteFloat32;
+    table.ReadFloat32Array = ReadFloat32Array;
+    table.WriteFloat32Array = WriteFloat32Array;
     table.CloseBinaryFile = GuardedEntry<CloseBinaryFile>;
     table.FreeBinaryFile = GuardedEntry<FreeBinaryFile>;
 }

@@ -1,6 +1,7 @@
 // Binary files for the module: 32-bit values, little-endian on disk, through a buffer of the host's
-// own so that a value costs no system call. A file opened for writing replaces the one at its name
-// only at a successful close: a failed or unfinished write leaves the earlier file as it was.
+// own so that a value costs no system call, one at a time or many in one call. A file opened for writing
+// replaces the one at its name only at a successful close: a failed or unfinished write leaves the earlier
+// file as it was.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,15 @@
 #include "sources/pointfile.h"
 
+#include <cstddef>
+
 #include "host/binary_file.h"
 #include "host/object.h"
 
 namespace ept {
 namespace {
+
+// The points are handed to the host's many-values calls as one run of floats.
+static_assert(sizeof(Point) == 3 * sizeof(float) && sizeof(EptPoint) == 3 * sizeof(float));
 
 bool OpenPointFile(host::BinaryFile& file, const host::Path& path, int32_t mode) {
     return file.Open(path, mode, EPT_FILE_REPORT_ERRORS, EPT_BYTE_ORDER_LITTLE, EPT_POINT_FILE_TYPE,
@@ -22,15 +27,19 @@ void WritePointFile(EptObject* object, const host::Path& path) {
     host::BinaryFile file;
     if (!OpenPointFile(file, path, EPT_FILE_WRITE)) return;
 
-    // Values go straight through the table: a wrapper call per value would cost more than the
-    // value's copy into the host's buffer. A failed write stops nothing.
-    EptBinaryFile* const handle = file.Handle();
-    const auto writeFloat = host::Interface().WriteFloat32;
     file.WriteInt32(count);
-    for (int32_t i = 0; i < count; ++i) {
-        writeFloat(handle, points[i].x);
-        writeFloat(handle, points[i].y);
-        writeFloat(handle, points[i].z);
+    if (count > 0 && host::BinaryFile::OffersArrays()) {
+        file.WriteFloat32Array(&points->x, 3 * static_cast<std::size_t>(count));
+    } else {
+        // Values go straight through the table: a wrapper call per value would cost more than the
+        // value's copy into the host's buffer. A failed write stops nothing.
+        EptBinaryFile* const handle = file.Handle();
+        const auto writeFloat = host::Interface().WriteFloat32;
+        for (int32_t i = 0; i < count; ++i) {
+            writeFloat(handle, points[i].x);
+            writeFloat(handle, points[i].y);
+            writeFloat(handle, points[i].z);
+        }
     }
     file.Close();
 }
@@ -42,16 +51,22 @@ void ReadPointFile(const host::Path& path, Stack<Point>& points) {
     // A file too short for its count announces nothing, whatever a failed read left in count.
     int32_t count = 0;
     if (!file.ReadInt32(count)) count = 0;
-    // A negative count leaves the array empty: SetCount never lowers it and takes no memory for it.
-    if (count != 0 && points.SetCount(count)) {
-        // A point the file ends in keeps the zeros of its remaining coordinates; the count stays.
-        EptBinaryFile* const handle = file.Handle();
-        const auto readFloat = host::Interface().ReadFloat32;
-        Point* const end = points.elements + points.count;
-        for (Point* point = points.elements; point != end; ++point) {
-            if (!readFloat(handle, &point->x)) continue;
-            if (!readFloat(handle, &point->y)) continue;
-            readFloat(handle, &point->z);
+    // A count of 0 or below leaves the array empty and takes no memory.
+    if (count > 0 && points.SetCount(count)) {
+        // The values not read keep the zeros SetCount gave them, the count stays. One block read
+        // stops at the last whole value the file holds, which is where the per-value loop below stops
+        // reading too: the host's end of file is sticky, so every read after the first failure fails.
+        if (host::BinaryFile::OffersArrays()) {
+            file.ReadFloat32Array(&points.elements->x, 3 * static_cast<std::size_t>(points.count));
+        } else {
+            EptBinaryFile* const handle = file.Handle();
+            const auto readFloat = host::Interface().ReadFloat32;
+            Point* const end = points.elements + points.count;
+            for (Point* point = points.elements; point != end; ++point) {
+                if (!readFloat(handle, &point->x)) continue;
+                if (!readFloat(handle, &point->y)) continue;
+                readFloat(handle, &point->z);
+            }
         }
     }
     file.Close();

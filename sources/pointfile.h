@@ -1,5 +1,6 @@
 // Point files (suffix "ept"): a 32-bit point count, then x, y, z of every point as 32-bit floats,
-// nothing else, every value through the host's binary-file service.
+// nothing else, through the host's binary-file service: all the coordinates in one call where the
+// host's table offers it, one call per value otherwise.
 #pragma once
 
 #include "host/host_api.h"

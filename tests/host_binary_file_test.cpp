@@ -12,6 +12,7 @@
 
 #include "host/path.h"
 #include "hostapp/binary_files.h"
+#include "hostapp/faults.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/messages.h"
 #include "hostapp/values.h"
@@ -380,6 +381,133 @@ TEST_F(BinaryFileTest, AFailedWriteRefusesTheRestAndTheClose) {
     }
     EXPECT_GT(refusedFrom, 0);
     EXPECT_EQ(Table().CloseBinaryFile(*file), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string LittleFloats(std::size_t n, std::size_t first = 0) {
+    std::string bytes;
+    for (std::size_t i = first; i < first + n; ++i) {
+        const uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(i) + 0.5f);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((bits >> shift) & 0xFF));
+    }
+    return bytes;
+}
+
+// A block read takes whole values only; what it did not read keeps what the caller put there.
+TEST_F(BinaryFileTest, ABlockReadAnswersTheValuesItReadAndLeavesTheRest) {
+    constexpr float Untouched = -7.25f;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t asked;
+        std::size_t answered;
+    };
+    const Case cases[] = {
+        {"empty", "", 4, 0},
+        {"a value and a half", LittleFloats(1) + "\x01\x02", 4, 1},
+        {"exactly what was asked", LittleFloats(3), 3, 3},
+        {"nothing asked", LittleFloats(3), 0, 0},
+        {"many buffers, ending mid-value", LittleFloats(200001) + "\x01\x02\x03", 200005, 200001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        File file;
+        ASSERT_TRUE(file.Open(temp.WriteBytes("block.ept", c.bytes), EPT_FILE_READ));
+        std::vector<float> out(c.asked + 1, Untouched);
+        EXPECT_EQ(Table().ReadFloat32Array(*file, out.data(), c.asked), c.answered);
+        for (std::size_t i = 0; i < c.answered; ++i) ASSERT_EQ(out[i], static_cast<float>(i) + 0.5f) << i;
+        EXPECT_TRUE(std::all_of(
+            out.begin() + static_cast<std::ptrdiff_t>(c.answered), out.end(),
+            [&](float v) { return std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(Untouched); }));
+        // The end is sticky for either kind of read.
+        float next = Untouched;
+        if (c.answered < c.asked) {
+            EXPECT_EQ(Table().ReadFloat32(*file, &next), 0);
+            EXPECT_EQ(Table().ReadFloat32Array(*file, &next, 1), 0u);
+        }
+    }
+}
+
+// Block and single reads share one position, at any offset into the caller's array.
+TEST_F(BinaryFileTest, BlockAndSingleReadsTakeTheFileInOrder) {
+    File file;
+    ASSERT_TRUE(file.Open(temp.WriteBytes("mixed.ept", LittleFloats(100000)), EPT_FILE_READ));
+    std::vector<float> out(100000);
+    std::size_t at = 0;
+    EXPECT_EQ(Table().ReadFloat32(*file, &out[at++]), 1);
+    EXPECT_EQ(Table().ReadFloat32Array(*file, &out[at], 20000), 20000u);
+    at += 20000;
+    EXPECT_EQ(Table().ReadFloat32(*file, &out[at++]), 1);
+    EXPECT_EQ(Table().ReadFloat32Array(*file, &out[at], 3), 3u);
+    at += 3;
+    EXPECT_EQ(Table().ReadFloat32Array(*file, &out[at], out.size() - at), out.size() - at);
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], static_cast<float>(i) + 0.5f) << i;
+}
+
+// Small runs go through the buffer, long ones straight to the disk: the bytes land in call order.
+TEST_F(BinaryFileTest, BlockAndSingleWritesLandInOrder) {
+    std::vector<float> values(100000);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) + 0.5f;
+    const auto name = temp.File("mixed.ept");
+    {
+        File file;
+        ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
+        EXPECT_EQ(Table().WriteFloat32(*file, values[0]), 1);
+        EXPECT_EQ(Table().WriteFloat32Array(*file, &values[1], 3), 3u);
+        EXPECT_EQ(Table().WriteFloat32Array(*file, &values[4], 60000), 60000u);
+        EXPECT_EQ(Table().WriteFloat32Array(*file, &values[60004], 0), 0u);
+        EXPECT_EQ(Table().WriteFloat32(*file, values[60004]), 1);
+        EXPECT_EQ(Table().WriteFloat32Array(*file, &values[60005], 39995), 39995u);
+        EXPECT_EQ(Table().CloseBinaryFile(*file), 1);
+    }
+    EXPECT_EQ(ept_test::ReadFileBytes(name), LittleFloats(values.size()));
+}
+
+TEST_F(BinaryFileTest, BlockCallsGoOnlyTheWayTheFileWasOpened) {
+    const float values[3] = {1, 2, 3};
+    float out[3] = {9, 9, 9};
+    File unopened;
+    EXPECT_EQ(Table().ReadFloat32Array(*unopened, out, 3), 0u);
+    EXPECT_EQ(Table().WriteFloat32Array(*unopened, values, 3), 0u);
+
+    File reading;
+    ASSERT_TRUE(reading.Open(temp.WriteBytes("three.ept", LittleFloats(3)), EPT_FILE_READ));
+    EXPECT_EQ(Table().WriteFloat32Array(*reading, values, 3), 0u);
+    EXPECT_EQ(Table().ReadFloat32Array(*reading, nullptr, 3), 0u);
+
+    File writing;
+    ASSERT_TRUE(writing.Open(temp.File("new.ept"), EPT_FILE_WRITE));
+    EXPECT_EQ(Table().ReadFloat32Array(*writing, out, 3), 0u);
+    EXPECT_EQ(Table().WriteFloat32Array(*writing, nullptr, 3), 0u);
+
+    EXPECT_EQ(Table().ReadFloat32Array(nullptr, out, 3), 0u);
+    EXPECT_EQ(Table().WriteFloat32Array(nullptr, values, 3), 0u);
+    EXPECT_EQ(out[0], 9);
+}
+
+// A disk that fills up under a block write, whether the run goes through the buffer or straight out:
+// the answer falls short, later writes and the close are refused, and the target was never replaced.
+TEST_F(BinaryFileTest, ABlockWriteTheDiskCannotHoldFallsShort) {
+    const std::vector<float> values(100000, 1.5f);
+    for (std::size_t run : {std::size_t{20000}, std::size_t{100000}}) {
+        for (std::uint64_t room : {0u, 6u, 70000u}) {
+            SCOPED_TRACE(std::to_string(run) + " values, room " + std::to_string(room));
+            const auto name = temp.WriteBytes("kept.ept", "old");
+            File file;
+            ASSERT_TRUE(file.Open(name, EPT_FILE_WRITE));
+            hostapp::faults::FillDiskAfter(room);
+            EXPECT_LT(Table().WriteFloat32Array(*file, values.data(), run), run);
+            EXPECT_EQ(Table().WriteFloat32Array(*file, values.data(), 1), 0u);
+            EXPECT_EQ(Table().WriteFloat32(*file, 1.0f), 0);
+            EXPECT_EQ(Table().CloseBinaryFile(*file), 0);
+            hostapp::faults::Clear();
+            EXPECT_EQ(ept_test::ReadFileBytes(name), "old");
+        }
+    }
 }
 
 }  // namespace

@@ -138,6 +138,23 @@ TEST_F(ModuleProtocolTest, RefusedStartsLeaveNoTrace) {
     EXPECT_EQ(End(), 1);
 }
 
+// Tables from 7500 on are taken, the first ones without the block file calls among them.
+TEST_F(ModuleProtocolTest, TablesFromTheMinimumVersionOnAreAccepted) {
+    Load();
+    for (int32_t version : {int32_t{EPT_MINIMUM_INTERFACE_VERSION}, int32_t{EPT_INTERFACE_VERSION}, 9999}) {
+        SCOPED_TRACE(version);
+        EptHostInterface table = *hostapp::HostInterface();
+        table.version = version;
+        if (version < EPT_BLOCK_FILE_INTERFACE_VERSION) {
+            table.ReadFloat32Array = nullptr;
+            table.WriteFloat32Array = nullptr;
+        }
+        EXPECT_EQ(Start(&table, module->Path().c_str()), 1);
+        EXPECT_EQ(Message(EPT_MESSAGE_LOAD_RESOURCES), 1);
+        EXPECT_EQ(End(), 1);
+    }
+}
+
 TEST_F(ModuleProtocolTest, LongestPathThatFitsIsKept) {
     Load();
     // 1023 characters, accepted as they stand; the folder they name does not exist.

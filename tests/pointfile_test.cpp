@@ -167,6 +167,157 @@ TEST_F(PointFileTest, AShortFileIsReadAtTheSpeedOfTheFile) {
     }
 }
 
+// The three hosts a module may meet: one with the block calls, one of version 7500 whose table ends
+// before them (here: the slots hold traps that must never be called), and one of 7501 that leaves them
+// null. Each entry a point file uses is counted, so that each way is seen to be the way taken.
+struct EntryCalls {
+    int perValueReads = 0;
+    int perValueWrites = 0;
+    int blockReads = 0;
+    int blockWrites = 0;
+    int traps = 0;
+};
+EntryCalls calls;
+
+int32_t CountedReadFloat32(EptBinaryFile* file, float* out) {
+    ++calls.perValueReads;
+    return hostapp::HostInterface()->ReadFloat32(file, out);
+}
+int32_t CountedWriteFloat32(EptBinaryFile* file, float value) {
+    ++calls.perValueWrites;
+    return hostapp::HostInterface()->WriteFloat32(file, value);
+}
+size_t CountedReadArray(EptBinaryFile* file, float* out, size_t count) {
+    ++calls.blockReads;
+    return hostapp::HostInterface()->ReadFloat32Array(file, out, count);
+}
+size_t CountedWriteArray(EptBinaryFile* file, const float* values, size_t count) {
+    ++calls.blockWrites;
+    return hostapp::HostInterface()->WriteFloat32Array(file, values, count);
+}
+size_t TrapReadArray(EptBinaryFile*, float*, size_t) {
+    ++calls.traps;
+    return 0;
+}
+size_t TrapWriteArray(EptBinaryFile*, const float*, size_t) {
+    ++calls.traps;
+    return 0;
+}
+
+struct HostKind {
+    const char* name;
+    int32_t version;
+    bool blockCalls;  // the entries set; else null or, below 7501, traps
+};
+const HostKind HostKinds[] = {
+    {"block calls", EPT_INTERFACE_VERSION, true},
+    {"version 7500", 7500, false},
+    {"version 7501 without block calls", EPT_BLOCK_FILE_INTERFACE_VERSION, false},
+};
+
+class PointFileBothWaysTest : public PointFileTest {
+protected:
+    void Bind(const HostKind& kind) {
+        table = *hostapp::HostInterface();
+        table.version = kind.version;
+        table.ReadFloat32 = CountedReadFloat32;
+        table.WriteFloat32 = CountedWriteFloat32;
+        const bool old = kind.version < EPT_BLOCK_FILE_INTERFACE_VERSION;
+        table.ReadFloat32Array = kind.blockCalls ? CountedReadArray : old ? TrapReadArray : nullptr;
+        table.WriteFloat32Array = kind.blockCalls ? CountedWriteArray : old ? TrapWriteArray : nullptr;
+        calls = {};
+        host::BindInterface(&table);
+    }
+
+    // The calls made match the host: all through the block calls, or all one per value.
+    static void ExpectWay(const HostKind& kind) {
+        EXPECT_EQ(calls.traps, 0);
+        if (kind.blockCalls) {
+            EXPECT_EQ(calls.perValueReads + calls.perValueWrites, 0);
+        } else {
+            EXPECT_EQ(calls.blockReads + calls.blockWrites, 0);
+        }
+    }
+
+    void TearDown() override {
+        host::BindInterface(hostapp::HostInterface());
+        PointFileTest::TearDown();
+    }
+
+    EptHostInterface table{};
+};
+
+// values, then zeros up to the count's three coordinates a point; nothing for a count of 0 or below.
+std::vector<float> Padded(int32_t count, std::vector<float> values) {
+    if (count <= 0) return {};
+    values.resize(3 * static_cast<std::size_t>(count), 0.0f);
+    return values;
+}
+
+std::vector<float> Numbered(std::size_t n) {
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = std::bit_cast<float>(static_cast<uint32_t>(0x3F800000u + 977u * i));
+    return values;
+}
+
+TEST_F(PointFileBothWaysTest, EveryHostReadsTheSamePointsFromWholeShortAndHostileFiles) {
+    // Long enough that the data ends past several of the host's buffers, at a value and mid-value.
+    const std::vector<float> longData = Numbered(3 * 30000 - 2);
+    const ReadCase cases[] = {
+        {"whole", Encode(3, Numbered(9)), Numbered(9)},
+        {"short by a point", Encode(3, Numbered(6)), Padded(3, Numbered(6))},
+        {"short mid-point", Encode(3, Numbered(7)), Padded(3, Numbered(7))},
+        {"ends mid-value", Encode(2, Numbered(4)) + std::string(3, '\x7F'), Padded(2, Numbered(4))},
+        {"count 0", Encode(0, Numbered(3)), {}},
+        {"negative count", Encode(-3, Numbered(9)), {}},
+        {"only part of the count", std::string("\x02\x00", 2), {}},
+        {"a million announced, nothing behind", Encode(1000000, {}), Padded(1000000, {})},
+        {"trailing bytes", Encode(2, Numbered(8)) + "tail", Numbered(6)},
+        {"long, short mid-point", Encode(30000, longData), Padded(30000, longData)},
+        {"long, ends mid-value", Encode(30000, longData) + std::string(2, '\x01'), Padded(30000, longData)},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp.WriteBytes("case.ept", c.bytes);
+        for (const HostKind& kind : HostKinds) {
+            SCOPED_TRACE(kind.name);
+            Bind(kind);
+            EXPECT_EQ(Bits(Read("case.ept")), Bits(c.expected));
+            ExpectWay(kind);
+        }
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(PointFileBothWaysTest, EveryHostWritesTheSameBytes) {
+    const auto f = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+    std::vector<EptPoint> special = {{-0.0f, f(0x7FC00001), f(0x7F800001)}, {f(0x00000001), 1e30f, -2.5f}};
+    struct Case {
+        const char* name;
+        std::size_t points;
+    };
+    // Below one buffer of values, and far past it.
+    for (const Case& c : {Case{"one point", 1}, Case{"5,000 points", 5000}, Case{"30,000 points", 30000}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<EptPoint> points = special;
+        const std::vector<float> values = Numbered(3 * c.points);
+        points.resize(c.points);
+        for (std::size_t i = special.size(); i < c.points; ++i)
+            points[i] = {values[3 * i], values[3 * i + 1], values[3 * i + 2]};
+        EptObject* mesh = Object(points);
+        const std::string expected = Encode(static_cast<int32_t>(c.points), Flatten(points));
+        for (const HostKind& kind : HostKinds) {
+            SCOPED_TRACE(kind.name);
+            Bind(kind);
+            Write(mesh, "written.ept");
+            EXPECT_EQ(temp.ReadBytes("written.ept"), expected);
+            EXPECT_TRUE(hostapp::WriteJournal().back().complete);
+            ExpectWay(kind);
+        }
+    }
+}
+
 // A host whose failed reads scribble over their destination: the count is judged by the read's
 // answer, so a file too short for it still reads as empty.
 int32_t ScribblingReadInt32(EptBinaryFile* file, int32_t* out) {
