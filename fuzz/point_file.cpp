@@ -1,11 +1,14 @@
 // Point files as the module reads them: the input is the file, read by ReadPointFile through the
-// host's binary files. Whatever the bytes, the points are what the format says they are.
+// host's binary files, once in blocks as from our host and once value by value as from a host whose
+// table predates the block calls. Whatever the bytes, both give the points the format says.
 #include <bit>
 #include <cstring>
 
 #include "fuzz/fuzz_target.h"
+#include "host/host.h"
 #include "host/path.h"
 #include "host/text.h"
+#include "hostapp/host_interface.h"
 #include "sources/pointfile.h"
 
 namespace {
@@ -37,11 +40,16 @@ void CheckPoints(const uint8_t* data, std::size_t size, const ept::Stack<ept::Po
 int FuzzPointFile(const uint8_t* data, std::size_t size) {
     ept_fuzz::Run run;
     const std::string file = ept_fuzz::WriteInput("input.ept", data, size).string();
-    {
+    const EptHostInterface* table = hostapp::HostInterface();
+    EptHostInterface olderTable = *table;
+    olderTable.version = EPT_MINIMUM_INTERFACE_VERSION;
+    for (const EptHostInterface* bound : {table, static_cast<const EptHostInterface*>(&olderTable)}) {
+        host::BindInterface(bound);
         ept::Stack<ept::Point> points;
         ept::ReadPointFile(host::Path(host::Text(file.c_str())), points);
         CheckPoints(data, size, points);
     }
+    host::BindInterface(table);
     return 0;
 }
 
