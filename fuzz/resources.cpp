@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_target.h"
 #include "host/host_api.h"
 #include "hostapp/host_interface.h"
+#include "hostapp/registry.h"
 #include "hostapp/resources.h"
 #include "sources/main.h"
 
@@ -32,6 +33,8 @@ int FuzzResources(const uint8_t* data, std::size_t size) {
         for (const auto& [id, layout] : resources->dialogs) table->LoadDialogLayout(dialog, id, resources);
         table->DestroyDialogHandle(dialog);
     }
+    // As a host ends a module: the objects it registered go first.
+    hostapp::registry::DestroyCommandObjects();
     module_main(EPT_ACTION_END, 0, 0, nullptr);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -54,7 +55,12 @@ int32_t SelectFile(EptPath* inOut, int32_t /*fileType*/, int32_t mode, const Ept
         answer = AskTerminal(state.requests.back());
     }
     if (!answer || !inOut) return 0;
+    std::error_code ignored;
+    const std::string& proposed = state.requests.back().proposed;
+    if (mode == EPT_SELECT_SAVE && !proposed.empty() && std::filesystem::is_directory(*answer, ignored))
+        answer = (std::filesystem::path(*answer) / std::filesystem::path(proposed).filename()).string();
     SetPath(inOut, *answer);
+    state.requests.back().confirmed = true;
     return 1;
 }
 

@@ -8,7 +8,9 @@
 
 namespace hostapp::choosers {
 
-// The next chooser confirms path (it goes into the module's file name as given).
+// The next chooser confirms path (it goes into the module's file name as given). A save chooser
+// answered with a folder keeps the proposed name in that folder, as a save dialog does when the user
+// moves to another folder.
 void QueueAnswer(std::string path);
 // The next chooser is cancelled.
 void QueueCancel();
@@ -19,6 +21,7 @@ struct Request {
     int mode;              // EPT_SELECT_LOAD, _SAVE or _FOLDER
     std::string title;     // "" when the module gave none
     std::string proposed;  // the file name passed in
+    bool confirmed = false;
 };
 const std::vector<Request>& Requests();
 

@@ -18,6 +18,8 @@ struct Command {
 };
 
 Command AddPlugins(CLI::App& ept);
+Command AddExport(CLI::App& ept);
+Command AddConvert(CLI::App& ept);
 
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);

@@ -8,8 +8,15 @@ int main(int argc, char** argv) {
     ept.require_subcommand(1);
     std::vector<hostapp::cli::Command> commands{
         hostapp::cli::AddPlugins(ept),
+        hostapp::cli::AddExport(ept),
+        hostapp::cli::AddConvert(ept),
     };
-    CLI11_PARSE(ept, argc, argv);
+    try {
+        ept.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // Help and version exit 0; every other parse error is a usage error, which exits 2.
+        return ept.exit(error) == 0 ? 0 : 2;
+    }
     for (const hostapp::cli::Command& command : commands)
         if (command.app->parsed()) return command.run();
     return 0;

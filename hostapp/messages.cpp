@@ -53,10 +53,9 @@ void PrintMessage(const EptText* text) {
     Current().log.push_back(std::move(line));
 }
 
-void ShowProgressText(const EptText* text) {
+void ShowStatusLine(std::string text) {
     State& state = Current();
-    state.status = TextString(text);
-    state.progress.push_back(state.status);
+    state.status = std::move(text);
     if (!StatusLineWanted()) return;
     std::fputs("\r\033[K", stderr);
     std::fwrite(state.status.data(), 1, state.status.size(), stderr);
@@ -64,11 +63,20 @@ void ShowProgressText(const EptText* text) {
     state.statusShown = true;
 }
 
-void ClearProgressText() {
-    State& state = Current();
-    state.progress.emplace_back();
-    state.status.clear();
+void ClearStatusLine() {
+    Current().status.clear();
     EraseStatusLine();
+}
+
+void ShowProgressText(const EptText* text) {
+    std::string line = TextString(text);
+    Current().progress.push_back(line);
+    ShowStatusLine(std::move(line));
+}
+
+void ClearProgressText() {
+    Current().progress.emplace_back();
+    ClearStatusLine();
 }
 
 }  // namespace
@@ -83,6 +91,10 @@ void Diagnose(std::string_view line) {
     WriteLine("ept: " + std::string(line));
     Current().diagnostics.emplace_back(line);
 }
+
+void ShowStatus(std::string_view text) { ShowStatusLine(std::string(text)); }
+
+void ClearStatus() { ClearStatusLine(); }
 
 void SetEcho(bool on) {
     if (!on) EraseStatusLine();

@@ -20,6 +20,11 @@ const std::vector<std::string>& ProgressLog();
 const std::vector<std::string>& Diagnostics();
 void Diagnose(std::string_view line);
 
+// The host's own status line (the command line's progress): shown on a terminal as the module's
+// progress text is, but kept out of ProgressLog. ClearStatus takes it away.
+void ShowStatus(std::string_view text);
+void ClearStatus();
+
 // Whether lines are copied to standard error as well; on by default and after a reset.
 void SetEcho(bool on);
 bool Echo();

@@ -96,6 +96,13 @@ int32_t PathEquals(const EptPath* a, const EptPath* b) { return PathString(a) ==
 
 }  // namespace
 
+std::optional<std::string> PathSuffix(std::string_view path) {
+    const std::string_view last = SplitPath(path).last;
+    const std::size_t dot = SuffixDot(last);
+    if (dot == std::string_view::npos) return std::nullopt;
+    return std::string(last.substr(dot + 1));
+}
+
 void InstallPaths(EptHostInterface& table) {
     table.PathCreate = GuardedEntry<PathCreate>;
     table.PathFromText = GuardedEntry<PathFromText>;

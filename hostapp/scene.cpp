@@ -26,8 +26,8 @@ namespace hostapp::scene {
 namespace {
 
 std::vector<std::unique_ptr<EptDocument_>> documents;
-std::vector<RefusedDocument> refusedDocuments;
 std::vector<EptNode_*> looseNodes;  // owned until inserted or freed
+DocumentLoadObserver loadObserver;
 
 // What the host hands with message 18: the parameter the command is about, first level first.
 // GetMessageParameterId reads only data the host is sending at that moment.
@@ -58,17 +58,15 @@ int32_t GetDocumentPathEntry(EptDocument* document, EptPath* out) {
     });
 }
 
-int32_t GetDocumentFrameRateEntry(EptDocument* document) {
-    return document && document->frameRate ? *document->frameRate : 0;
-}
+int32_t GetDocumentFrameRateEntry(EptDocument* document) { return document ? document->frameRate : 0; }
 
 EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
     if (!(flags & EPT_LOAD_DOCUMENT)) return nullptr;
     return Guarded<EptDocument*>(nullptr, [&] {
-        const std::string path = PathString(file);
-        std::string reason;
-        EptDocument* document = LoadObjDocument(path, &reason);
-        if (!document) refusedDocuments.push_back({path, std::move(reason)});
+        const std::string name = PathString(file);
+        std::string whyNot;
+        EptDocument* document = LoadObjDocument(name, &whyNot);
+        if (loadObserver) loadObserver(name, document, whyNot);
         return document;
     });
 }
@@ -237,13 +235,14 @@ std::vector<EptDocument*> Documents() {
     return list;
 }
 
-void SetFrameRate(EptDocument* document, int32_t framesPerSecond) { document->frameRate = framesPerSecond; }
-void RemoveFrameRate(EptDocument* document) { document->frameRate.reset(); }
+bool SetFrameRate(EptDocument* document, int32_t framesPerSecond) {
+    if (framesPerSecond <= 0) return false;
+    document->frameRate = framesPerSecond;
+    return true;
+}
+int32_t FrameRate(EptDocument* document) { return document->frameRate; }
 std::string DocumentPath(EptDocument* document) { return document->path; }
 void SetDocumentPath(EptDocument* document, std::string path) { document->path = std::move(path); }
-
-const std::vector<RefusedDocument>& RefusedDocuments() { return refusedDocuments; }
-void ClearRefusedDocuments() { refusedDocuments.clear(); }
 
 EptObject* AddObject(EptDocument* document, EptObject* parent, int32_t type, std::string name,
                      std::vector<EptPoint> points) {
@@ -273,6 +272,27 @@ std::vector<EptObject*> Children(EptObject* object) {
     for (const auto& child : object->children) list.push_back(child.get());
     return list;
 }
+
+EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& members, std::string name) {
+    EptObject* group = AddObject(document, nullptr, EPT_OBJECT_GROUP, std::move(name));
+    auto& top = document->objects;
+    for (EptObject* member : members) {
+        auto found =
+            std::find_if(top.begin(), top.end(), [&](const auto& held) { return held.get() == member; });
+        if (found == top.end() || member == group) continue;
+        std::unique_ptr<EptObject_> moved = std::move(*found);
+        top.erase(found);
+        moved->parent = group;
+        moved->nextSibling = nullptr;
+        if (!group->children.empty()) group->children.back()->nextSibling = moved.get();
+        group->children.push_back(std::move(moved));
+    }
+    for (std::size_t i = 0; i < top.size(); ++i)
+        top[i]->nextSibling = i + 1 < top.size() ? top[i + 1].get() : nullptr;
+    return group;
+}
+
+void ObserveDocumentLoads(DocumentLoadObserver observer) { loadObserver = std::move(observer); }
 
 std::vector<EptPoint>& Points(EptObject* object) { return object->points; }
 std::vector<Face>& Faces(EptObject* object) { return object->faces; }
@@ -329,6 +349,11 @@ int32_t PressParameter(EptNode* node, int32_t parameterId) {
 
 int32_t CheckNode(EptNode* node) { return SendNodeMessage(node, EPT_NODE_MESSAGE_CHECK, nullptr); }
 
+int32_t EditParameter(EptNode* node, int32_t id, std::string text) {
+    SetParameter(node, id, std::move(text));
+    return CheckNode(node);
+}
+
 }  // namespace hostapp::scene
 
 namespace hostapp {
@@ -369,10 +394,10 @@ void ResetScene() {
     using namespace scene;
     // Taken out of the scene first: the nodes' destructors may call back into it.
     FreeAllNodes();
+    loadObserver = nullptr;
     std::vector<std::unique_ptr<EptDocument_>> freed;
     freed.swap(documents);
     freed.clear();
-    refusedDocuments.clear();
 }
 
 }  // namespace hostapp

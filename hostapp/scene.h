@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +67,7 @@ struct EptObject_ {
 
 struct EptDocument_ {
     std::string path;                                  // value 1012; empty for a document never saved
-    std::optional<int32_t> frameRate = 30;             // value 1001
+    int32_t frameRate = 30;                            // value 1001, always above 0
     std::vector<std::unique_ptr<EptObject_>> objects;  // the top level
     EptObject_* active = nullptr;
 };
@@ -79,20 +79,11 @@ EptDocument* CreateDocument(std::string path = {});
 void FreeDocument(EptDocument* document);  // unknown or null: nothing
 std::vector<EptDocument*> Documents();     // the live ones, oldest first
 
-void SetFrameRate(EptDocument* document, int32_t framesPerSecond);
-void RemoveFrameRate(EptDocument* document);  // the document then has no value 1001
+// A rate of 0 or below is refused (false, the rate unchanged): every time made from it would be 0.
+bool SetFrameRate(EptDocument* document, int32_t framesPerSecond);
+int32_t FrameRate(EptDocument* document);
 std::string DocumentPath(EptDocument* document);
 void SetDocumentPath(EptDocument* document, std::string path);
-
-// A file the module asked the host to load as a document and did not get, with the one-line reason.
-struct RefusedDocument {
-    std::string path;
-    std::string reason;
-};
-// Every such file since the last reset or clear, in the order of the requests, so that the command
-// line can say why a file did not load: the module itself only learns that it did not.
-const std::vector<RefusedDocument>& RefusedDocuments();
-void ClearRefusedDocuments();
 
 // Objects: appended after their siblings; a null parent puts the object at the top level.
 EptObject* AddObject(EptDocument* document, EptObject* parent, int32_t type, std::string name,
@@ -103,6 +94,17 @@ std::vector<EptObject*> Objects(EptDocument* document);  // top level, in order
 std::vector<EptObject*> Children(EptObject* object);
 std::vector<EptPoint>& Points(EptObject* object);
 std::vector<Face>& Faces(EptObject* object);
+// A new top-level grouping object named name, after the others, that takes over members (top-level
+// objects of document; others are left where they are) as its children, in the given order.
+EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& members, std::string name);
+
+// Told of every LoadDocument the module asks for, with the file and the new document (null when it
+// did not load, with the one-line reason in whyNot), before the module sees it: the command line
+// follows a run's progress so, and says why a file did not load, which the module is never told.
+// One observer at a time; an empty function removes it, and so does ResetScene.
+using DocumentLoadObserver =
+    std::function<void(const std::string& file, EptDocument* loaded, const std::string& whyNot)>;
+void ObserveDocumentLoads(DocumentLoadObserver observer);
 
 // Nodes.
 const std::vector<EptNode*>& Tracks(EptObject* object);
@@ -126,5 +128,8 @@ int32_t SendNodeMessage(EptNode* node, int32_t code, void* data);
 int32_t PressParameter(EptNode* node, int32_t parameterId);
 // Message 20: the node should check its values, as after the user edited them.
 int32_t CheckNode(EptNode* node);
+// The user typed text into parameter `id` in the node's display: the value is stored, then the node
+// is sent message 20. Answers the node's reply.
+int32_t EditParameter(EptNode* node, int32_t id, std::string text);
 
 }  // namespace hostapp::scene

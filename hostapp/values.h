@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ std::string EncodeUtf8(std::u32string_view chars);
 // Reading a handle; null reads as empty.
 std::string TextString(const EptText* text);
 std::string PathString(const EptPath* path);
+
+// The suffix of a path's last component as the path entries see it (a leading dot marks a hidden
+// name, not a suffix); nullopt when it has none.
+std::optional<std::string> PathSuffix(std::string_view path);
 
 // Filling a handle the caller owns; null is ignored.
 void SetText(EptText* out, std::string_view utf8);

@@ -5,16 +5,24 @@
 
 #include "host/host.h"
 #include "host/resource_files.h"
+#include "sources/animator.h"
+#include "sources/exporter.h"
+#include "sources/konverter.h"
 #include "sources/module_resources.h"
 #include "sources/registration.h"
+#include "sources/trackfiller.h"
 
 namespace ept {
 namespace {
 
-// The plug-ins in registration order, one row each, as in
-//   CommandRow<ExportCommand, ExportCommandSite>(1002488, 10012),
-//   AnimatorRow(1002489, 10005, PointCacheNodeTypes),
-constexpr std::initializer_list<PluginRow> PluginTable = {};
+// The plug-ins in registration order, one row each: the export command, the converter, the three
+// point-cache types, the track filler.
+constexpr std::initializer_list<PluginRow> PluginTable = {
+    CommandRow<ExportCommand, ExportCommandSite>(1002488, 10012),
+    CommandRow<ConverterCommand, ConverterCommandSite>(1002490, 10019),
+    AnimatorRow(PointCachePluginId, 10005, PointCacheNodeTypes),
+    CommandRow<TrackFillerCommand, TrackFillerCommandSite>(1002494, 10008),
+};
 
 int32_t StartCounter = 0;                     // starts not yet matched by ends
 const EptHostInterface* HostTable = nullptr;  // the table of the first accepted start

@@ -22,8 +22,14 @@ void ReadPointFile(const host::Path& path, Stack<Point>& points);
 // text with every "/", ":" and "\" replaced by "_", so that it can stand as one file-name component.
 host::Text MakeSafeFileName(const host::Text& text);
 
-// folder joined with the safe form of name, its suffix set to "ept". An empty folder gives the bare
-// file name.
+// The last component of the point file for name, before its suffix is set: the safe form of name,
+// or "unnamed" when that would leave nothing in front of the suffix (an empty object name, a source
+// file named just ".obj" where the host counts "obj" as its suffix). Such a name would otherwise
+// give the hidden file ".ept", or, joined to a folder, a file beside the folder instead of in it.
+host::Path MakePointFileComponent(const host::Text& name);
+
+// folder joined with the point-file component of name, its suffix set to "ept". An empty folder
+// gives the bare file name.
 host::Path MakePointFileName(const host::Path& folder, const host::Text& name);
 
 }  // namespace ept

@@ -31,7 +31,8 @@ protected:
 TEST_F(EptCliTest, HelpDescribesEveryCommand) {
     Outcome help = Run("--help");
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("plugins"), std::string::npos) << help.out;
+    for (const char* command : {"plugins", "export", "convert"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
 
     Outcome plugins = Run("plugins --help");
     EXPECT_EQ(plugins.exitCode, 0);
@@ -90,6 +91,10 @@ TEST_F(EptCliTest, PluginsRunsTheBuiltModuleWithoutALeak) {
         }
         EXPECT_EQ(outcome.err.find("left behind"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find("no resources"), std::string::npos) << outcome.err;
+        for (const char* line :
+             {"key 1002489 Point cache\n", "sequence 1002489 Point cache\n", "track 1002489 Point cache\n",
+              "command 1002494 Point cache track from folder\n"})
+            EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out;
     }
 }
 
@@ -120,6 +125,79 @@ TEST_F(EptCliTest, PluginsFailsWhenTheModuleOffersNothing) {
         ExpectOneErrorLineAbout(outcome.err, c.path);
         EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
     }
+}
+
+}  // namespace
+
+#include "tests/support/module_fixture.h"
+
+namespace {
+
+using ept_test::ObjText;
+using ept_test::PointFileBytes;
+
+const std::vector<EptPoint> FirstFrame = {{0, 0, 0}, {1, 0.5f, -2}};
+const std::vector<EptPoint> SecondFrame = {{0, 1, 0}, {1, 1.5f, -2}};
+
+TEST_F(EptCliTest, PluginsListsTheExportAndConverterCommands) {
+    const Outcome outcome = Run("plugins");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("command 1002488 Export points\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("command 1002490 Convert OBJ folder to point files\n"), std::string::npos)
+        << outcome.out;
+}
+
+TEST_F(EptCliTest, ConvertTurnsAFolderOfFramesIntoPointFiles) {
+    const auto frames = temp.MakeFolder("frames");
+    ept_test::WriteFileBytes(frames / "walk_0001.obj", ObjText({{"Walk", FirstFrame}}) + "f 1 2 1\n");
+    ept_test::WriteFileBytes(frames / "walk_0002.obj", ObjText({{"Walk", SecondFrame}}));
+    const auto cache = temp.File("cache/walk");  // made, with its parent
+
+    const Outcome outcome = Run("convert '" + frames.string() + "' '" + cache.string() + "'");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, (cache / "walk_0001.ept").string() + ": 2 points\n" +
+                               (cache / "walk_0002.ept").string() + ": 2 points\n" +
+                               "2 OBJ files, 2 point files written\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(ept_test::ReadFileBytes(cache / "walk_0001.ept"), PointFileBytes(FirstFrame));
+    EXPECT_EQ(ept_test::ReadFileBytes(cache / "walk_0002.ept"), PointFileBytes(SecondFrame));
+
+    ept_test::WriteFileBytes(frames / "walk_0003.OBJ", ObjText({{"Walk", SecondFrame}}));
+    const Outcome partly = Run("convert '" + frames.string() + "' '" + cache.string() + "'");
+    EXPECT_EQ(partly.exitCode, 1);
+    EXPECT_EQ(partly.err,
+              "ept: " + frames.string() +
+                  ": 3 OBJ files, 2 point files written; skipped: walk_0003.OBJ (suffix is OBJ, not obj)\n");
+
+    const Outcome missing = Run("convert '" + temp.File("nowhere").string() + "' out");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "ept: " + temp.File("nowhere").string() + ": no such folder\n");
+}
+
+TEST_F(EptCliTest, ExportWritesOneObjectOrAll) {
+    const auto scene = temp.WriteBytes("scene.obj", ObjText({{"Body", FirstFrame}, {"Head", SecondFrame}}));
+    const std::string sceneArgument = "'" + scene.string() + "'";
+
+    const Outcome first = Run("export " + sceneArgument + " -o '" + temp.File("first.txt").string() + "'");
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, temp.File("first.ept").string() + ": 2 points\n");
+    EXPECT_EQ(temp.ReadBytes("first.ept"), PointFileBytes(FirstFrame));
+
+    const Outcome all = Run("export " + sceneArgument + " --all -o '" + temp.File("all").string() + "'");
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.out, temp.File("all/Body.ept").string() + ": 2 points\n" +
+                           temp.File("all/Head.ept").string() + ": 2 points\n");
+    EXPECT_EQ(temp.ReadBytes("all/Head.ept"), PointFileBytes(SecondFrame));
+
+    const Outcome unanswered = Run("export " + sceneArgument + " --object Head </dev/null");
+    EXPECT_EQ(unanswered.exitCode, 1);
+    EXPECT_EQ(unanswered.err, "ept: Head: no point file chosen, nothing written (name one with -o)\n");
+
+    EXPECT_EQ(Run("export " + sceneArgument + " --object Head --all").exitCode, 2);  // a usage error
+    const Outcome notObj = Run("export '" + temp.WriteBytes("notes.obj", "hello\n").string() + "' -o x.ept");
+    EXPECT_EQ(notObj.exitCode, 1);
+    EXPECT_EQ(notObj.err,
+              "ept: " + temp.File("notes.obj").string() + ": line 1: \"hello\" is not an OBJ statement\n");
 }
 
 }  // namespace

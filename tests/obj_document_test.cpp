@@ -202,20 +202,25 @@ TEST_F(ObjDocumentTest, UnreadableFilesGiveNoDocumentAndSayWhy) {
     EXPECT_TRUE(scene::Documents().empty());
 }
 
-TEST_F(ObjDocumentTest, TheHostKeepsTheReasonOfEveryDocumentTheModuleDidNotGet) {
+TEST_F(ObjDocumentTest, TheLoadObserverHearsWhyADocumentTheModuleAskedForDidNotLoad) {
     const std::string good = temp.WriteBytes("good.obj", "v 1 2 3\n").string();
     const std::string bad = temp.WriteBytes("bad.obj", "v 1 2 3\np 2\n").string();
-    for (const std::string& file : {good, bad, temp.File("missing.obj").string()}) {
+    const std::string missing = temp.File("missing.obj").string();
+    std::vector<std::pair<std::string, std::string>> heard;
+    scene::ObserveDocumentLoads([&](const std::string& file, EptDocument* loaded, const std::string& whyNot) {
+        EXPECT_EQ(loaded != nullptr, whyNot.empty()) << file;
+        heard.emplace_back(file, whyNot);
+    });
+    for (const std::string& file : {good, bad, missing}) {
         EptDocument* document = host::LoadDocument(ept_test::ModulePath(file));
         EXPECT_EQ(document != nullptr, file == good) << file;
         host::FreeDocument(document);
     }
-    const std::vector<scene::RefusedDocument>& refused = scene::RefusedDocuments();
-    ASSERT_EQ(refused.size(), 2u);
-    EXPECT_EQ(refused[0].path, bad);
-    EXPECT_EQ(refused[0].reason, "line 2: names point 2, which the file does not define");
-    EXPECT_EQ(refused[1].path, temp.File("missing.obj").string());
-    EXPECT_EQ(refused[1].reason, "no such file");
+    scene::ObserveDocumentLoads(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::string>>{
+                         {good, ""},
+                         {bad, "line 2: names point 2, which the file does not define"},
+                         {missing, "no such file"}}));
     EXPECT_TRUE(scene::Documents().empty());
 }
 

@@ -443,6 +443,11 @@ TEST_F(PointFileTest, PointFileNames) {
         {"", "take.2.ept", "take.2.ept"},
         {"/data/cache", "Cube.1", "/data/cache/Cube.ept"},
         {"/data/cache", "a/b.c", "/data/cache/a_b.ept"},
+        // Nothing in front of the suffix: one visible name inside the folder, never ".ept" or a
+        // file beside the folder.
+        {"", "", "unnamed.ept"},
+        {"/data/cache", "", "/data/cache/unnamed.ept"},
+        {"/data/cache", ".obj", "/data/cache/unnamed.ept"},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.folder + " + " + c.name);

@@ -36,10 +36,12 @@ TEST_F(SceneDocumentTest, DocumentValues) {
     EXPECT_EQ(table.GetDocumentPath(nullptr, path.Handle()), 0);
 
     EXPECT_EQ(table.GetDocumentFrameRate(fresh), 30);
-    scene::SetFrameRate(fresh, 24);
+    EXPECT_TRUE(scene::SetFrameRate(fresh, 24));
     EXPECT_EQ(table.GetDocumentFrameRate(fresh), 24);
-    scene::RemoveFrameRate(fresh);
-    EXPECT_EQ(table.GetDocumentFrameRate(fresh), 0);
+    // A rate of 0 would put every key the module makes at time 0.
+    EXPECT_FALSE(scene::SetFrameRate(fresh, 0));
+    EXPECT_FALSE(scene::SetFrameRate(fresh, -25));
+    EXPECT_EQ(table.GetDocumentFrameRate(fresh), 24);
     EXPECT_EQ(table.GetDocumentFrameRate(nullptr), 0);
 }
 

@@ -1,0 +1,70 @@
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "hostapp/cli.h"
+#include "hostapp/export_job.h"
+#include "hostapp/obj_document.h"
+#include "hostapp/scene.h"
+
+namespace hostapp::cli {
+namespace {
+
+// The scene argument as a document of the host's; null after one line on standard error.
+EptDocument* LoadScene(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        std::cerr << "ept: " << file << ": "
+                  << (std::filesystem::exists(file, error) ? "is not a file" : "no such file") << "\n";
+        return nullptr;
+    }
+    std::string whyNot;
+    EptDocument* document = LoadObjDocument(file, &whyNot);
+    if (!document) std::cerr << "ept: " << file << ": " << whyNot << "\n";
+    return document;
+}
+
+}  // namespace
+
+Command AddExport(CLI::App& ept) {
+    struct Options {
+        std::string modulePath;
+        jobs::ExportRequest request;
+        std::string objectName;
+        std::string output;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* command = ept.add_subcommand(
+        "export",
+        "Write the points of a mesh object of SCENE to a point file through the module's export command; a "
+        "grouping object, or --all, gives one point file per mesh object in a folder");
+    command->add_option("SCENE", options->request.scene, "the scene: an OBJ file")->required();
+    CLI::Option* object = command->add_option(
+        "--object", options->objectName,
+        "the object to export, the first of that name (default: the first top-level mesh object)");
+    CLI::Option* all =
+        command->add_flag("--all", options->request.all, "export every top-level mesh object into a folder");
+    object->excludes(all);
+    CLI::Option* output = command->add_option(
+        "-o,--output", options->output,
+        "answers the chooser: the point file, or the folder for --all and grouping objects (made when "
+        "missing); without it a terminal asks");
+    AddModuleOption(*command, options->modulePath);
+    return {command, [options, object, output] {
+                if (*object) options->request.objectName = options->objectName;
+                if (*output) options->request.output = options->output;
+                bool registered = false;
+                std::unique_ptr<ModuleFile> module = StartModule(options->modulePath, registered);
+                if (!module) return 1;
+                int result = 1;
+                if (EptDocument* document = LoadScene(options->request.scene)) {
+                    result = jobs::Export(document, options->request, std::cout, std::cerr);
+                    scene::FreeDocument(document);
+                }
+                std::cout.flush();
+                const int ended = EndModule(*module);
+                return result != 0 ? result : ended;
+            }};
+}
+
+}  // namespace hostapp::cli

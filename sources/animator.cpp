@@ -1,0 +1,177 @@
+#include "sources/animator.h"
+
+#include "host/chooser.h"
+#include "host/document.h"
+#include "host/locate_file.h"
+#include "host/message_output.h"
+#include "host/node.h"
+#include "host/object.h"
+#include "host/parameters.h"
+#include "sources/allocation_sites.h"
+#include "sources/pointfile.h"
+
+namespace ept {
+namespace {
+
+// Made at each use: a text kept past the call would be a handle the module never gives back.
+host::Text PointFileSuffix() { return host::Text("ept"); }
+
+bool IsBrowsePress(int32_t code, void* data) {
+    return code == host::ParameterCommandMessage && host::GetMessageParameterId(data) == BrowseParameter;
+}
+
+// Reads no parameter container as empty text, as the host reads an absent value.
+host::Text PathText(EptNode* node) {
+    return host::GetTextParameter(host::GetNodeParameters(node), PathParameter);
+}
+
+// The checked access is proven once for the whole run: the callers compare both counts with N > 0
+// first, so every index below N is in range and At(0) gives the start of N points.
+const Point* AllPoints(Stack<Point>& points) { return &points.At(0); }
+
+void CopyPoints(const Point* source, int32_t count, EptPoint* out) {
+    for (int32_t i = 0; i < count; ++i) out[i] = EptPoint{source[i].x, source[i].y, source[i].z};
+}
+
+// The weight of the first key is taken once, from the double 1.0; x times the second coordinate is
+// rounded to float before the sum, which is made in double and rounded to float. x = 0 and x = 1 so
+// give either file's points exactly.
+void BlendPoints(const Point* first, const Point* second, float x, int32_t count, EptPoint* out) {
+    const float w = static_cast<float>(1.0 - static_cast<double>(x));
+    const auto mix = [w, x](float a, float b) {
+        const float weighted = x * b;
+        return static_cast<float>(static_cast<double>(w) * static_cast<double>(a) +
+                                  static_cast<double>(weighted));
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        out[i] = EptPoint{mix(first[i].x, second[i].x), mix(first[i].y, second[i].y),
+                          mix(first[i].z, second[i].z)};
+    }
+}
+
+}  // namespace
+
+void SetPathParameter(EptNode* node, const host::Text& text) {
+    if (!node) return;
+    EptParameters* const parameters = host::GetNodeParameters(node);
+    if (parameters) host::SetTextParameter(parameters, PathParameter, text);
+}
+
+// ---- Keys ----------------------------------------------------------------------------------------
+
+int32_t AnimatorKey::Initialize(EptNode* node) {
+    SetPathParameter(node, host::Text());
+    return 1;
+}
+
+int32_t AnimatorKey::HandleMessage(EptNode* node, int32_t code, void* data) {
+    if (IsBrowsePress(code, data)) {
+        EptParameters* const parameters = host::GetNodeParameters(node);
+        EptNode* const sequence = host::GetKeySequence(node);
+        EptParameters* const sequenceParameters = host::GetNodeParameters(sequence);
+        if (!parameters || !sequence || !sequenceParameters) return 1;
+
+        const host::Path folder(host::GetTextParameter(sequenceParameters, PathParameter));
+        host::Path file = folder.Join(host::Path(host::GetTextParameter(parameters, PathParameter)));
+        host::PrintMessage(file.ToText());
+        if (!host::SelectFile(file, host::AnyFileType, host::ChooseFileToLoad, nullptr)) return 1;
+        // Only the name is kept: the key's file is always looked for in the sequence's folder.
+        if (file.HasSuffix(PointFileSuffix())) {
+            host::SetTextParameter(parameters, PathParameter, file.FileNamePart().ToText());
+        }
+    } else if (code == host::CheckValuesMessage) {
+        EptParameters* const parameters = host::GetNodeParameters(node);
+        if (!parameters) return 1;
+        const host::Path file(host::GetTextParameter(parameters, PathParameter));
+        if (!file.IsEmpty() && !file.HasSuffix(PointFileSuffix())) {
+            host::SetTextParameter(parameters, PathParameter, host::Text());
+        }
+    }
+    return 1;
+}
+
+// ---- Sequences -----------------------------------------------------------------------------------
+
+int32_t AnimatorSequence::Initialize(EptNode* node) {
+    SetPathParameter(node, host::Text());
+    return 1;
+}
+
+// The check message (20) leaves the folder alone: a folder missing now may come back (a drive not yet
+// mounted), and evaluation already finds moved files through the host's search.
+int32_t AnimatorSequence::HandleMessage(EptNode* node, int32_t code, void* data) {
+    if (!IsBrowsePress(code, data)) return 1;
+    EptParameters* const parameters = host::GetNodeParameters(node);
+    if (!parameters) return 1;
+    host::Path folder(host::GetTextParameter(parameters, PathParameter));
+    if (host::SelectFile(folder, host::AnyFileType, host::ChooseFolder, nullptr)) {
+        host::SetTextParameter(parameters, PathParameter, folder.ToText());
+    }
+    return 1;
+}
+
+// ---- Tracks --------------------------------------------------------------------------------------
+
+void PointSlot::LoadKey(EptNode* key, EptNode* sequence, EptDocument* document) {
+    const host::Path folder(PathText(sequence));
+    const host::Path fileName(PathText(key));
+    if (fileName.IsEmpty()) {
+        points.Clear();
+        path = host::Path();
+        return;
+    }
+
+    host::Path full = folder.Join(fileName);
+    // A miss leaves full as joined; a find names the file, and its folder becomes the sequence's.
+    if (!host::FileExists(full) && host::LocateFile(host::GetDocumentPath(document), fileName, full)) {
+        EptParameters* const sequenceParameters = host::GetNodeParameters(sequence);
+        if (sequenceParameters) {
+            host::SetTextParameter(sequenceParameters, PathParameter, full.FolderPart().ToText());
+        }
+    }
+    if (full == path) return;
+
+    // The path is kept before the read, so a file that fails is not retried while it stays asked for.
+    points.Clear();
+    path = full;
+    ReadPointFile(path, points);
+}
+
+int32_t AnimatorTrack::Evaluate(EptDocument* document, EptObject* object, EptNode* sequence, float x,
+                                EptNode* firstKey, EptNode* secondKey) {
+    if (!firstKey && !secondKey) return 1;
+    if (!host::IsObjectOfType(object, host::MeshObjectType)) return 1;
+    if (firstKey) first.LoadKey(firstKey, sequence, document);
+    if (secondKey) second.LoadKey(secondKey, sequence, document);
+
+    EptPoint* const out = host::GetPointArray(object);
+    if (!out) return 1;
+    const int32_t count = host::GetPointCount(object);
+    if (count <= 0) return 1;
+
+    if (firstKey && secondKey) {
+        if (first.points.count == count && second.points.count == count) {
+            BlendPoints(AllPoints(first.points), AllPoints(second.points), x, count, out);
+        }
+    } else {
+        Stack<Point>& only = firstKey ? first.points : second.points;
+        if (only.count == count) CopyPoints(AllPoints(only), count, out);
+    }
+    return 1;
+}
+
+// ---- Registration --------------------------------------------------------------------------------
+
+void* AllocAnimatorKey() { return AllocateNode<AnimatorKey, AnimatorKeySite>(); }
+void* AllocAnimatorSequence() { return AllocateNode<AnimatorSequence, AnimatorSequenceSite>(); }
+void* AllocAnimatorTrack() { return AllocateNode<AnimatorTrack, AnimatorTrackSite>(); }
+
+// Every operation reaches the objects' own calls through the node base's entries; the base answers
+// for the operations these types have no use for.
+const PointCacheTypes PointCacheNodeTypes = {
+    {AllocAnimatorKey, &NodeBaseOperations},
+    {AllocAnimatorSequence, &NodeBaseOperations},
+    {AllocAnimatorTrack, &NodeBaseOperations},
+};
+
+}  // namespace ept

@@ -1,0 +1,43 @@
+// Host scenarios against the built module file: loaded, started, its resources loaded and its
+// plug-ins registered as ept does it, and ended before the host checks that every block came back.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host_api.h"
+#include "hostapp/module_loader.h"
+#include "tests/support/host_fixture.h"
+
+namespace ept_test {
+
+inline constexpr int32_t ExportCommandId = 1002488;
+inline constexpr int32_t ConverterCommandId = 1002490;
+
+// The bytes of a point file holding points, little-endian, as the format has them.
+std::string PointFileBytes(const std::vector<EptPoint>& points);
+
+// An OBJ file's text: one `o` statement per object, then its points as `v` lines.
+struct ObjObject {
+    std::string name;
+    std::vector<EptPoint> points;
+};
+std::string ObjText(const std::vector<ObjObject>& objects);
+
+class ModuleTest : public HostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The names in folder (files and folders alike), sorted.
+    static std::vector<std::string> Entries(const std::filesystem::path& folder);
+
+    std::unique_ptr<hostapp::ModuleFile> module;
+};
+
+}  // namespace ept_test
+
+using ept_test::ModuleTest;
