@@ -8,11 +8,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -22,6 +19,7 @@
 #include "hostapp/guarded.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/messages.h"
+#include "hostapp/partial_files.h"
 #include "hostapp/values.h"
 
 namespace {
@@ -181,75 +179,6 @@ void FreeBinaryFile(EptBinaryFile* file) {
     LiveFiles().erase(file);
     delete[] file->buffer;
     delete file;
-}
-
-// Where a file opened for writing goes. A regular file, or one still to be made, is written under a
-// temporary name beside it (partialPath) that replaces it at a successful close, so that a write
-// that fails or is cut short never destroys the file that was there. A device or a pipe is written
-// in place (partialPath empty): there is no file to keep.
-struct WriteTarget {
-    std::string path;                // the file the temporary replaces: the target, its links followed
-    std::string partialPath;         // a name with the random part still to fill in
-    std::optional<mode_t> keptMode;  // the permissions of the file replaced, none for a new file
-};
-
-// The temporary stands beside the target, hidden, and ends in "ept-partial-XXXXXX": a suffix that
-// no listing takes for a point file or an OBJ file. The target's name is cut so that the temporary's
-// still fits a file name's 255 bytes.
-constexpr std::string_view PartialMark = ".ept-partial-";
-constexpr std::size_t PartialRandomLength = 6;
-constexpr std::size_t PartialNameRoom = 255 - 1 - PartialMark.size() - PartialRandomLength;
-
-// 0, with target filled in, or the errno the open fails with.
-int PlanWrite(const std::string& name, WriteTarget& target) {
-    // No last component to write, nor to put a temporary beside.
-    if (name.empty()) return ENOENT;
-    if (name.back() == '/') return EISDIR;
-    struct stat status;
-    if (::stat(name.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) return EISDIR;
-        if (!S_ISREG(status.st_mode)) return 0;
-        // A file its owner protected stays protected, although its folder would let it be replaced.
-        if (::access(name.c_str(), W_OK) != 0) return errno;
-        target.keptMode = status.st_mode & 0777;
-        char* resolved = ::realpath(name.c_str(), nullptr);
-        if (!resolved) return errno;
-        target.path = resolved;
-        std::free(resolved);
-    } else if (errno != ENOENT) {
-        return errno;
-    } else if (::lstat(name.c_str(), &status) == 0) {
-        return 0;  // a link to a file not there yet: the link's target is made, in place
-    } else {
-        target.path = name;
-    }
-    const std::size_t slash = target.path.rfind('/');
-    const std::size_t lastStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::string_view last = std::string_view(target.path).substr(lastStart);
-    target.partialPath = target.path.substr(0, lastStart) + "." +
-                         std::string(last.substr(0, PartialNameRoom)) + std::string(PartialMark) +
-                         std::string(PartialRandomLength, 'X');
-    return 0;
-}
-
-// Fills in the random part of the temporary's name and creates it; the open file, or -1 with errno.
-int CreatePartial(WriteTarget& target) {
-    static std::mt19937_64 random{std::random_device{}()};
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::size_t randomStart = target.partialPath.size() - PartialRandomLength;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        for (std::size_t i = randomStart; i < target.partialPath.size(); ++i)
-            target.partialPath[i] = Letters[random() % (sizeof Letters - 1)];
-        int fd;
-        do {
-            fd = ::open(target.partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd >= 0 && target.keptMode) ::fchmod(fd, *target.keptMode);
-        return fd;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 // Error-report code 2 asks the host to tell of a failed open. The line goes to the host's own
@@ -473,12 +402,6 @@ int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file,
 }  // namespace
 
 std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
-
-bool IsPartialWriteName(std::string_view name) {
-    if (name.size() < 1 + PartialMark.size() + PartialRandomLength || name.front() != '.') return false;
-    return name.substr(name.size() - PartialRandomLength - PartialMark.size(), PartialMark.size()) ==
-           PartialMark;
-}
 
 std::uint64_t DiskReads() { return DiskReadCount(); }
 

@@ -19,10 +19,6 @@ std::size_t LiveBinaryFiles();
 // bound what a file costs the disk.
 std::uint64_t DiskReads();
 
-// Whether a folder entry's name is one a file being written goes under until its close (a hidden
-// ".<name>.ept-partial-XXXXXX" beside the target): the host's listings leave such names out.
-bool IsPartialWriteName(std::string_view name);
-
 // One file the module opened, or tried to open, for writing.
 struct WrittenFile {
     std::string path;

@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "hostapp/binary_files.h"
 #include "hostapp/faults.h"
 #include "hostapp/guarded.h"
 #include "hostapp/host_interface.h"
+#include "hostapp/partial_files.h"
 #include "hostapp/values.h"
 
 struct EptFolderList_ {

@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, by name, when any of them is missing.
+# Installs what the build needs when any of it is missing: Debian packages by name, Node.js and npm
+# where the npm command is missing, and the npm packages pinned in web/package-lock.json (three.js,
+# which the build embeds into ept for the pages of `ept view`).
 # Usage: install-deps.sh [fuzz]   (fuzz: also clang and its libFuzzer runtime, for scripts/fuzz.sh)
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libtinyobjloader-dev libcli11-dev)
+          libtinyobjloader-dev libcli11-dev zlib1g-dev)
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Some machines bring npm with their own Node.js, outside Debian's packages: the command is what counts.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+# npm ci only when the installed three is not the pinned one, so a build needs no network once done.
+pinned=$(node -p 'require("./web/package-lock.json").packages["node_modules/three"].version')
+installed=$(node -p 'try { require("./web/node_modules/three/package.json").version } catch { "" }')
+if [ "$installed" != "$pinned" ]; then
+    echo "installing npm packages of web/: three $pinned"
+    npm ci --prefix web --no-audit --no-fund --loglevel=error
+fi

@@ -1,5 +1,6 @@
 // The host's animation with the built module: which keys and which x a track is given at a time,
-// every track of a document evaluated in order, and a folder of OBJ frames played back end to end.
+// every track of a document evaluated in order, and a folder of OBJ frames converted, made a track
+// and played back end to end.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,15 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "host/document.h"
-#include "host/object.h"
-#include "host/path.h"
 #include "hostapp/animation.h"
 #include "hostapp/choosers.h"
+#include "hostapp/dialogs.h"
 #include "hostapp/obj_document.h"
 #include "hostapp/registry.h"
 #include "hostapp/scene.h"
-#include "sources/pointfile.h"
 #include "tests/support/point_cache_fixture.h"
 
 namespace {
@@ -107,6 +105,8 @@ TEST_F(AnimationTest, EveryTrackOfEveryObjectInTheOrderInserted) {
 
 // ---- End to end --------------------------------------------------------------------------------
 
+constexpr int32_t ConverterId = 1002490;
+constexpr int32_t ConverterSourceField = 10016, ConverterTargetField = 10017, ConverterRunButton = 1;
 constexpr int FrameCount = 6;
 constexpr int PointCount = 40;
 constexpr int Rate = 24;
@@ -147,27 +147,28 @@ std::vector<EptPoint> Between(int frame, double fraction) {
 }
 
 TEST_F(AnimationTest, ObjFramesPlayBackAsTheirPointsAndTheBlendsBetween) {
-    // The OBJ frames, converted as the converter does: each loaded as a document of its own, its
-    // first object written to a point file of the same name.
+    // The OBJ frames, converted by the module's converter as a person drives its dialog.
     const std::filesystem::path objFolder = temp.MakeFolder("obj");
-    const host::Path pointFolder = ModulePath(temp.MakeFolder("points"));
+    const std::filesystem::path pointFolder = temp.MakeFolder("points");
     for (int f = 0; f < FrameCount; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "walk_%04d.obj", f + 1);
         temp.WriteBytes(std::string("obj/") + name, ObjText(SourceFrame(f)));
-        EptDocument* frame = host::LoadDocument(ModulePath(objFolder / name));
-        ASSERT_NE(frame, nullptr);
-        ept::WritePointFile(host::GetFirstObject(frame),
-                            ept::MakePointFileName(pointFolder, ModuleText(name)));
-        host::FreeDocument(frame);
     }
+    ASSERT_EQ(hostapp::registry::RunCommand(ConverterId, nullptr), 1);
+    EptDialog* dialog = hostapp::dialogs::OpenDialogOf(ConverterId);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(hostapp::dialogs::Type(dialog, ConverterSourceField, objFolder.string()));
+    ASSERT_TRUE(hostapp::dialogs::Type(dialog, ConverterTargetField, pointFolder.string()));
+    ASSERT_EQ(hostapp::dialogs::Press(dialog, ConverterRunButton), 1);
+    ASSERT_TRUE(temp.Exists("points/walk_0001.ept"));
 
     // The first frame's mesh gets a track from the folder.
     EptDocument* scene = hostapp::LoadObjDocument((objFolder / "walk_0001.obj").string());
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(scene::SetFrameRate(scene, Rate));
     EptObject* strip = scene::ActiveObject(scene);
-    hostapp::choosers::QueueAnswer(temp.File("points").string());
+    hostapp::choosers::QueueAnswer(pointFolder.string());
     ASSERT_EQ(hostapp::registry::RunCommand(TrackFillerId, scene), 1);
     ASSERT_EQ(scene::Tracks(strip).size(), 1u);
     ASSERT_EQ(scene::Children(scene::Children(scene::Tracks(strip)[0])[0]).size(), std::size_t{FrameCount});

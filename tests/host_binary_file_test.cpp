@@ -15,6 +15,7 @@
 #include "hostapp/faults.h"
 #include "hostapp/host_interface.h"
 #include "hostapp/messages.h"
+#include "hostapp/partial_files.h"
 #include "hostapp/values.h"
 #include "tests/support/host_fixture.h"
 

@@ -325,9 +325,9 @@ TEST_F(PointCacheEvaluationTest, NothingIsWrittenWhereACountDiffers) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"one point fewer", EncodePoints({{1, 1, 1}, {2, 2, 2}})},
-        {"one point more", EncodePoints({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}})},
-        {"no points", EncodePoints({})},
+        {"one point fewer", PointFileBytes({{1, 1, 1}, {2, 2, 2}})},
+        {"one point more", PointFileBytes({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}})},
+        {"no points", PointFileBytes({})},
         {"too short for its count", "hi"},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,5 @@
 #include "tests/support/point_cache_fixture.h"
 
-#include <bit>
-
 #include "hostapp/host_interface.h"
 #include "hostapp/registry.h"
 #include "hostapp/scene.h"
@@ -27,19 +25,7 @@ int32_t HookedStartFolderList(EptFolderList* list, const EptPath* folder) {
     return hostapp::HostInterface()->StartFolderList(list, folder);
 }
 
-void AppendLittle(std::string& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
 }  // namespace
-
-std::string EncodePoints(const std::vector<EptPoint>& points) {
-    std::string bytes;
-    AppendLittle(bytes, static_cast<uint32_t>(points.size()));
-    for (const EptPoint& p : points)
-        for (float value : {p.x, p.y, p.z}) AppendLittle(bytes, std::bit_cast<uint32_t>(value));
-    return bytes;
-}
 
 bool SameValues(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b) {
     if (a.size() != b.size()) return false;
@@ -79,7 +65,7 @@ void PointCacheTest::TearDown() {
 }
 
 std::string PointCacheTest::WritePoints(const std::string& name, const std::vector<EptPoint>& points) {
-    return temp.WriteBytes(name, EncodePoints(points)).string();
+    return temp.WriteBytes(name, PointFileBytes(points)).string();
 }
 
 CacheTrack PointCacheTest::MakeTrack(EptObject* object, const std::string& folder,

@@ -13,6 +13,7 @@
 #include "host/host_api.h"
 #include "hostapp/module_loader.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/module_fixture.h"
 
 namespace ept_test {
 
@@ -20,9 +21,6 @@ inline constexpr int32_t PointCacheId = 1002489;
 inline constexpr int32_t TrackFillerId = 1002494;
 inline constexpr int32_t PathParameter = 1000;
 inline constexpr int32_t BrowseParameter = 1001;
-
-// A point file's bytes: the count, then x, y, z of every point, little-endian.
-std::string EncodePoints(const std::vector<EptPoint>& points);
 
 // Points compared as values, so that -0 equals +0; a NaN never equals.
 bool SameValues(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b);

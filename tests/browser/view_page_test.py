@@ -1,0 +1,150 @@
+"""The pages of `ept view` in a real browser: headless Chromium, software-rendered WebGL.
+
+    view_page_test.py VIEW_PAGE_SAMPLE
+
+VIEW_PAGE_SAMPLE is the test program that writes a page of a made-up animation through the host's
+page writer. Exits 77 (skipped) when no chromium is found; scripts/test.sh installs it.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium  # noqa: E402
+
+WIDTH, HEIGHT = 640, 400
+BACKGROUND = (0x20, 0x24, 0x2B)  # the page's clear colour
+# The picture between the heading and the bar, where only the mesh and the background are.
+TOP, BOTTOM = 60, HEIGHT - 50
+
+sample_program = None
+
+
+def write_page(folder, name, *options):
+    page = os.path.join(folder, name)
+    subprocess.run([sample_program, page, *options], check=True, stdout=subprocess.DEVNULL)
+    return page
+
+
+def differs(a, b, by=24):
+    return any(abs(x - y) > by for x, y in zip(a, b))
+
+
+class ViewPageInBrowser(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="ept-view-test-")
+        cls.page = write_page(cls.folder.name, "torus.html", "--points", "1200", "--frames", "24")
+        cls.stepped = write_page(cls.folder.name, "stepped.html", "--points", "200", "--frames", "6",
+                                 "--step", "4")
+        cls.browser = chromium.Browser(cls.executable, WIDTH, HEIGHT).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.failed:
+            print("chromium's last lines:\n" + cls.browser.log_tail(), file=sys.stderr)
+        cls.browser.close()
+        cls.folder.cleanup()
+
+    failed = False
+
+    def setUp(self):
+        self.browser.errors.clear()
+        self.browser.requests.clear()
+
+    def run(self, result=None):
+        result = super().run(result)
+        if result and (result.failures or result.errors):
+            ViewPageInBrowser.failed = True
+        return result
+
+    def show(self, page, fragment):
+        self.browser.open(chromium.page_url(page, fragment))
+        self.browser.settle()
+        self.assertEqual(self.browser.errors, [])
+        return chromium.pixels(self.browser.screenshot(), TOP, BOTTOM)
+
+    def test_a_frame_chosen_by_address_shows_the_mesh_paused_with_no_network(self):
+        picture = self.show(self.page, "frame=3")
+        mesh = sum(differs(pixel, BACKGROUND) for pixel in picture)
+        self.assertGreater(mesh, len(picture) // 20, "the canvas shows little but background")
+        self.assertLess(mesh, len(picture) * 9 // 10, "the canvas shows little background")
+        self.assertEqual(self.browser.evaluate("[eptView.frame, eptView.playing]"), [3, False])
+        self.assertEqual(self.browser.evaluate("document.getElementById('where').textContent"),
+                         "frame 3 · 0.125 s")
+        # Opened from the file system, it fetches nothing but itself and its data-URL modules.
+        self.assertTrue(self.browser.requests)
+        for url in self.browser.requests:
+            self.assertTrue(url.startswith(("file:", "data:")), url)
+
+    def test_points_without_faces_show_as_dots(self):
+        dots = write_page(self.folder.name, "dots.html", "--points", "1200", "--frames", "2", "--faces", "0")
+        shown = sum(differs(pixel, BACKGROUND) for pixel in self.show(dots, "frame=0"))
+        self.assertGreater(shown, 1000, "points without faces show nothing")
+        self.assertTrue(self.browser.evaluate("document.getElementById('edges').disabled"))
+
+    def test_two_frames_give_two_pictures(self):
+        first = self.show(self.page, "frame=3")
+        second = self.show(self.page, "frame=15")
+        self.assertEqual(self.browser.evaluate("eptView.frame"), 15)
+        changed = sum(differs(a, b) for a, b in zip(first, second))
+        self.assertGreater(changed, len(first) // 100, "frames 3 and 15 look the same")
+        # A new fragment in the open page, as a person types it into the address.
+        self.browser.evaluate("location.hash = 'frame=3'")
+        self.browser.wait_until("eptView.frame === 3")
+        self.browser.settle()
+        again = chromium.pixels(self.browser.screenshot(), TOP, BOTTOM)
+        self.assertEqual(sum(differs(a, b) for a, b in zip(first, again)), 0, "frame 3 drew differently")
+
+    def test_a_frame_between_shown_frames_shows_the_one_before_it(self):
+        # Frames 0, 4, 8, ..., 20: frame 7 is what the document shows from 4 on; before the first
+        # and after the last, the nearest end.
+        for wanted, shown in [(7, 4), (8, 8), (-5, 0), (99, 20)]:
+            self.show(self.stepped, f"frame={wanted}")
+            self.assertEqual(self.browser.evaluate("eptView.frame"), shown, f"#frame={wanted}")
+
+    def test_plays_from_the_start_when_no_frame_is_chosen(self):
+        self.browser.open(chromium.page_url(self.page))
+        self.assertTrue(self.browser.evaluate("eptView.playing"))
+        first = self.browser.evaluate("eptView.frame")
+        self.browser.wait_until(f"eptView.frame !== {first}", timeout=10)
+        self.browser.evaluate("document.getElementById('play').click()")
+        self.assertFalse(self.browser.evaluate("eptView.playing"))
+        self.assertEqual(self.browser.errors, [])
+
+    def test_keys_step_frames_and_a_single_frame_does_not_play(self):
+        self.show(self.stepped, "frame=4")
+        press = "window.dispatchEvent(new KeyboardEvent('keydown', {key: '%s'})), eptView.frame"
+        self.assertEqual(self.browser.evaluate(press % "ArrowRight"), 8)
+        self.assertEqual(self.browser.evaluate(press % "ArrowLeft"), 4)
+        self.assertEqual(self.browser.evaluate(press % "ArrowLeft"), 0)
+        self.assertEqual(self.browser.evaluate(press % "ArrowLeft"), 20, "round to the last frame")
+        self.browser.evaluate(press % " ")
+        self.assertTrue(self.browser.evaluate("eptView.playing"))
+
+        single = write_page(self.folder.name, "single.html", "--points", "100", "--frames", "1")
+        self.browser.open(chromium.page_url(single))
+        self.assertEqual(self.browser.evaluate(
+            "[eptView.playing, document.getElementById('play').disabled, eptView.frame]"), [False, True, 0])
+        self.assertEqual(self.browser.errors, [])
+
+
+def main():
+    global sample_program
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    sample_program = sys.argv[1]
+    executable = chromium.find_chromium()
+    if not executable:
+        print("skipped: no chromium found (scripts/install-browser.sh installs it)")
+        sys.exit(77)
+    ViewPageInBrowser.executable = executable
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
