@@ -129,6 +129,8 @@ TEST_F(EptCliTest, PluginsFailsWhenTheModuleOffersNothing) {
 
 }  // namespace
 
+#include "hostapp/scene.h"
+#include "hostapp/scene_file.h"
 #include "tests/support/module_fixture.h"
 
 namespace {
@@ -197,7 +199,25 @@ TEST_F(EptCliTest, ExportWritesOneObjectOrAll) {
     const Outcome notObj = Run("export '" + temp.WriteBytes("notes.obj", "hello\n").string() + "' -o x.ept");
     EXPECT_EQ(notObj.exitCode, 1);
     EXPECT_EQ(notObj.err,
-              "ept: " + temp.File("notes.obj").string() + ": cannot be loaded as an OBJ document\n");
+              "ept: " + temp.File("notes.obj").string() + ": neither a saved scene nor an OBJ file\n");
+}
+
+// A saved scene is a SCENE as well: a group nested in it exports by name.
+TEST_F(EptCliTest, ExportTakesASavedScene) {
+    EptDocument* document = hostapp::scene::CreateDocument();
+    EptObject* rig = hostapp::scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Rig");
+    hostapp::scene::AddObject(document, rig, EPT_OBJECT_MESH, "Arm", FirstFrame);
+    hostapp::scene::AddObject(document, rig, EPT_OBJECT_MESH, "Leg", SecondFrame);
+    std::string error;
+    ASSERT_TRUE(hostapp::SaveScene(document, temp.File("rig.eptscene").string(), error)) << error;
+    hostapp::scene::FreeDocument(document);
+
+    const Outcome outcome = Run("export '" + temp.File("rig.eptscene").string() + "' --object Rig -o '" +
+                                temp.File("rig").string() + "'");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, temp.File("rig/Arm.ept").string() + ": 2 points\n" +
+                               temp.File("rig/Leg.ept").string() + ": 2 points\n");
+    EXPECT_EQ(temp.ReadBytes("rig/Leg.ept"), PointFileBytes(SecondFrame));
 }
 
 }  // namespace
