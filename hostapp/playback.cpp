@@ -150,30 +150,24 @@ Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, st
     return Done;
 }
 
-bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink) {
-    if (!sink.Start(document, range)) {
-        sink.Finish();
-        return false;
-    }
-    const std::size_t frames = FrameCount(range);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double frame = FrameAt(range, i);
+bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated) {
+    std::size_t done = 0;
+    bool whole = sink.Start(document, range);
+    for (const std::size_t frames = FrameCount(range); whole && done < frames; ++done) {
+        const double frame = FrameAt(range, done);
         animation::EvaluateDocument(document, frame);
-        if (!sink.Frame(i, frame)) {
-            sink.Finish();
-            return false;
-        }
+        whole = sink.Frame(done, frame);
     }
-    return sink.Finish();
+    if (evaluated) *evaluated = done;
+    return sink.Finish() && whole;
 }
 
 Status Run(const Request& request, FrameSink& sink, std::ostream& out, std::ostream& err, Outcome& outcome) {
     Prepared prepared;
     if (const Status status = Prepare(request, prepared, out, err); status != Done) return status;
     const auto start = std::chrono::steady_clock::now();
-    const bool whole = Evaluate(prepared.document, prepared.range, sink);
+    const bool whole = Evaluate(prepared.document, prepared.range, sink, &outcome.frames);
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    outcome.frames = FrameCount(prepared.range);
     scene::FreeDocument(prepared.document);
     return whole ? Done : Failed;
 }

@@ -68,10 +68,11 @@ struct Prepared {
 Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, std::ostream& err);
 
 // Evaluates the document at every frame of the range and hands each to the sink. False when the
-// sink stopped or was not whole.
-bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink);
+// sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated.
+bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated = nullptr);
 
-// What a whole run took: the frames evaluated and the time the evaluation loop took, sinks included.
+// What a whole run took: the frames evaluated (fewer than the range's when a sink stopped) and the time the
+// evaluation loop took, sinks included.
 struct Outcome {
     std::size_t frames = 0;
     double seconds = 0;

@@ -179,6 +179,7 @@ TEST_F(EptPlaybackTest, PlayAndViewRefuseWhatCannotPlay) {
         {"view " + Quoted(scene), 1, "has no point-cache track to play"},
         {"play " + Quoted(scene) + " --cache " + Quoted(temp.MakeFolder("none").string()), 1,
          "holds no point files"},
+        {"play " + sceneWithCache + " --format pc2 --out " + Quoted(scene), 1, "sq.obj: is not a folder"},
     };
     for (const Case& c : cases) {
         EptOutcome outcome = Run(c.arguments);
