@@ -6,13 +6,12 @@
 int main(int argc, char** argv) {
     CLI::App ept{"ept: loads the point-cache module into a small host and runs it from the command line"};
     ept.require_subcommand(1);
+    // In the order --help lists them.
     std::vector<hostapp::cli::Command> commands{
-        hostapp::cli::AddPlugins(ept),
-        hostapp::cli::AddExport(ept),
-        hostapp::cli::AddConvert(ept),
-        hostapp::cli::AddCheck(ept),
-        hostapp::cli::AddImport(ept),
-        hostapp::cli::AddScene(ept),
+        hostapp::cli::AddPlugins(ept), hostapp::cli::AddExport(ept), hostapp::cli::AddConvert(ept),
+        hostapp::cli::AddImport(ept),  hostapp::cli::AddScene(ept),  hostapp::cli::AddFill(ept),
+        hostapp::cli::AddPlay(ept),    hostapp::cli::AddView(ept),   hostapp::cli::AddCheck(ept),
+        hostapp::cli::AddDemo(ept),
     };
     try {
         ept.parse(argc, argv);
