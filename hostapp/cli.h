@@ -22,6 +22,7 @@ Command AddExport(CLI::App& ept);
 Command AddConvert(CLI::App& ept);
 Command AddCheck(CLI::App& ept);
 Command AddScene(CLI::App& ept);
+Command AddBrowse(CLI::App& ept);
 
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);

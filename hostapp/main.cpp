@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
         hostapp::cli::AddConvert(ept),
         hostapp::cli::AddCheck(ept),
         hostapp::cli::AddScene(ept),
+        hostapp::cli::AddBrowse(ept),
     };
     try {
         ept.parse(argc, argv);
