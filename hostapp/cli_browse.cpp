@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -27,7 +28,7 @@ constexpr int32_t BrowseParameter = 1001;
 
 struct BrowseOptions {
     std::string scene;
-    std::size_t key = 0;
+    int32_t key = 0;
     bool sequence = false;  // else the key
     std::string choose;     // empty: a terminal asks
     std::string modulePath;
@@ -99,7 +100,7 @@ std::optional<Target> FindTarget(EptDocument* document, const BrowseOptions& opt
     std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
         return animation::Seconds(scene::KeyTime(a)) < animation::Seconds(scene::KeyTime(b));
     });
-    if (options.key >= keys.size()) {
+    if (static_cast<std::size_t>(options.key) >= keys.size()) {
         std::cerr << "ept: " << file << ": the sequence of " << objectName << " has "
                   << (keys.empty() ? "no keys" : "keys 0 to " + std::to_string(keys.size() - 1))
                   << ", no key " << options.key << "\n";
@@ -239,7 +240,8 @@ Command AddBrowse(CLI::App& ept) {
             "--key", options->key,
             "key N of the sequence (from 0, in time order): choose the point file it names (only the "
             "file's name is kept, not its folder)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()))
+        ->type_name("N");
     target->add_flag("--sequence", options->sequence, "the sequence: choose the folder of its point files");
     target->require_option(1);
     command->add_option(

@@ -16,6 +16,7 @@
 #include "hostapp/obj_document.h"
 #include "hostapp/registry.h"
 #include "hostapp/scene.h"
+#include "hostapp/scene_input.h"
 
 namespace hostapp::cli {
 namespace {
@@ -68,6 +69,10 @@ EptDocument* ScratchScene(const std::string& meshFile, EptObject*& mesh) {
     if (!std::filesystem::is_regular_file(meshFile, error)) {
         std::cerr << "ept: " << meshFile << ": "
                   << (std::filesystem::exists(meshFile, error) ? "is not a file" : "no such file") << "\n";
+        return nullptr;
+    }
+    if (IsSavedSceneInput(meshFile)) {
+        std::cerr << "ept: " << meshFile << ": is a saved scene; --mesh takes an OBJ file\n";
         return nullptr;
     }
     EptDocument* document = LoadObjDocument(meshFile);

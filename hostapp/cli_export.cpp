@@ -6,6 +6,7 @@
 #include "hostapp/export_job.h"
 #include "hostapp/obj_document.h"
 #include "hostapp/scene.h"
+#include "hostapp/scene_input.h"
 
 namespace hostapp::cli {
 namespace {
@@ -16,6 +17,10 @@ EptDocument* LoadScene(const std::string& file) {
     if (!std::filesystem::is_regular_file(file, error)) {
         std::cerr << "ept: " << file << ": "
                   << (std::filesystem::exists(file, error) ? "is not a file" : "no such file") << "\n";
+        return nullptr;
+    }
+    if (IsSavedSceneInput(file)) {
+        std::cerr << "ept: " << file << ": is a saved scene; export reads the points of an OBJ file\n";
         return nullptr;
     }
     EptDocument* document = LoadObjDocument(file);
