@@ -1,34 +1,12 @@
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "hostapp/cli.h"
 #include "hostapp/export_job.h"
-#include "hostapp/obj_document.h"
 #include "hostapp/scene.h"
 #include "hostapp/scene_input.h"
 
 namespace hostapp::cli {
-namespace {
-
-// The scene argument as a document of the host's; null after one line on standard error.
-EptDocument* LoadScene(const std::string& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        std::cerr << "ept: " << file << ": "
-                  << (std::filesystem::exists(file, error) ? "is not a file" : "no such file") << "\n";
-        return nullptr;
-    }
-    if (IsSavedSceneInput(file)) {
-        std::cerr << "ept: " << file << ": is a saved scene; export reads the points of an OBJ file\n";
-        return nullptr;
-    }
-    EptDocument* document = LoadObjDocument(file);
-    if (!document) std::cerr << "ept: " << file << ": cannot be loaded as an OBJ document\n";
-    return document;
-}
-
-}  // namespace
 
 Command AddExport(CLI::App& ept) {
     struct Options {
@@ -42,7 +20,8 @@ Command AddExport(CLI::App& ept) {
         "export",
         "Write the points of a mesh object of SCENE to a point file through the module's export command; a "
         "grouping object, or --all, gives one point file per mesh object in a folder");
-    command->add_option("SCENE", options->request.scene, "the scene: an OBJ file")->required();
+    command->add_option("SCENE", options->request.scene, "the scene: a saved scene or an OBJ file")
+        ->required();
     CLI::Option* object = command->add_option(
         "--object", options->objectName,
         "the object to export, the first of that name (default: the first top-level mesh object)");
@@ -61,9 +40,12 @@ Command AddExport(CLI::App& ept) {
                 std::unique_ptr<ModuleFile> module = StartModule(options->modulePath, registered);
                 if (!module) return 1;
                 int result = 1;
-                if (EptDocument* document = LoadScene(options->request.scene)) {
+                std::string error;
+                if (EptDocument* document = LoadSceneInput(options->request.scene, error)) {
                     result = jobs::Export(document, options->request, std::cout, std::cerr);
                     scene::FreeDocument(document);
+                } else {
+                    std::cerr << "ept: " << error << "\n";
                 }
                 std::cout.flush();
                 const int ended = EndModule(*module);

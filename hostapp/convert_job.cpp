@@ -80,6 +80,7 @@ std::optional<Listing> ListSource(const std::string& source, std::ostream& err) 
 struct Load {
     std::string file;
     bool loaded = false;
+    std::string whyNotLoaded;
     std::string whyNoFile;          // for a document that gives no point file
     std::size_t firstJournalEntry;  // the writes after this load are this file's
 };
@@ -124,12 +125,13 @@ int Convert(const std::string& source, const std::string& target, std::ostream& 
 
     std::vector<Load> loads;
     const std::size_t total = listing->converted.size();
-    scene::ObserveDocumentLoads([&](const std::string& file, EptDocument* document) {
-        loads.push_back(
-            {file, document != nullptr, document ? WhyNoFile(document) : "", WriteJournal().size()});
-        messages::ShowStatus("converting: " + std::to_string(loads.size()) + " of " +
-                             write_report::Counted(total, "OBJ file") + " loaded");
-    });
+    scene::ObserveDocumentLoads(
+        [&](const std::string& file, EptDocument* document, const std::string& whyNot) {
+            loads.push_back({file, document != nullptr, whyNot, document ? WhyNoFile(document) : "",
+                             WriteJournal().size()});
+            messages::ShowStatus("converting: " + std::to_string(loads.size()) + " of " +
+                                 write_report::Counted(total, "OBJ file") + " loaded");
+        });
     ClearWriteJournal();
     dialogs::Type(dialog, SourceField, source);
     dialogs::Type(dialog, TargetField, target);
@@ -150,7 +152,7 @@ int Convert(const std::string& source, const std::string& target, std::ostream& 
             continue;
         }
         if (!load->loaded) {
-            skipped.push_back(name + " (cannot be loaded as an OBJ document)");
+            skipped.push_back(name + " (" + load->whyNotLoaded + ")");
             continue;
         }
         const std::size_t next = load + 1 == loads.end() ? journal.size() : (load + 1)->firstJournalEntry;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "hostapp/file_contents.h"
 #include "hostapp/scene.h"
@@ -20,6 +23,129 @@ constexpr std::string_view ObjStatements[] = {
     "c_interp", "d_interp", "lod",    "shadow_obj", "trace_obj", "ctech",  "stech", "call", "csh"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// Some tools start their UTF-8 files with a byte-order mark; it belongs to no statement.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    return text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text;
+}
+
+// The lines of a text as the OBJ library splits them: at "\n", "\r\n" or a lone "\r".
+class Lines {
+public:
+    explicit Lines(std::string_view text) : text_(text) {}
+
+    bool Next(std::string_view& line) {
+        if (position_ >= text_.size()) return false;
+        std::size_t end = text_.find_first_of("\r\n", position_);
+        if (end == std::string_view::npos) end = text_.size();
+        line = text_.substr(position_, end - position_);
+        position_ = end + (text_.substr(end).starts_with("\r\n") ? 2 : 1);
+        ++number_;
+        return true;
+    }
+    int number() const { return number_; }
+
+private:
+    std::string_view text_;
+    std::size_t position_ = 0;
+    int number_ = 0;
+};
+
+// The words of a line, between blanks.
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i])) ++i;
+        std::size_t start = i;
+        while (i < line.size() && !IsBlank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// The digits of a number's exponent after its leading zeros, reading the number as the OBJ library
+// does (a sign, digits, a fraction, then "e" or "E", a sign and digits); 0 when it has none.
+std::size_t ExponentDigits(std::string_view word) {
+    std::size_t i = 0;
+    auto skipDigits = [&] {
+        const std::size_t start = i;
+        while (i < word.size() && IsDigit(word[i])) ++i;
+        return i - start;
+    };
+    if (i < word.size() && IsSign(word[i])) ++i;
+    bool mantissa = skipDigits() > 0;
+    if (i < word.size() && word[i] == '.') {
+        ++i;
+        mantissa = true;
+        skipDigits();
+    }
+    if (!mantissa || i == word.size() || (word[i] != 'e' && word[i] != 'E')) return 0;
+    ++i;
+    if (i < word.size() && IsSign(word[i])) ++i;
+    while (i < word.size() && word[i] == '0') ++i;
+    return skipDigits();
+}
+
+constexpr std::size_t MaxExponentDigits = 4;
+
+// The point a corner of a face, line or point statement names ("7", "-2", "7/1/3"), counted from 0,
+// with `defined` points so far. Read as the library reads it: a sign and the leading digits, no
+// digits meaning 0, which names no point. Nullopt when it names no point the file defines.
+std::optional<int64_t> NamedPoint(std::string_view word, int64_t defined) {
+    std::size_t i = 0;
+    const bool negative = i < word.size() && word[i] == '-';
+    if (i < word.size() && IsSign(word[i])) ++i;
+    int64_t given = 0;
+    for (; i < word.size() && IsDigit(word[i]); ++i) {
+        given = given * 10 + (word[i] - '0');
+        if (given > defined) return std::nullopt;  // past every point, and far from overflowing
+    }
+    if (given == 0) return std::nullopt;
+    return negative ? defined - given : given - 1;
+}
+
+// The reason the host refuses the text before the library reads any of it; empty when there is
+// none. keywordsOnly looks no further than whether every line is an OBJ statement.
+std::string Refusal(std::string_view text, bool keywordsOnly) {
+    if (text.find('\0') != std::string_view::npos) return "holds a zero byte, which no OBJ file does";
+    Lines lines(text);
+    std::string_view line;
+    int64_t points = 0;  // defined so far, counted as the library counts them
+    while (lines.Next(line)) {
+        auto at = [&] { return "line " + std::to_string(lines.number()) + ": "; };
+        const std::vector<std::string_view> words = Words(line);
+        if (words.empty() || words[0].starts_with('#')) continue;
+        const std::string_view keyword = words[0];
+        if (std::find(std::begin(ObjStatements), std::end(ObjStatements), keyword) == std::end(ObjStatements))
+            return at() + "\"" + std::string(keyword.substr(0, 40)) + "\" is not an OBJ statement";
+        if (keywordsOnly) continue;
+
+        if (keyword == "v" || keyword == "vn" || keyword == "vt") {
+            for (std::size_t w = 1; w < words.size(); ++w)
+                if (ExponentDigits(words[w]) > MaxExponentDigits)
+                    return at() + "the exponent of " + std::string(words[w].substr(0, 40)) +
+                           " has more than four digits";
+        }
+        // The library takes a statement only when a blank follows its keyword.
+        const bool followed = keyword.data() + keyword.size() < line.data() + line.size();
+        if (keyword == "v" && followed) ++points;
+        if ((keyword == "f" || keyword == "l" || keyword == "p") && followed) {
+            for (std::size_t w = 1; w < words.size(); ++w) {
+                if (!NamedPoint(words[w], points)) {
+                    const std::string_view point = words[w].substr(0, words[w].find('/'));
+                    return at() + "names point " + std::string(point.substr(0, 40)) +
+                           ", which the file does not define";
+                }
+            }
+        }
+    }
+    return {};
+}
 
 std::string Trimmed(std::string_view text) {
     auto first = std::find_if_not(text.begin(), text.end(), [](char c) { return IsBlank(c); });
@@ -84,30 +210,22 @@ struct Builder {
 
 }  // namespace
 
-bool LooksLikeObj(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) return false;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        std::size_t lineEnd = text.find_first_of("\r\n", position);
-        if (lineEnd == std::string_view::npos) lineEnd = text.size();
-        std::string_view line = text.substr(position, lineEnd - position);
-        position = lineEnd + 1;
+bool LooksLikeObj(std::string_view text) { return Refusal(WithoutByteOrderMark(text), true).empty(); }
 
-        std::size_t start = 0;
-        while (start < line.size() && IsBlank(line[start])) ++start;
-        if (start == line.size() || line[start] == '#') continue;
-        std::size_t end = start;
-        while (end < line.size() && !IsBlank(line[end])) ++end;
-        std::string_view keyword = line.substr(start, end - start);
-        if (std::find(std::begin(ObjStatements), std::end(ObjStatements), keyword) == std::end(ObjStatements))
-            return false;
-    }
-    return true;
-}
-
-EptDocument* LoadObjDocument(const std::string& file) {
+EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
+    auto refuse = [&](std::string reason) -> EptDocument* {
+        if (error) *error = std::move(reason);
+        return nullptr;
+    };
     std::string contents;
-    if (!ReadWholeFile(file, contents) || !LooksLikeObj(contents)) return nullptr;
+    if (!ReadWholeFile(file, contents)) {
+        std::error_code failure;
+        if (file.empty() || !std::filesystem::exists(file, failure)) return refuse("no such file");
+        if (std::filesystem::is_directory(file, failure)) return refuse("is a folder, not a file");
+        return refuse("cannot read the file");
+    }
+    if (std::string_view(contents).starts_with(ByteOrderMark)) contents.erase(0, ByteOrderMark.size());
+    if (std::string reason = Refusal(contents, false); !reason.empty()) return refuse(std::move(reason));
 
     EptDocument* document = scene::CreateDocument(file);
     try {
@@ -119,11 +237,14 @@ EptDocument* LoadObjDocument(const std::string& file) {
         std::istringstream stream(std::move(contents));
         if (!tinyobj::LoadObjWithCallback(stream, callbacks, &builder) || builder.broken) {
             scene::FreeDocument(document);
-            return nullptr;
+            return refuse("a face names a point the file does not define");
         }
+    } catch (const std::bad_alloc&) {
+        scene::FreeDocument(document);
+        return refuse("not enough memory for the file");
     } catch (...) {
         scene::FreeDocument(document);
-        return nullptr;
+        return refuse("cannot be read as an OBJ file");
     }
     scene::SetActiveObject(document, document->objects.empty() ? nullptr : document->objects.front().get());
     return document;

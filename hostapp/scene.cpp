@@ -64,8 +64,9 @@ EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
     if (!(flags & EPT_LOAD_DOCUMENT)) return nullptr;
     return Guarded<EptDocument*>(nullptr, [&] {
         const std::string name = PathString(file);
-        EptDocument* document = LoadObjDocument(name);
-        if (loadObserver) loadObserver(name, document);
+        std::string whyNot;
+        EptDocument* document = LoadObjDocument(name, &whyNot);
+        if (loadObserver) loadObserver(name, document, whyNot);
         return document;
     });
 }

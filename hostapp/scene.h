@@ -99,9 +99,11 @@ std::vector<Face>& Faces(EptObject* object);
 EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& members, std::string name);
 
 // Told of every LoadDocument the module asks for, with the file and the new document (null when it
-// did not load), before the module sees it: the command line follows a run's progress so. One
-// observer at a time; an empty function removes it, and so does ResetScene.
-using DocumentLoadObserver = std::function<void(const std::string& file, EptDocument* loaded)>;
+// did not load, with the one-line reason in whyNot), before the module sees it: the command line
+// follows a run's progress so, and says why a file did not load, which the module is never told.
+// One observer at a time; an empty function removes it, and so does ResetScene.
+using DocumentLoadObserver =
+    std::function<void(const std::string& file, EptDocument* loaded, const std::string& whyNot)>;
 void ObserveDocumentLoads(DocumentLoadObserver observer);
 
 // Nodes.

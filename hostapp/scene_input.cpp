@@ -32,10 +32,10 @@ EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
         return LoadScene(file, error);
     } else if (!LooksLikeObj(contents)) {
         error = file + ": neither a saved scene nor an OBJ file";
-    } else if (EptDocument* document = LoadObjDocument(file)) {
+    } else if (EptDocument* document = LoadObjDocument(file, &error)) {
         return document;
     } else {
-        error = file + ": cannot be loaded as OBJ: a face names a point the file does not define";
+        error = file + ": " + error;
     }
     return nullptr;
 }

@@ -2,11 +2,13 @@
 # Installs what the build needs when any of it is missing: Debian packages by name, Node.js and npm
 # where the npm command is missing, and the npm packages pinned in web/package-lock.json (three.js,
 # which the build embeds into ept for the pages of `ept view`).
+# Usage: install-deps.sh [fuzz]   (fuzz: also clang and its libFuzzer runtime, for scripts/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libtinyobjloader-dev libcli11-dev zlib1g-dev nlohmann-json3-dev)
+[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}"; do

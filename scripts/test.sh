@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole test suite, in the normal build and in an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# The whole test suite, in the normal build and in an AddressSanitizer + UndefinedBehaviorSanitizer
+# build, then a short pass of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,3 +14,6 @@ ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 scripts/build.sh sanitize -DEPT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
+
+# A short fuzz pass of every target, the same work on any machine.
+scripts/fuzz.sh --ci

@@ -79,7 +79,7 @@ TEST_F(ConvertJobTest, TheSummaryNamesEveryFileLeftWithoutAPointFile) {
     EXPECT_EQ(outcome.err,
               "ept: " + source.string() +
                   ": 6 OBJ files, 2 point files written; skipped: "
-                  "B.OBJ (suffix is OBJ, not obj), bad.obj (cannot be loaded as an OBJ document), "
+                  "B.OBJ (suffix is OBJ, not obj), bad.obj (line 1: \"this\" is not an OBJ statement), "
                   "empty.obj (its first object has no points), none.obj (holds no objects)\n");
     // The module's own line for the file it could not load passes through unchanged.
     EXPECT_EQ(hostapp::messages::Log(), std::vector<std::string>{"Achtung kein Dokument"});

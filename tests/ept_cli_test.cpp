@@ -131,6 +131,8 @@ TEST_F(EptCliTest, PluginsFailsWhenTheModuleOffersNothing) {
 
 }  // namespace
 
+#include "hostapp/scene.h"
+#include "hostapp/scene_file.h"
 #include "tests/support/module_fixture.h"
 
 namespace {
@@ -199,7 +201,25 @@ TEST_F(EptCliTest, ExportWritesOneObjectOrAll) {
     const Outcome notObj = Run("export '" + temp.WriteBytes("notes.obj", "hello\n").string() + "' -o x.ept");
     EXPECT_EQ(notObj.exitCode, 1);
     EXPECT_EQ(notObj.err,
-              "ept: " + temp.File("notes.obj").string() + ": cannot be loaded as an OBJ document\n");
+              "ept: " + temp.File("notes.obj").string() + ": neither a saved scene nor an OBJ file\n");
+}
+
+// A saved scene is a SCENE as well: a group nested in it exports by name.
+TEST_F(EptCliTest, ExportTakesASavedScene) {
+    EptDocument* document = hostapp::scene::CreateDocument();
+    EptObject* rig = hostapp::scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Rig");
+    hostapp::scene::AddObject(document, rig, EPT_OBJECT_MESH, "Arm", FirstFrame);
+    hostapp::scene::AddObject(document, rig, EPT_OBJECT_MESH, "Leg", SecondFrame);
+    std::string error;
+    ASSERT_TRUE(hostapp::SaveScene(document, temp.File("rig.eptscene").string(), error)) << error;
+    hostapp::scene::FreeDocument(document);
+
+    const Outcome outcome = Run("export '" + temp.File("rig.eptscene").string() + "' --object Rig -o '" +
+                                temp.File("rig").string() + "'");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, temp.File("rig/Arm.ept").string() + ": 2 points\n" +
+                               temp.File("rig/Leg.ept").string() + ": 2 points\n");
+    EXPECT_EQ(temp.ReadBytes("rig/Leg.ept"), PointFileBytes(SecondFrame));
 }
 
 }  // namespace
@@ -250,12 +270,12 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
     std::vector<Case> cases = {
         // A folder where a file is expected, and the reverse.
         {"export " + Quoted(file("folder")) + " -o " + Quoted(out + "/x.ept"), file("folder"),
-         "is not a file", 1},
+         "a folder, not a file", 1},
         {"scene " + Quoted(file("folder")), file("folder"), "a folder, not a file", 1},
         {"browse " + Quoted(file("folder")) + " --key 0 --choose " + Quoted(file("cache/walk_1.ept")),
          file("folder"), "a folder, not a file", 1},
         {"check " + Quoted(file("cache")) + " --mesh " + Quoted(file("folder")), file("folder"),
-         "is not a file", 2},
+         "a folder, not a file", 2},
         {"plugins --module " + Quoted(file("folder")), file("folder"), "cannot load the module", 1},
         {"convert " + Quoted(file("notes.txt")) + " " + Quoted(out), file("notes.txt"), "is not a folder", 1},
         {"convert " + Quoted(file("frames")) + " " + Quoted(file("notes.txt")), file("notes.txt"),
@@ -274,12 +294,12 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
         {"scene " + Quoted(file("notes.txt")), file("notes.txt"), "neither a saved scene nor an OBJ", 1},
         {"scene " + Quoted(file("cut.eptscene")), file("cut.eptscene"), "cut short", 1},
         {"scene " + Quoted(file("cut.json")), file("cut.json"), "cut short", 1},
-        {"export " + Quoted(file("still.eptscene")) + " -o " + Quoted(out + ".ept"), file("still.eptscene"),
-         "is a saved scene", 1},
+        {"export " + Quoted(file("cut.eptscene")) + " -o " + Quoted(out + ".ept"), file("cut.eptscene"),
+         "cut short", 1},
         {"export " + Quoted(file("notes.txt")) + " -o " + Quoted(out + ".ept"), file("notes.txt"),
-         "cannot be loaded as an OBJ document", 1},
-        {"check " + Quoted(file("cache")) + " --mesh " + Quoted(file("cut.eptscene")), file("cut.eptscene"),
-         "is a saved scene", 2},
+         "neither a saved scene nor an OBJ", 1},
+        {"check " + Quoted(file("cache")) + " --mesh " + Quoted(file("cut.json")), file("cut.json"),
+         "cut short", 2},
         // Misuse.
         {"browse " + Quoted(file("still.eptscene")), "browse", "Exactly 1 option from [--key,--sequence]", 2},
         {"convert " + Quoted(file("frames")), "convert", "TARGET_DIR is required", 2},

@@ -77,7 +77,7 @@ TEST_F(SceneInputTest, FilesThatAreNoSceneGetOneLineNamingThem) {
          "neither a saved scene nor"},
         {"binary", temp.WriteBytes("frame.ept", std::string("EPTF\0\0\0\1", 8)).string(), "neither"},
         {"OBJ naming points it lacks", temp.WriteBytes("broken.obj", "v 0 0 0\nf 1 2 3\n").string(),
-         "a face names a point"},
+         "line 2: names point 2, which the file does not define"},
         {"unreadable", temp.WriteBytes("locked.obj", Triangle).string(), "Permission denied"},
         {"OBJ under the scene suffix", temp.WriteBytes("tri.eptscene", Triangle).string(),
          "not a saved scene"},
