@@ -33,7 +33,7 @@ protected:
 TEST_F(EptCliTest, HelpDescribesEveryCommand) {
     Outcome help = Run("--help");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* command : {"plugins", "export", "convert"})
+    for (const char* command : {"plugins", "export", "convert", "import"})
         EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
 
     Outcome plugins = Run("plugins --help");
@@ -258,7 +258,11 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
     const std::string whole = ept_test::ReadFileBytes(file("still.eptscene"));
     temp.WriteBytes("in/cut.eptscene", whole.substr(0, whole.size() / 2));
     temp.WriteBytes("in/cut.json", whole.substr(0, whole.size() / 2));
-    const std::string out = file("out");  // a target that must not appear
+    const std::string out = file("out");   // a target that must not appear
+    std::string pc2("POINTCACHE2\0", 12);  // one point over one sample
+    for (uint32_t word : {1u, 1u, 0u, 0x3f800000u, 1u, 0u, 0u, 0u})
+        for (int shift = 0; shift < 32; shift += 8) pc2.push_back(static_cast<char>(word >> shift & 0xFF));
+    temp.WriteBytes("in/walk.pc2", pc2);
 
     using ept_test::Quoted;
     struct Case {
@@ -313,7 +317,8 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
              {std::string("plugins"), "scene " + Quoted(file("tri.obj")),
               "browse " + Quoted(file("still.eptscene")) + " --sequence --choose " + Quoted(file("cache")),
               "export " + Quoted(file("tri.obj")) + " -o " + Quoted(out + ".ept"),
-              "convert " + Quoted(file("frames")) + " " + Quoted(out)})
+              "convert " + Quoted(file("frames")) + " " + Quoted(out),
+              "import " + Quoted(file("walk.pc2")) + " " + Quoted(out)})
             cases.push_back({command + option, module, "cannot load the module", 1});
         cases.push_back({"check " + Quoted(file("cache")) + option, module, "cannot load the module", 2});
     }
