@@ -36,7 +36,6 @@ struct BrowseOptions {
 
 // What the button belongs to, and how a person names it.
 struct Target {
-    EptObject* object = nullptr;
     EptNode* sequence = nullptr;
     EptNode* node = nullptr;  // the key, or the sequence
     std::string name;         // "key 2 (frame 2) of "Walker"" and the like
@@ -74,8 +73,8 @@ std::string Number(double value) {
 std::optional<Target> FindTarget(EptDocument* document, const BrowseOptions& options,
                                  const std::string& file) {
     Target target;
-    target.object = AnimatedMesh(document);
-    if (!target.object) {
+    EptObject* const object = AnimatedMesh(document);
+    if (!object) {
         std::cerr << "ept: " << file << ": "
                   << (IsSavedSceneInput(file)
                           ? "no mesh object has a point-cache track (make one with the track filler first)"
@@ -83,8 +82,8 @@ std::optional<Target> FindTarget(EptDocument* document, const BrowseOptions& opt
                   << "\n";
         return std::nullopt;
     }
-    const std::string objectName = "\"" + target.object->name + "\"";
-    const std::vector<EptNode*>& sequences = scene::Children(PointCacheTrack(target.object));
+    const std::string objectName = object->name.empty() ? "the unnamed mesh" : "\"" + object->name + "\"";
+    const std::vector<EptNode*>& sequences = scene::Children(PointCacheTrack(object));
     if (sequences.empty()) {
         std::cerr << "ept: " << file << ": the point-cache track of " << objectName << " has no sequence\n";
         return std::nullopt;
