@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hostapp/module_loader.h"
+#include "hostapp/playback.h"
 
 namespace hostapp::cli {
 
@@ -23,10 +24,28 @@ Command AddConvert(CLI::App& ept);
 Command AddCheck(CLI::App& ept);
 Command AddImport(CLI::App& ept);
 Command AddScene(CLI::App& ept);
+Command AddFill(CLI::App& ept);
+Command AddPlay(CLI::App& ept);
+Command AddView(CLI::App& ept);
+Command AddDemo(CLI::App& ept);
 Command AddBrowse(CLI::App& ept);
 
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);
+
+// The options `ept play` and `ept view` share: SCENE, --cache, --frames, --step, --fps, --module.
+struct PlaybackOptions {
+    playback::Request request;
+    std::string cache;
+    std::string frames;
+    int32_t frameRate = 0;
+    CLI::Option* frameRateOption = nullptr;  // play only
+    std::string modulePath;
+};
+void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFrameRate);
+// Moves what was given into the request; false after one line on standard error for --frames that
+// are not FIRST:LAST (a usage error).
+bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options);
 
 // Loads the module (the default one for an empty path), starts it, loads its resources and has it
 // register. Null after one line on standard error when it cannot be loaded or refuses to start.

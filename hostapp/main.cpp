@@ -17,14 +17,12 @@ int main(int argc, char** argv) {
         return "ept: " + (command == "ept" ? std::string("command line") : command.substr(4)) + ": " +
                error.what() + " (see " + command + " --help)\n";
     });
+    // In the order --help lists them.
     std::vector<hostapp::cli::Command> commands{
-        hostapp::cli::AddPlugins(ept),
-        hostapp::cli::AddExport(ept),
-        hostapp::cli::AddConvert(ept),
-        hostapp::cli::AddCheck(ept),
-        hostapp::cli::AddImport(ept),
-        hostapp::cli::AddScene(ept),
-        hostapp::cli::AddBrowse(ept),
+        hostapp::cli::AddPlugins(ept), hostapp::cli::AddExport(ept), hostapp::cli::AddConvert(ept),
+        hostapp::cli::AddImport(ept),  hostapp::cli::AddScene(ept),  hostapp::cli::AddBrowse(ept),
+        hostapp::cli::AddFill(ept),    hostapp::cli::AddPlay(ept),   hostapp::cli::AddView(ept),
+        hostapp::cli::AddCheck(ept),   hostapp::cli::AddDemo(ept),
     };
     try {
         ept.parse(argc, argv);

@@ -1,9 +1,9 @@
 """The pages of `ept view` in a real browser: headless Chromium, software-rendered WebGL.
 
-    view_page_test.py VIEW_PAGE_SAMPLE
+    view_page_test.py VIEW_PAGE_SAMPLE EPT
 
 VIEW_PAGE_SAMPLE is the test program that writes a page of a made-up animation through the host's
-page writer. Exits 77 (skipped) when no chromium is found; scripts/test.sh installs it.
+page writer; EPT is the built ept, whose demo page is opened too. Exits 77 (skipped) when no chromium is found; scripts/test.sh installs it.
 """
 
 import os
@@ -21,6 +21,7 @@ BACKGROUND = (0x20, 0x24, 0x2B)  # the page's clear colour
 TOP, BOTTOM = 60, HEIGHT - 50
 
 sample_program = None
+ept_program = None
 
 
 def write_page(folder, name, *options):
@@ -80,6 +81,18 @@ class ViewPageInBrowser(unittest.TestCase):
         for url in self.browser.requests:
             self.assertTrue(url.startswith(("file:", "data:")), url)
 
+    def test_the_demos_page_shows_the_flag_moving(self):
+        demo = os.path.join(self.folder.name, "demo")
+        subprocess.run([ept_program, "demo", demo], check=True, stdout=subprocess.DEVNULL)
+        page = os.path.join(demo, "flag.html")
+        first = self.show(page, "frame=3")
+        flag = sum(differs(pixel, BACKGROUND) for pixel in first)
+        self.assertGreater(flag, len(first) // 20, "the canvas shows little of the flag")
+        second = self.show(page, "frame=20")
+        self.assertEqual(self.browser.evaluate("eptView.frame"), 20)
+        changed = sum(differs(a, b) for a, b in zip(first, second))
+        self.assertGreater(changed, len(first) // 100, "the flag does not move between frames 3 and 20")
+
     def test_points_without_faces_show_as_dots(self):
         dots = write_page(self.folder.name, "dots.html", "--points", "1200", "--frames", "2", "--faces", "0")
         shown = sum(differs(pixel, BACKGROUND) for pixel in self.show(dots, "frame=0"))
@@ -133,10 +146,10 @@ class ViewPageInBrowser(unittest.TestCase):
 
 
 def main():
-    global sample_program
-    if len(sys.argv) != 2:
+    global sample_program, ept_program
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    sample_program = sys.argv[1]
+    sample_program, ept_program = sys.argv[1:3]
     executable = chromium.find_chromium()
     if not executable:
         print("skipped: no chromium found (scripts/install-browser.sh installs it)")

@@ -1,0 +1,81 @@
+// ept fill: a point-cache track from a folder of point files, saved with the scene.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "hostapp/cli.h"
+#include "hostapp/fill_job.h"
+#include "hostapp/scene.h"
+#include "hostapp/scene_file.h"
+#include "hostapp/scene_input.h"
+
+namespace hostapp::cli {
+namespace {
+
+struct FillOptions {
+    std::string modulePath;
+    jobs::FillRequest request;
+    std::string objectName;
+    std::string output;
+};
+
+// SCENE's name with the suffix "eptscene", beside it.
+std::string DefaultOutput(const std::string& sceneFile) {
+    std::filesystem::path path = std::filesystem::absolute(sceneFile);
+    return path.replace_extension("eptscene").string();
+}
+
+int RunFill(const FillOptions& options) {
+    bool registered = false;
+    std::unique_ptr<ModuleFile> module = StartModule(options.modulePath, registered);
+    if (!module) return 1;
+    int result = 1;
+    std::string error;
+    if (EptDocument* document = LoadSceneInput(options.request.scene, error)) {
+        jobs::FilledTrack made;
+        if (jobs::FillTrack(document, options.request, made, std::cerr)) {
+            jobs::PrintFilledTrack(std::cout, made);
+            const std::string target =
+                options.output.empty() ? DefaultOutput(options.request.scene) : options.output;
+            if (SaveScene(document, target, error)) {
+                std::cout << target << ": scene saved\n";
+                result = 0;
+            } else {
+                std::cerr << "ept: " << error << "\n";
+            }
+        }
+        scene::FreeDocument(document);
+    } else {
+        std::cerr << "ept: " << error << "\n";
+    }
+    std::cout.flush();
+    const int ended = EndModule(*module);
+    return result != 0 ? result : ended;
+}
+
+}  // namespace
+
+Command AddFill(CLI::App& ept) {
+    auto options = std::make_shared<FillOptions>();
+    CLI::App* command = ept.add_subcommand(
+        "fill",
+        "Give an object of SCENE a point-cache track made by the module's track filler from the point files "
+        "of CACHE_DIR, and save the scene");
+    command->add_option("SCENE", options->request.scene, "a saved scene (.eptscene) or an OBJ file")
+        ->required();
+    command->add_option("CACHE_DIR", options->request.cacheFolder, "the folder of numbered point files")
+        ->required();
+    CLI::Option* object =
+        command->add_option("--object", options->objectName,
+                            "the object to fill, the first of that name (default: the first "
+                            "mesh object)");
+    command->add_option("-o,--output", options->output,
+                        "the scene to save (default: SCENE's name with the suffix .eptscene, beside it)");
+    AddModuleOption(*command, options->modulePath);
+    return {command, [options, object] {
+                if (*object) options->request.objectName = options->objectName;
+                return RunFill(*options);
+            }};
+}
+
+}  // namespace hostapp::cli

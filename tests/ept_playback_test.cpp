@@ -1,0 +1,245 @@
+// ept fill, play, view and demo from the outside: the built program with the built module, a square
+// of four points whose point files move it along z, and every file checked as another package
+// would read it (the PC2 and MDD decoders here are the test's own, not the host's).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ept_program.h"
+#include "tests/support/host_fixture.h"
+
+namespace {
+
+using namespace ept_test;
+namespace fs = std::filesystem;
+
+std::string Int32LE(int32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+    return bytes;
+}
+
+// A point file: its count, then x y z per point, little-endian.
+std::string PointFile(int32_t count, float z, int32_t written = -1) {
+    std::string bytes = Int32LE(count);
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int32_t i = 0; i < (written < 0 ? count : written); ++i)
+        for (float value : {corners[i % 4][0], corners[i % 4][1], z})
+            bytes += Int32LE(std::bit_cast<int32_t>(value));
+    return bytes;
+}
+
+uint32_t Read32(const std::string& bytes, std::size_t at, bool bigEndian) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t byte = static_cast<unsigned char>(bytes.at(at + i));
+        value |= byte << (bigEndian ? 8 * (3 - i) : 8 * i);
+    }
+    return value;
+}
+float ReadFloat(const std::string& bytes, std::size_t at, bool bigEndian) {
+    return std::bit_cast<float>(Read32(bytes, at, bigEndian));
+}
+
+class EptPlaybackTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        scene = temp.WriteBytes("sq.obj", "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n").string();
+        cache = temp.MakeFolder("cache").string();
+        for (int frame = 0; frame < 3; ++frame)
+            temp.WriteBytes("cache/sq_000" + std::to_string(frame) + ".ept", PointFile(4, float(frame)));
+    }
+
+    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
+
+    std::string scene;
+    std::string cache;
+};
+
+TEST_F(EptPlaybackTest, FillSavesTheSceneWithTheTrackItMade) {
+    EptOutcome filled = Run("fill " + Quoted(scene) + " " + Quoted(cache));
+    ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    EXPECT_EQ(filled.err, "");
+    const std::string saved = temp.File("sq.eptscene").string();
+    EXPECT_EQ(filled.out, "Sq: point-cache track from " + cache +
+                              ": 3 keys, frames 0 to 2; the object has 1 point-cache track\n" + saved +
+                              ": scene saved\n");
+
+    // A second fill adds a second track, as the filler does on every run; the person is told.
+    const std::string again = temp.File("again.eptscene").string();
+    EptOutcome twice =
+        Run("fill " + Quoted(saved) + " " + Quoted(cache) + " --object Sq -o " + Quoted(again));
+    ASSERT_EQ(twice.exitCode, 0) << twice.err;
+    EXPECT_NE(twice.out.find("the object has 2 point-cache tracks"), std::string::npos) << twice.out;
+    EptOutcome shown = Run("scene --json " + Quoted(again));
+    EXPECT_NE(shown.out.find("sq_0002.ept"), std::string::npos) << shown.out;
+}
+
+TEST_F(EptPlaybackTest, FillFailuresAreOneLine) {
+    temp.MakeFolder("empty");
+    temp.WriteBytes("empty/notes.txt", "no point files here");
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {"fill " + Quoted(scene) + " " + Quoted(temp.File("empty").string()), 1,
+         "holds no point files (suffix .ept): no track made"},
+        {"fill " + Quoted(temp.File("gone.obj").string()) + " " + Quoted(cache), 1, "gone.obj: no such file"},
+        {"fill " + Quoted(scene) + " " + Quoted(temp.File("nowhere").string()), 1, "nowhere: no such folder"},
+        {"fill " + Quoted(scene) + " " + Quoted(cache) + " --object Nobody", 1, "no object named \"Nobody\""},
+        {"fill " + Quoted(scene), 2, "CACHE_DIR is required"},
+    };
+    for (const Case& c : cases) {
+        EptOutcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.arguments << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << c.arguments << "\n" << outcome.err;
+    }
+    EXPECT_FALSE(temp.Exists("sq.eptscene"));
+}
+
+TEST_F(EptPlaybackTest, PlayWritesOBJFramesAtHalfSteps) {
+    const std::string out = temp.File("frames").string();
+    EptOutcome played =
+        Run("play " + Quoted(scene) + " --cache " + Quoted(cache) + " --step 0.5 --out " + Quoted(out));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_NE(played.out.find("played 5 frames in "), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("wrote 5 OBJ files of 1 animated object"), std::string::npos) << played.out;
+    // The blend between keys 0 and 1, with the scene's face.
+    EXPECT_EQ(ReadFileBytes(fs::path(out) / "Sq_0001.obj"),
+              "o Sq\nv 0 0 0.5\nv 1 0 0.5\nv 1 1 0.5\nv 0 1 0.5\nf 1 2 3 4\n");
+    EXPECT_TRUE(fs::exists(fs::path(out) / "Sq_0004.obj"));
+    EXPECT_FALSE(fs::exists(fs::path(out) / "Sq_0005.obj"));
+
+    // Without --out it only evaluates.
+    EptOutcome evaluated = Run("play " + Quoted(scene) + " --cache " + Quoted(cache));
+    ASSERT_EQ(evaluated.exitCode, 0) << evaluated.err;
+    EXPECT_NE(evaluated.out.find("played 3 frames in "), std::string::npos) << evaluated.out;
+    EXPECT_EQ(evaluated.out.find("wrote"), std::string::npos) << evaluated.out;
+}
+
+TEST_F(EptPlaybackTest, PlayWritesPC2AsOtherPackagesReadIt) {
+    const std::string out = temp.File("pc2").string();
+    EptOutcome played = Run("play " + Quoted(scene) + " --cache " + Quoted(cache) +
+                            " --frames 0.5:2 --step 0.5 --format pc2 --out " + Quoted(out));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::string bytes = ReadFileBytes(fs::path(out) / "Sq.pc2");
+    ASSERT_EQ(bytes.size(), 32u + 4 * 4 * 12);
+    EXPECT_EQ(bytes.substr(0, 12), std::string("POINTCACHE2\0", 12));
+    EXPECT_EQ(Read32(bytes, 12, false), 1u);       // version
+    EXPECT_EQ(Read32(bytes, 16, false), 4u);       // points
+    EXPECT_EQ(ReadFloat(bytes, 20, false), 0.5f);  // start frame
+    EXPECT_EQ(ReadFloat(bytes, 24, false), 0.5f);  // frames per sample
+    EXPECT_EQ(Read32(bytes, 28, false), 4u);       // samples: 0.5, 1, 1.5, 2
+    for (int sample = 0; sample < 4; ++sample) {
+        const std::size_t at = 32 + sample * 48;
+        EXPECT_EQ(ReadFloat(bytes, at + 12, false), 1.0f);                          // x of the second point
+        EXPECT_EQ(ReadFloat(bytes, at + 8, false), 0.5f * (sample + 1)) << sample;  // z of the first
+    }
+}
+
+TEST_F(EptPlaybackTest, PlayWritesMDDWithTimesAtTheDocumentsRate) {
+    const std::string out = temp.File("mdd").string();
+    EptOutcome played = Run("play " + Quoted(scene) + " --fps 10 --cache " + Quoted(cache) +
+                            " --format mdd --out " + Quoted(out));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::string bytes = ReadFileBytes(fs::path(out) / "Sq.mdd");
+    ASSERT_EQ(bytes.size(), 8u + 3 * 4 + 3 * 4 * 12);
+    EXPECT_EQ(Read32(bytes, 0, true), 3u);  // frames
+    EXPECT_EQ(Read32(bytes, 4, true), 4u);  // points
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FLOAT_EQ(ReadFloat(bytes, 8 + 4 * frame, true), frame / 10.0f);
+        EXPECT_EQ(ReadFloat(bytes, 20 + frame * 48 + 8, true), float(frame));  // z of the first point
+        EXPECT_EQ(ReadFloat(bytes, 20 + frame * 48 + 28, true), 1.0f);         // y of the third
+    }
+}
+
+TEST_F(EptPlaybackTest, PlayAndViewRefuseWhatCannotPlay) {
+    const std::string sceneWithCache = Quoted(scene) + " --cache " + Quoted(cache);
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {"play " + sceneWithCache + " --step 0", 2, "--step: must be above 0"},
+        {"play " + sceneWithCache + " --step -1", 2, "--step: must be above 0"},
+        {"play " + sceneWithCache + " --frames 3:1", 2, "the first frame comes after the last"},
+        {"play " + sceneWithCache + " --frames 3", 2, "give FIRST:LAST"},
+        {"play " + sceneWithCache + " --fps 0", 2, "--fps: must be above 0"},
+        {"play " + sceneWithCache + " --format fbx", 2, "fbx not in"},
+        {"view " + sceneWithCache + " --step 0", 2, "--step: must be above 0"},
+        {"play " + Quoted(temp.File("gone.eptscene").string()), 1, "gone.eptscene: no such file"},
+        {"play " + Quoted(scene), 1, "has no point-cache track to play"},
+        {"view " + Quoted(scene), 1, "has no point-cache track to play"},
+        {"play " + Quoted(scene) + " --cache " + Quoted(temp.MakeFolder("none").string()), 1,
+         "holds no point files"},
+        {"play " + sceneWithCache + " --format pc2 --out " + Quoted(scene), 1, "sq.obj: is not a folder"},
+    };
+    for (const Case& c : cases) {
+        EptOutcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.arguments << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << c.arguments << "\n" << outcome.err;
+    }
+}
+
+TEST_F(EptPlaybackTest, PlayWarnsOnceOfFilesTheTrackCannotPlay) {
+    // Two files of another point count than the square: one warning, naming the first.
+    temp.WriteBytes("cache/sq_0001.ept", PointFile(5, 1));
+    temp.WriteBytes("cache/sq_0002.ept", PointFile(6, 2));
+    EptOutcome mismatch = Run("play " + Quoted(scene) + " --cache " + Quoted(cache));
+    EXPECT_EQ(mismatch.exitCode, 0) << mismatch.err;
+    EXPECT_EQ(mismatch.err,
+              "ept: " + (fs::path(cache) / "sq_0001.ept").string() +
+                  ": holds 5 points where \"Sq\" has 4: the track writes nothing at the keys of "
+                  "such files\n");
+
+    // A file that announces four points and holds two.
+    temp.WriteBytes("cache/sq_0001.ept", PointFile(4, 1, 2));
+    temp.WriteBytes("cache/sq_0002.ept", PointFile(4, 2, 1));
+    EptOutcome cut = Run("play " + Quoted(scene) + " --cache " + Quoted(cache));
+    EXPECT_EQ(cut.exitCode, 0) << cut.err;
+    EXPECT_EQ(cut.err, "ept: " + (fs::path(cache) / "sq_0001.ept").string() +
+                           ": announces 4 points but holds only 2\n");
+}
+
+TEST_F(EptPlaybackTest, ViewWritesThePageBesideTheScene) {
+    EptOutcome filled = Run("fill " + Quoted(scene) + " " + Quoted(cache));
+    ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    EptOutcome viewed = Run("view " + Quoted(temp.File("sq.eptscene").string()) + " --step 0.5");
+    ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
+    const std::string page = temp.File("sq.html").string();
+    EXPECT_NE(viewed.out.find(page + ": view page, 5 frames of 4 points"), std::string::npos) << viewed.out;
+    EXPECT_NE(temp.ReadBytes("sq.html").find("<html"), std::string::npos);
+
+    EptOutcome named = Run("view " + Quoted(scene) + " --cache " + Quoted(cache) + " --frames 1:2 -o " +
+                           Quoted(temp.File("two.html").string()));
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_NE(named.out.find("2 frames of 4 points"), std::string::npos) << named.out;
+}
+
+TEST_F(EptPlaybackTest, DemoLeavesFramesPointFilesASceneAndAPage) {
+    const fs::path folder = temp.File("demo");
+    EptOutcome demo = Run("demo " + Quoted(folder.string()));
+    ASSERT_EQ(demo.exitCode, 0) << demo.out << demo.err;
+    EXPECT_EQ(demo.err, "");
+    for (const char* stage :
+         {"1. ", "2. ept convert", "3. ept fill", "4. ept play", "5. ept view", "Look at"})
+        EXPECT_NE(demo.out.find(stage), std::string::npos) << stage << "\n" << demo.out;
+    EXPECT_TRUE(fs::exists(folder / "frames" / "flag_0047.obj"));
+    EXPECT_TRUE(fs::exists(folder / "cache" / "flag_0047.ept"));
+    EXPECT_TRUE(fs::exists(folder / "flag.eptscene"));
+    EXPECT_TRUE(fs::exists(folder / "play" / "flag_0094.obj"));  // 0 to 47 at half steps
+    ASSERT_TRUE(fs::exists(folder / "flag.html"));
+    EXPECT_LT(fs::file_size(folder / "flag.html"), 5u * 1024 * 1024);
+    // The frames in between are blends the track made, not copies of the keys.
+    EXPECT_NE(ReadFileBytes(folder / "play" / "flag_0001.obj"),
+              ReadFileBytes(folder / "play" / "flag_0000.obj"));
+}
+
+}  // namespace
