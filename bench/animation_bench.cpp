@@ -2,118 +2,18 @@
 // same arithmetic on the same points. Each case times its baseline within the same iterations and
 // reports case time / baseline time as "ratio".
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <utility>
 #include <vector>
 
-#include "bench/against_baseline.h"
-#include "host/host.h"
-#include "host/path.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/messages.h"
-#include "hostapp/registry.h"
-#include "hostapp/scene.h"
-#include "sources/main.h"
-#include "sources/pointfile.h"
+#include "bench/track_playback.h"
 
 namespace {
 
-constexpr int32_t PointCacheId = 1002489;
-constexpr int32_t PathParameter = 1000;
-
-// The same blend as the track's, written as plainly as it goes.
-void PlainBlend(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b, float x,
-                std::vector<EptPoint>& out) {
-    const float w = static_cast<float>(1.0 - double{x});
-    const std::size_t n = out.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i].x = static_cast<float>(double{w} * a[i].x + double{x * b[i].x});
-        out[i].y = static_cast<float>(double{w} * a[i].y + double{x * b[i].y});
-        out[i].z = static_cast<float>(double{w} * a[i].z + double{x * b[i].z});
-    }
-    benchmark::DoNotOptimize(out.data());
-}
-
-std::vector<EptPoint> Frame(int32_t points, int frame) {
-    std::vector<EptPoint> values(points);
-    for (int32_t i = 0; i < points; ++i)
-        values[i] = {i * 0.5f + frame, -i * 0.25f, i * 0.125f + 1.0f - frame};
-    return values;
-}
-
-// One host with the module started and registered, one mesh with a track of `frames` keys whose
-// point files lie in a folder of their own.
-class Playback {
-public:
-    Playback(int32_t points, int frames) : points_(points) {
-        hostapp::ResetHost();
-        host::BindInterface(hostapp::HostInterface());
-        hostapp::messages::SetEcho(false);
-        if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(hostapp::HostInterface()), 0,
-                        EPT_MODULE_FILE) != 1 ||
-            module_main(EPT_ACTION_MESSAGE, EPT_MESSAGE_LOAD_RESOURCES, 0, nullptr) != 1 ||
-            module_main(EPT_ACTION_REGISTER, 0, 0, nullptr) != 1) {
-            std::abort();
-        }
-        const EptHostInterface& table = *hostapp::HostInterface();
-        document_ = hostapp::scene::CreateDocument();
-        mesh_ = hostapp::scene::AddObject(document_, nullptr, EPT_OBJECT_MESH, "Cube", Frame(points, 0));
-
-        track_ = table.AllocateTrack(PointCacheId);
-        sequence_ = table.AllocateSequence(PointCacheId);
-        hostapp::scene::SetParameter(sequence_, PathParameter, folder_.File(""));
-        for (int f = 0; f < frames; ++f) {
-            const std::string name = "frame_" + std::to_string(f) + ".ept";
-            files_.push_back(folder_.File(name.c_str()));
-            std::vector<EptPoint>& meshPoints = hostapp::scene::Points(mesh_);
-            meshPoints = Frame(points, f);
-            ept::WritePointFile(mesh_, host::Path(host::Text(files_.back().c_str())));
-            EptNode* key = table.AllocateKey(PointCacheId);
-            hostapp::scene::SetParameter(key, PathParameter, name);
-            table.SetKeyTime(key, EptTime{static_cast<float>(f), 30.0f});
-            table.InsertKey(sequence_, key);
-            keys_.push_back(key);
-        }
-        table.InsertSequence(track_, sequence_, EPT_INSERT_SEQUENCE);
-        table.InsertTrack(mesh_, track_);
-        evaluate_ = hostapp::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId)->Evaluate;
-    }
-
-    ~Playback() {
-        hostapp::scene::FreeAllNodes();
-        hostapp::registry::DestroyCommandObjects();
-        module_main(EPT_ACTION_END, 0, 0, nullptr);
-    }
-
-    void Evaluate(int first, float x) {
-        evaluate_(hostapp::scene::ModuleObject(track_), 0, document_, mesh_, sequence_, 0, 0, 0, x,
-                  keys_[first], keys_[first + 1], 0);
-        benchmark::DoNotOptimize(hostapp::scene::Points(mesh_).data());
-    }
-
-    bool Holds(const std::vector<EptPoint>& expected) const {
-        const std::vector<EptPoint>& now = hostapp::scene::Points(mesh_);
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            if (now[i].x != expected[i].x || now[i].y != expected[i].y || now[i].z != expected[i].z)
-                return false;
-        return true;
-    }
-
-    int32_t PointCount() const { return points_; }
-    const std::string& File(int frame) const { return files_[frame]; }
-    int Frames() const { return static_cast<int>(files_.size()); }
-
-private:
-    int32_t points_;
-    ept_bench::ScratchFolder folder_;
-    EptDocument* document_ = nullptr;
-    EptObject* mesh_ = nullptr;
-    EptNode* track_ = nullptr;
-    EptNode* sequence_ = nullptr;
-    std::vector<EptNode*> keys_;
-    std::vector<std::string> files_;
-    EptTrackEvaluateEntry evaluate_ = nullptr;
-};
+using ept_bench::Frame;
+using ept_bench::PlainBlend;
+using ept_bench::Playback;
 
 // The same two keys, a new x each time: the slots hold their files, so only the blend runs.
 void BM_BlendOfACacheHit(benchmark::State& state) {

@@ -107,8 +107,7 @@ void BM_ConvertFolder(benchmark::State& state) {
         bytes += static_cast<int64_t>(std::filesystem::file_size(file));
     std::filesystem::create_directories(Shared().Target());
     ept_bench::AgainstBaseline(state, bytes, ConvertFolder, LoadEveryFileWithLoadObj);
-    if (std::filesystem::file_size(Shared().Target() + "/frame_1000.ept") !=
-        4 + 12 * uint64_t{PointsPerFile})
+    if (std::filesystem::file_size(Shared().Target() + "/frame_1000.ept") != 4 + 12 * uint64_t{PointsPerFile})
         std::abort();
 }
 

@@ -154,6 +154,74 @@ TEST_F(EptImportTest, Pc2AndMddSamplesBecomeNumberedPointFilesBitForBitInTheFill
     }
 }
 
+// Floats a careless copy or a text format changes: -0, subnormals of both signs, the smallest normal,
+// the largest float, values with no short decimal. Playback at a key's frame blends it with the
+// next key at weight 0, adding 0 x the next coordinate: -0 stays -0 only when that coordinate is
+// negative too (-0 + 0 is +0), and a NaN or infinity in the next key makes the sum NaN. So every -0
+// here is followed by a negative, and NaN and infinities are left out (they come back as they went
+// in only in the last sample).
+Samples PlayableOddSamples(int count, int points) {
+    constexpr uint32_t Odd[] = {0x80000000, 0x00000001, 0x807FFFFF, 0x00800000, 0x7F7FFFFF,
+                                0x3DCCCCCD, 0xC2F6E979, 0x00400000, 0x40490FDB, 0xFF7FFFFF};
+    constexpr uint32_t NegativeSubnormal = 0x80000001;
+    Samples samples(count);
+    for (int s = 0; s < count; ++s)
+        for (int i = 0; i < 3 * points; ++i) {
+            const bool afterMinusZero = s > 0 && samples[s - 1][i] == 0x80000000;
+            samples[s].push_back(afterMinusZero ? NegativeSubnormal : Odd[(7 * s + i) % std::size(Odd)]);
+        }
+    return samples;
+}
+
+// A PC2 or MDD file as the format has it, the samples' bits only: PC2 little-endian after its
+// 32-byte header, MDD big-endian after its counts and one time per frame.
+Samples DecodeCache(const std::string& bytes, bool mdd) {
+    auto at = [&](std::size_t i) {
+        uint32_t value = 0;
+        for (int b = 0; b < 4; ++b)
+            value |= uint32_t{static_cast<unsigned char>(bytes.at(i + b))} << (mdd ? 8 * (3 - b) : 8 * b);
+        return value;
+    };
+    const uint32_t points = mdd ? at(4) : at(16);
+    const uint32_t count = mdd ? at(0) : at(28);
+    const std::size_t first = mdd ? 8 + 4 * std::size_t{count} : 32;
+    EXPECT_EQ(bytes.size(), first + 12 * std::size_t{points} * count);
+    Samples samples(count);
+    for (uint32_t s = 0; s < count; ++s)
+        for (uint32_t i = 0; i < 3 * points; ++i) samples[s].push_back(at(first + 4 * (3 * points * s + i)));
+    return samples;
+}
+
+// Another package's cache, imported into point files, filled onto a mesh of its point count and
+// played back into the same format, comes back bit for bit.
+TEST_F(EptImportTest, Pc2AndMddPlayBackBitForBitAfterImportAndFill) {
+    constexpr int Points = 4;
+    const Samples samples = PlayableOddSamples(6, Points);
+    temp.WriteBytes("walk.pc2", Pc2Bytes(Points, 0.0f, 1.0f, 6, samples));
+    std::vector<float> times;
+    for (int i = 0; i < 6; ++i) times.push_back(static_cast<float>(i) / 30.0f);
+    temp.WriteBytes("walk.mdd", MddBytes(6, Points, times, samples));
+    temp.WriteBytes("square.obj", "o Square\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+
+    for (const char* format : {"pc2", "mdd"}) {
+        SCOPED_TRACE(format);
+        const std::string cache = std::string("walk.") + format;
+        const std::string points = std::string("points_") + format;
+        const std::string scene = std::string("square_") + format + ".eptscene";
+        const std::string played = std::string("played_") + format;
+        for (const std::string& arguments :
+             {"import " + Quoted(cache) + " " + Quoted(points),
+              "fill " + Quoted("square.obj") + " " + Quoted(points) + " -o " + Quoted(scene),
+              "play " + Quoted(scene) + " --format " + format + " --out " + Quoted(played)}) {
+            const Outcome outcome = Run(arguments);
+            ASSERT_EQ(outcome.exitCode, 0) << arguments << "\n" << outcome.err;
+            EXPECT_EQ(outcome.err, "") << arguments;
+        }
+        const std::string bytes = temp.ReadBytes(played + "/Square." + format);
+        EXPECT_EQ(DecodeCache(bytes, std::string(format) == "mdd"), samples);
+    }
+}
+
 TEST_F(EptImportTest, TheNameIsMadeSafeAndNeverLeavesTheFolder) {
     const Samples samples = AwkwardSamples(2, 1);
     temp.WriteBytes("c.pc2", Pc2Bytes(1, 0.0f, 1.0f, 2, samples));

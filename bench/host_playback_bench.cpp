@@ -1,0 +1,79 @@
+// `ept play` without --out, process start and loading left out: the host's playback routine prepares
+// the scene once (an OBJ mesh and a track filled from a folder, as --cache does), then each iteration
+// evaluates one frame further on, so that both of the track's slots take the next files. Its baseline
+// is the module's own playback step on the same files, the track evaluated directly as in
+// animation_bench; "ratio" is the host's time per step over the module's, its overhead per step.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/track_playback.h"
+#include "hostapp/playback.h"
+
+namespace {
+
+// The mesh of the cache's first frame as an OBJ file, with a triangle so it loads as a mesh.
+void WriteObj(const std::string& file, const std::vector<EptPoint>& points) {
+    std::ofstream out(file, std::ios::binary);
+    out << "o Cube\n";
+    char number[32];
+    for (const EptPoint& point : points) {
+        out << 'v';
+        for (float value : {point.x, point.y, point.z})
+            out << ' '
+                << std::string_view(number,
+                                    std::to_chars(number, number + sizeof number, value).ptr - number);
+        out << '\n';
+    }
+    out << "f 1 2 3\n";
+    if (!out) std::abort();
+}
+
+void BM_PlayStepAgainstTheModulesStep(benchmark::State& state) {
+    constexpr int32_t PointCount = 100'000;
+    constexpr int FrameCount = 16;
+    ept_bench::Playback module(PointCount, FrameCount);
+    const std::string folder = std::filesystem::path(module.File(0)).parent_path().string();
+    ept_bench::ScratchFolder sceneFolder;
+    const std::string scene = sceneFolder.File("cube.obj");
+    WriteObj(scene, ept_bench::Frame(PointCount, 0));
+
+    hostapp::playback::Request request;
+    request.scene = scene;
+    request.cache = folder;
+    hostapp::playback::Prepared prepared;
+    std::ostringstream out, err;
+    if (hostapp::playback::Prepare(request, prepared, out, err) != hostapp::playback::Done) {
+        std::cerr << err.str();
+        std::abort();
+    }
+    hostapp::playback::FrameSink nothing;
+    int frame = 0;
+    ept_bench::AgainstBaseline(
+        state, 2 * (4 + 12 * int64_t{PointCount}),
+        [&] {
+            const double at = frame + 0.5;
+            if (!hostapp::playback::Evaluate(prepared.document, {at, at, 1}, nothing)) std::abort();
+        },
+        [&] {
+            module.Evaluate(frame, 0.5f);
+            frame = (frame + 1) % (FrameCount - 1);
+        });
+    // The last step of both evaluated the same frame: the same points, or the host played something else.
+    if (!module.Holds(hostapp::scene::Points(hostapp::scene::Objects(prepared.document).front())))
+        std::abort();
+    hostapp::scene::FreeDocument(prepared.document);
+}
+
+BENCHMARK(BM_PlayStepAgainstTheModulesStep)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
