@@ -35,7 +35,7 @@ void CopyPoints(const Point* source, int32_t count, EptPoint* out) {
 
 // The weight of the first key is taken once, from the double 1.0; x times the second coordinate is
 // rounded to float before the sum, which is made in double and rounded to float. x = 0 and x = 1 so
-// give either file's finite coordinates exactly, but for the sign of a zero (0 * -0 adds +0) and a
+// give either file's finite coordinates exactly, but for the sign of a zero (-0 + 0 is +0) and a
 // coordinate whose partner is NaN or infinite (0 * inf is NaN): the arithmetic is the format's.
 void BlendPoints(const Point* first, const Point* second, float x, int32_t count, EptPoint* out) {
     const float w = static_cast<float>(1.0 - static_cast<double>(x));
