@@ -21,6 +21,7 @@ ReplacingWriter::~ReplacingWriter() { Abandon(); }
 bool ReplacingWriter::Open(const std::string& target) {
     Abandon();
     error_.clear();
+    errorNumber_ = 0;
     failed_ = false;
     plan_ = WriteTarget{};
     int refusal = faults::WriteRefusal(target);
@@ -43,7 +44,10 @@ bool ReplacingWriter::Open(const std::string& target) {
 }
 
 bool ReplacingWriter::Fail(const std::string& what, int error) {
-    if (!failed_) error_ = what + ": " + std::strerror(error);
+    if (!failed_) {
+        error_ = what + ": " + std::strerror(error);
+        errorNumber_ = error;
+    }
     failed_ = true;
     return false;
 }

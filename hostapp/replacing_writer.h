@@ -27,6 +27,8 @@ public:
     void Abandon();
 
     const std::string& Error() const { return error_; }
+    // The errno behind Error(), for callers that word the failure their own way; 0 before one.
+    int ErrorNumber() const { return errorNumber_; }
 
 private:
     bool Fail(const std::string& what, int error);
@@ -36,6 +38,7 @@ private:
     std::string buffer_;
     std::string error_;
     int fd_ = -1;
+    int errorNumber_ = 0;
     bool failed_ = false;
 };
 
