@@ -115,4 +115,11 @@ void ReplacingWriter::Abandon() {
     buffer_.clear();
 }
 
+bool ReplaceFile(const std::string& file, std::string_view bytes, std::string& error) {
+    ReplacingWriter writer;
+    if (writer.Open(file) && writer.Write(bytes.data(), bytes.size()) && writer.Commit()) return true;
+    error = file + ": " + writer.Error();
+    return false;
+}
+
 }  // namespace hostapp

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "hostapp/partial_files.h"
 
@@ -41,5 +42,8 @@ private:
     int errorNumber_ = 0;
     bool failed_ = false;
 };
+
+// The whole of file replaced by bytes, as above. False, with "<file>: <reason>" in error, when it fails.
+bool ReplaceFile(const std::string& file, std::string_view bytes, std::string& error);
 
 }  // namespace hostapp
