@@ -184,10 +184,12 @@ void FreeBinaryFile(EptBinaryFile* file) {
 // Error-report code 2 asks the host to tell of a failed open. The line goes to the host's own
 // diagnostics (and standard error), not to the module's message log: the user learns which file,
 // while the module's output stays as the module made it.
-void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mode, const char* reason) {
+void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mode, const char* reason,
+                       std::uint64_t journalId = 0) {
     if (errorReport != EPT_FILE_REPORT_ERRORS) return;
     messages::Diagnose((name.empty() ? std::string("a file without a name") : name) + ": cannot open for " +
                        (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " + reason);
+    if (WrittenFile* entry = JournalEntry(journalId)) entry->failedOpenReported = true;
 }
 
 int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, int32_t errorReport,
@@ -207,13 +209,13 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
     }
     const std::uint64_t journalId = mode == EPT_FILE_WRITE ? StartJournalEntry(name) : 0;
     if (const int refusal = mode == EPT_FILE_READ ? faults::ReadRefusal(name) : faults::WriteRefusal(name)) {
-        ReportOpenFailure(errorReport, name, mode, std::strerror(refusal));
+        ReportOpenFailure(errorReport, name, mode, std::strerror(refusal), journalId);
         return 0;
     }
     WriteTarget target;
     if (mode == EPT_FILE_WRITE) {
         if (const int refusal = PlanWrite(name, target)) {
-            ReportOpenFailure(errorReport, name, mode, std::strerror(refusal));
+            ReportOpenFailure(errorReport, name, mode, std::strerror(refusal), journalId);
             return 0;
         }
     }
@@ -227,13 +229,13 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         } while (fd < 0 && errno == EINTR);
     }
     if (fd < 0) {
-        ReportOpenFailure(errorReport, name, mode, std::strerror(errno));
+        ReportOpenFailure(errorReport, name, mode, std::strerror(errno), journalId);
         return 0;
     }
     struct stat status;
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        ReportOpenFailure(errorReport, name, mode, std::strerror(EISDIR));
+        ReportOpenFailure(errorReport, name, mode, std::strerror(EISDIR), journalId);
         return 0;
     }
     file->partialPath = std::move(target.partialPath);

@@ -22,8 +22,9 @@ std::uint64_t DiskReads();
 // One file the module opened, or tried to open, for writing.
 struct WrittenFile {
     std::string path;
-    bool opened;    // the open succeeded
-    bool complete;  // opened, and every write and the close succeeded
+    bool opened;                      // the open succeeded
+    bool complete;                    // opened, and every write and the close succeeded
+    bool failedOpenReported = false;  // the host's diagnostics named it and why the open failed
 };
 // Every such file since the last reset or clear, in the order of the opens, so that the command
 // line can name each file that was not written whole: the module itself is never told.

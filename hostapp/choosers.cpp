@@ -34,14 +34,17 @@ const char* ModeWord(int32_t mode) {
     }
 }
 
-// One line on the terminal; an empty line or the end of input cancels.
+// One line on the terminal; an empty line or the end of input cancels. A relative answer is taken
+// from the working folder and given back in full, as a chooser answers a full path.
 std::optional<std::string> AskTerminal(const Request& request) {
     std::cerr << (request.title.empty() ? "Choose" : request.title) << " (" << ModeWord(request.mode) << ")";
     if (!request.proposed.empty()) std::cerr << " [" << request.proposed << "]";
     std::cerr << ", empty to cancel: " << std::flush;
     std::string line;
     if (!std::getline(std::cin, line) || line.empty()) return std::nullopt;
-    return line;
+    std::error_code failure;
+    std::filesystem::path absolute = std::filesystem::absolute(line, failure).lexically_normal();
+    return failure ? line : absolute.string();
 }
 
 int32_t SelectFile(EptPath* inOut, int32_t /*fileType*/, int32_t mode, const EptText* title) {
@@ -61,6 +64,7 @@ int32_t SelectFile(EptPath* inOut, int32_t /*fileType*/, int32_t mode, const Ept
         answer = (std::filesystem::path(*answer) / std::filesystem::path(proposed).filename()).string();
     SetPath(inOut, *answer);
     state.requests.back().confirmed = true;
+    state.requests.back().answer = std::move(*answer);
     return 1;
 }
 

@@ -29,6 +29,7 @@ Command AddFill(CLI::App& ept);
 Command AddPlay(CLI::App& ept);
 Command AddView(CLI::App& ept);
 Command AddDemo(CLI::App& ept);
+Command AddBrowse(CLI::App& ept);
 
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);

@@ -13,9 +13,9 @@
 #include "hostapp/choosers.h"
 #include "hostapp/cli.h"
 #include "hostapp/folders.h"
-#include "hostapp/obj_document.h"
 #include "hostapp/registry.h"
 #include "hostapp/scene.h"
+#include "hostapp/scene_input.h"
 
 namespace hostapp::cli {
 namespace {
@@ -64,15 +64,10 @@ EptDocument* ScratchScene(const std::string& meshFile, EptObject*& mesh) {
         mesh = scene::AddObject(document, nullptr, MeshObjectType, "check", {{0.0f, 0.0f, 0.0f}});
         return document;
     }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(meshFile, error)) {
-        std::cerr << "ept: " << meshFile << ": "
-                  << (std::filesystem::exists(meshFile, error) ? "is not a file" : "no such file") << "\n";
-        return nullptr;
-    }
-    EptDocument* document = LoadObjDocument(meshFile);
+    std::string error;
+    EptDocument* document = LoadSceneInput(meshFile, error);
     if (!document) {
-        std::cerr << "ept: " << meshFile << ": cannot be loaded as an OBJ document\n";
+        std::cerr << "ept: " << error << "\n";
         return nullptr;
     }
     mesh = FirstMesh(scene::Objects(document));
@@ -149,7 +144,8 @@ Command AddCheck(CLI::App& ept) {
     command->add_option("CACHE_DIR", options->folder, "the folder of point files")->required();
     command->add_option(
         "--mesh", options->mesh,
-        "an OBJ scene whose first mesh object the files are for: its point count is checked too");
+        "a scene (saved, or an OBJ file) whose first mesh object the files are for: its point count is "
+        "checked too");
     command->add_flag("--json", options->json, "the same report as JSON, for scripts");
     AddModuleOption(*command, options->modulePath);
     return {command, [options] { return RunCheck(*options); }};

@@ -66,7 +66,9 @@ bool ReportWrites(std::ostream& out, std::ostream& err) {
     std::map<std::string, int> completions;
     for (const WrittenFile& file : WriteJournal()) {
         if (!file.complete) {
-            err << "ept: " << file.path << ": " << write_report::Failure(file) << "\n";
+            // The host has named a file that did not open, and why: a second line would only repeat it.
+            if (!file.failedOpenReported)
+                err << "ept: " << file.path << ": " << write_report::Failure(file) << "\n";
             whole = false;
             continue;
         }

@@ -1,4 +1,5 @@
 // ept: the point-cache module run inside a small host of its own, from the command line.
+#include <string>
 #include <vector>
 
 #include "hostapp/cli.h"
@@ -6,12 +7,22 @@
 int main(int argc, char** argv) {
     CLI::App ept{"ept: loads the point-cache module into a small host and runs it from the command line"};
     ept.require_subcommand(1);
+    // A usage error is one line too, as every other problem: the command, what is wrong, where help is.
+    ept.failure_message([](const CLI::App* app, const CLI::Error& error) {
+        std::string command = "ept";
+        for (const CLI::App* chosen = app; !chosen->get_subcommands().empty();) {
+            chosen = chosen->get_subcommands().front();
+            command += " " + chosen->get_name();
+        }
+        return "ept: " + (command == "ept" ? std::string("command line") : command.substr(4)) + ": " +
+               error.what() + " (see " + command + " --help)\n";
+    });
     // In the order --help lists them.
     std::vector<hostapp::cli::Command> commands{
         hostapp::cli::AddPlugins(ept), hostapp::cli::AddExport(ept), hostapp::cli::AddConvert(ept),
-        hostapp::cli::AddImport(ept),  hostapp::cli::AddScene(ept),  hostapp::cli::AddFill(ept),
-        hostapp::cli::AddPlay(ept),    hostapp::cli::AddView(ept),   hostapp::cli::AddCheck(ept),
-        hostapp::cli::AddDemo(ept),
+        hostapp::cli::AddImport(ept),  hostapp::cli::AddScene(ept),  hostapp::cli::AddBrowse(ept),
+        hostapp::cli::AddFill(ept),    hostapp::cli::AddPlay(ept),   hostapp::cli::AddView(ept),
+        hostapp::cli::AddCheck(ept),   hostapp::cli::AddDemo(ept),
     };
     try {
         ept.parse(argc, argv);

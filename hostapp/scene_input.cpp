@@ -7,12 +7,23 @@
 #include "hostapp/scene_file.h"
 
 namespace hostapp {
+namespace {
 
-EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
+bool HasSceneSuffix(const std::string& path) {
+    return std::filesystem::path(path).extension() == ".eptscene";
+}
+
+std::string AbsoluteFile(const std::string& path) {
     std::error_code failure;
     std::filesystem::path absolute = std::filesystem::absolute(path, failure).lexically_normal();
-    std::string file = failure ? path : absolute.string();
-    if (absolute.extension() == ".eptscene") return LoadScene(file, error);
+    return failure ? path : absolute.string();
+}
+
+}  // namespace
+
+EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
+    const std::string file = AbsoluteFile(path);
+    if (HasSceneSuffix(file)) return LoadScene(file, error);
 
     std::string contents;
     if (!ReadWholeFile(file, contents)) {
@@ -27,6 +38,12 @@ EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
         error = file + ": " + error;
     }
     return nullptr;
+}
+
+bool IsSavedSceneInput(const std::string& path) {
+    const std::string file = AbsoluteFile(path);
+    std::string contents;
+    return HasSceneSuffix(file) || (ReadWholeFile(file, contents) && LooksLikeScene(contents));
 }
 
 }  // namespace hostapp

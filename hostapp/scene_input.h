@@ -14,4 +14,8 @@ namespace hostapp {
 // folder, is neither a saved scene nor OBJ, or cannot be loaded as the one it looks like.
 EptDocument* LoadSceneInput(const std::string& path, std::string& error);
 
+// Whether LoadSceneInput takes the file for a saved scene (by its suffix or its content) rather than
+// for OBJ; false also for a file it cannot read.
+bool IsSavedSceneInput(const std::string& path);
+
 }  // namespace hostapp

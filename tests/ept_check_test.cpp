@@ -139,7 +139,7 @@ TEST_F(EptCheckTest, NoReportMeansExitTwoAndOneLine) {
         {"a missing mesh", "check " + Folder("cache") + " --mesh " + Folder("none.obj"), 2,
          "none.obj: no such file"},
         {"a mesh that is no OBJ", "check " + Folder("cache") + " --mesh " + Folder("cache/a_1.ept"), 2,
-         "cannot be loaded as an OBJ document"},
+         "neither a saved scene nor an OBJ file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/host_fixture.h"
 
@@ -218,6 +220,119 @@ TEST_F(EptCliTest, ExportTakesASavedScene) {
     EXPECT_EQ(outcome.out, temp.File("rig/Arm.ept").string() + ": 2 points\n" +
                                temp.File("rig/Leg.ept").string() + ": 2 points\n");
     EXPECT_EQ(temp.ReadBytes("rig/Leg.ept"), PointFileBytes(SecondFrame));
+}
+
+}  // namespace
+
+#include "hostapp/scene.h"
+#include "hostapp/scene_file.h"
+#include "tests/support/ept_program.h"
+
+namespace {
+
+// Every file under folder with its bytes, to show that a run wrote nothing.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files[entry.path().string()] =
+            entry.is_regular_file() ? ept_test::ReadFileBytes(entry.path()) : "(folder)";
+    return files;
+}
+
+// Input of the wrong kind to every command: one line naming the file or thing and what is wrong, a
+// failing exit (2 for a misuse, and for ept check, whose 1 is a finding), nothing written.
+class EptBadInputTest : public HostTest {};
+
+TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
+    const std::filesystem::path in = temp.MakeFolder("in");
+    auto file = [&](const char* name) { return (in / name).string(); };
+    temp.MakeFolder("in/folder");
+    temp.WriteBytes("in/frames/walk_1.obj", "o Walk\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    temp.WriteBytes("in/cache/walk_1.ept", ept_test::PointFileBytes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    temp.WriteBytes("in/tri.obj", "o Tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    temp.WriteBytes("in/notes.txt", "take 3\n");
+    EptDocument* document = hostapp::scene::CreateDocument();
+    hostapp::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Still", {{0, 0, 0}, {1, 2, 3}});
+    std::string error;
+    ASSERT_TRUE(hostapp::SaveScene(document, file("still.eptscene"), error)) << error;
+    const std::string whole = ept_test::ReadFileBytes(file("still.eptscene"));
+    temp.WriteBytes("in/cut.eptscene", whole.substr(0, whole.size() / 2));
+    temp.WriteBytes("in/cut.json", whole.substr(0, whole.size() / 2));
+    const std::string out = file("out");   // a target that must not appear
+    std::string pc2("POINTCACHE2\0", 12);  // one point over one sample
+    for (uint32_t word : {1u, 1u, 0u, 0x3f800000u, 1u, 0u, 0u, 0u})
+        for (int shift = 0; shift < 32; shift += 8) pc2.push_back(static_cast<char>(word >> shift & 0xFF));
+    temp.WriteBytes("in/walk.pc2", pc2);
+
+    using ept_test::Quoted;
+    struct Case {
+        std::string arguments;
+        std::string thing;
+        const char* reason;
+        int exitCode;
+    };
+    std::vector<Case> cases = {
+        // A folder where a file is expected, and the reverse.
+        {"export " + Quoted(file("folder")) + " -o " + Quoted(out + "/x.ept"), file("folder"),
+         "a folder, not a file", 1},
+        {"scene " + Quoted(file("folder")), file("folder"), "a folder, not a file", 1},
+        {"browse " + Quoted(file("folder")) + " --key 0 --choose " + Quoted(file("cache/walk_1.ept")),
+         file("folder"), "a folder, not a file", 1},
+        {"check " + Quoted(file("cache")) + " --mesh " + Quoted(file("folder")), file("folder"),
+         "a folder, not a file", 2},
+        {"plugins --module " + Quoted(file("folder")), file("folder"), "cannot load the module", 1},
+        {"convert " + Quoted(file("notes.txt")) + " " + Quoted(out), file("notes.txt"), "is not a folder", 1},
+        {"convert " + Quoted(file("frames")) + " " + Quoted(file("notes.txt")), file("notes.txt"),
+         "is not a folder", 1},
+        {"export " + Quoted(file("tri.obj")) + " -o " + Quoted(file("notes.txt/x.ept")),
+         file("notes.txt/x.ept"), "cannot open for writing: Not a directory", 1},
+        {"check " + Quoted(file("notes.txt")), file("notes.txt"), "cannot be listed as a folder", 2},
+        // A scene of the wrong kind.
+        {"browse " + Quoted(file("tri.obj")) + " --sequence --choose " + Quoted(file("cache")),
+         file("tri.obj"), "is an OBJ file, which holds no tracks", 1},
+        {"browse " + Quoted(file("still.eptscene")) + " --key 0 --choose " + Quoted(file("cache/walk_1.ept")),
+         file("still.eptscene"), "no mesh object has a point-cache track", 1},
+        {"browse " + Quoted(file("notes.txt")) + " --key 0", file("notes.txt"),
+         "neither a saved scene nor an OBJ", 1},
+        {"browse " + Quoted(file("cut.eptscene")) + " --key 0", file("cut.eptscene"), "cut short", 1},
+        {"scene " + Quoted(file("notes.txt")), file("notes.txt"), "neither a saved scene nor an OBJ", 1},
+        {"scene " + Quoted(file("cut.eptscene")), file("cut.eptscene"), "cut short", 1},
+        {"scene " + Quoted(file("cut.json")), file("cut.json"), "cut short", 1},
+        {"export " + Quoted(file("cut.eptscene")) + " -o " + Quoted(out + ".ept"), file("cut.eptscene"),
+         "cut short", 1},
+        {"export " + Quoted(file("notes.txt")) + " -o " + Quoted(out + ".ept"), file("notes.txt"),
+         "neither a saved scene nor an OBJ", 1},
+        {"check " + Quoted(file("cache")) + " --mesh " + Quoted(file("cut.json")), file("cut.json"),
+         "cut short", 2},
+        // Misuse.
+        {"browse " + Quoted(file("still.eptscene")), "browse", "Exactly 1 option from [--key,--sequence]", 2},
+        {"convert " + Quoted(file("frames")), "convert", "TARGET_DIR is required", 2},
+        {"plugins extra", "plugins", "not expected: extra", 2},
+        {"", "command line", "A subcommand is required", 2},
+    };
+    // No module, or a file that is none, for every command that loads one.
+    for (const std::string& module : {file("nowhere/ept_module.so"), file("notes.txt")}) {
+        const std::string option = " --module " + Quoted(module);
+        for (const std::string& command :
+             {std::string("plugins"), "scene " + Quoted(file("tri.obj")),
+              "browse " + Quoted(file("still.eptscene")) + " --sequence --choose " + Quoted(file("cache")),
+              "export " + Quoted(file("tri.obj")) + " -o " + Quoted(out + ".ept"),
+              "convert " + Quoted(file("frames")) + " " + Quoted(out),
+              "import " + Quoted(file("walk.pc2")) + " " + Quoted(out)})
+            cases.push_back({command + option, module, "cannot load the module", 1});
+        cases.push_back({"check " + Quoted(file("cache")) + option, module, "cannot load the module", 2});
+    }
+
+    const auto before = Snapshot(in);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ept_test::EptOutcome outcome = ept_test::RunEpt(c.arguments, temp);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        ExpectOneErrorLineAbout(outcome.err, c.thing);
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(Snapshot(in), before) << "nothing written";
+    }
 }
 
 }  // namespace

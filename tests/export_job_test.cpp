@@ -10,6 +10,7 @@
 #include "hostapp/choosers.h"
 #include "hostapp/export_job.h"
 #include "hostapp/faults.h"
+#include "hostapp/messages.h"
 #include "hostapp/scene.h"
 #include "tests/support/module_fixture.h"
 
@@ -108,9 +109,12 @@ TEST_F(ExportJobTest, AJobNotDoneWholeSaysWhyAndFails) {
     const Outcome unwritable = Export({"", "Body", false, blocked.string()});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_EQ(unwritable.out, "");
-    EXPECT_EQ(unwritable.err, "ept: " + (blocked / "Arm.ept").string() + ": cannot be opened for writing\n" +
-                                  "ept: " + (blocked / "Leg.ept").string() +
-                                  ": cannot be opened for writing\n");
+    // The host names each file that did not open, and why; the job adds no second line for it.
+    EXPECT_EQ(unwritable.err, "");
+    EXPECT_EQ(hostapp::messages::Diagnostics(),
+              (std::vector<std::string>{
+                  (blocked / "Arm.ept").string() + ": cannot open for writing: Permission denied",
+                  (blocked / "Leg.ept").string() + ": cannot open for writing: Permission denied"}));
 
     const Outcome uncreatable = Export({"", std::nullopt, true, (blocked / "new").string()});
     EXPECT_EQ(uncreatable.exitCode, 1);
