@@ -131,4 +131,44 @@ bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* point
     return writer.Write(bytes.data(), bytes.size());
 }
 
+void FrameWriter::Expect(int32_t pointCount, std::size_t frameCount) {
+    error_.clear();
+    failed_ = false;
+    added_ = 0;
+    pointCount_ = pointCount;
+    frameCount_ = frameCount;
+}
+
+bool FrameWriter::Fail(std::string reason) {
+    if (!failed_) error_ = std::move(reason);
+    failed_ = true;
+    out_.Abandon();
+    return false;
+}
+
+bool FrameWriter::Begin(const std::string& file, const std::string& header) {
+    if (!out_.Open(file)) return Fail(out_.Error());
+    return out_.Write(header.data(), header.size()) || Fail(out_.Error());
+}
+
+bool FrameWriter::Add(const EptPoint* points, std::size_t count) {
+    if (failed_) return false;
+    if (count != static_cast<std::size_t>(pointCount_)) {
+        return Fail(std::string("a ") + unit_ + " of " + std::to_string(count) + " points in a cache of " +
+                    std::to_string(pointCount_));
+    }
+    if (added_ == frameCount_) return Fail(std::string("more ") + unit_ + "s than the header announces");
+    ++added_;
+    return WritePoints(out_, order_, points, count) || Fail(out_.Error());
+}
+
+bool FrameWriter::Finish() {
+    if (failed_) return false;
+    if (added_ != frameCount_) {
+        return Fail(std::to_string(added_) + " " + unit_ + "s of the " + std::to_string(frameCount_) +
+                    " announced");
+    }
+    return out_.Commit() || Fail(out_.Error());
+}
+
 }  // namespace hostapp::cache_io

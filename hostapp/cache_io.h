@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,46 @@ bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<Ept
                 std::string& error);
 // Writes count points in the given byte order.
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count);
+
+// Runs read (a reader of one format) with error and warning cleared; memory that runs out while the
+// file's points are taken fails the read of that file, not the program.
+template <typename Read>
+bool ReadWhole(Read read, std::string& error, std::string& warning) {
+    error.clear();
+    warning.clear();
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for its points";
+        return false;
+    }
+}
+
+// What the formats' writers share: a header, then the announced number of frames of one point
+// count, written whole or not at all. The first failure is the one Error() names, and removes the
+// file. `unit` is what the format calls a frame in its messages ("frame", "sample").
+class FrameWriter {
+public:
+    FrameWriter(const char* unit, ByteOrder order) : unit_(unit), order_(order) {}
+
+    // Forgets any earlier file and failure and expects frameCount frames of pointCount points.
+    void Expect(int32_t pointCount, std::size_t frameCount);
+    // Opens the file and writes the header, made by the format.
+    bool Begin(const std::string& file, const std::string& header);
+    bool Add(const EptPoint* points, std::size_t count);
+    bool Finish();  // false when fewer frames came than announced, or anything failed
+    bool Fail(std::string reason);
+    const std::string& Error() const { return error_; }
+
+private:
+    ReplacingWriter out_;
+    std::string error_;
+    const char* unit_;
+    ByteOrder order_;
+    int32_t pointCount_ = 0;
+    std::size_t frameCount_ = 0;
+    std::size_t added_ = 0;
+    bool failed_ = false;
+};
 
 }  // namespace hostapp::cache_io

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "host/host_api.h"
 #include "hostapp/module_loader.h"
 #include "hostapp/playback.h"
 
@@ -56,5 +57,14 @@ std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& com
 // Ends the module as a host does before it quits, then checks that everything the module took came
 // back. Answers 0, or 1 after one line on standard error per kind of thing left behind.
 int EndModule(ModuleFile& module);
+
+// A command's run with the module started: 1 when it cannot start (StartModule has said why), else
+// work's exit code, or EndModule's when work's is 0. work is told whether the module came up complete;
+// what it printed is flushed before the module ends.
+int WithModule(const std::string& modulePath, const std::function<int(bool complete)>& work);
+
+// A command's run on SCENE, loaded as a saved scene or an OBJ file and freed after work: 1 after one
+// line on standard error when it cannot be loaded, else work's exit code.
+int WithScene(const std::string& scene, const std::function<int(EptDocument* document)>& work);
 
 }  // namespace hostapp::cli

@@ -22,13 +22,9 @@ Command AddConvert(CLI::App& ept) {
         ->required();
     AddModuleOption(*command, options->modulePath);
     return {command, [options] {
-                bool registered = false;
-                std::unique_ptr<ModuleFile> module = StartModule(options->modulePath, registered);
-                if (!module) return 1;
-                const int result = jobs::Convert(options->source, options->target, std::cout, std::cerr);
-                std::cout.flush();
-                const int ended = EndModule(*module);
-                return result != 0 ? result : ended;
+                return WithModule(options->modulePath, [&](bool) {
+                    return jobs::Convert(options->source, options->target, std::cout, std::cerr);
+                });
             }};
 }
 

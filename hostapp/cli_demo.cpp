@@ -15,9 +15,7 @@
 #include "hostapp/demo_flag.h"
 #include "hostapp/fill_job.h"
 #include "hostapp/play_job.h"
-#include "hostapp/scene.h"
 #include "hostapp/scene_file.h"
-#include "hostapp/scene_input.h"
 #include "hostapp/target_folder.h"
 #include "hostapp/view_job.h"
 #include "hostapp/write_report.h"
@@ -86,24 +84,19 @@ int RunDemo(const std::string& given) {
         Stage(3, "ept fill frames/flag_0000.obj cache -o flag.eptscene",
               [&](std::ostream& out) {
                   const std::string first = (fs::path(frames) / "flag_0000.obj").string();
-                  std::string error;
-                  EptDocument* document = LoadSceneInput(first, error);
-                  if (!document) {
-                      std::cerr << "ept: " << error << "\n";
-                      return false;
-                  }
-                  jobs::FilledTrack made;
-                  bool filled = jobs::FillTrack(document, {first, cache, std::nullopt}, made, std::cerr);
-                  if (filled) {
-                      jobs::PrintFilledTrack(out, made);
-                      filled = SaveScene(document, saved, error);
-                      if (filled)
-                          out << "   scene saved as " << saved;
-                      else
-                          std::cerr << "ept: " << error << "\n";
-                  }
-                  scene::FreeDocument(document);
-                  return filled;
+                  return WithScene(first, [&](EptDocument* document) {
+                             jobs::FilledTrack made;
+                             if (!jobs::FillTrack(document, {first, cache, std::nullopt}, made, std::cerr))
+                                 return 1;
+                             jobs::PrintFilledTrack(out, made);
+                             std::string error;
+                             if (!SaveScene(document, saved, error)) {
+                                 std::cerr << "ept: " << error << "\n";
+                                 return 1;
+                             }
+                             out << "   scene saved as " << saved;
+                             return 0;
+                         }) == 0;
               }) &&
         Stage(4, "ept play flag.eptscene --step 0.5 --out play",
               [&](std::ostream& out) {
@@ -143,13 +136,8 @@ Command AddDemo(CLI::App& ept) {
         "the folder for everything it makes (default: a fresh one under the temporary folder)");
     AddModuleOption(*command, options->modulePath);
     return {command, [options] {
-                bool registered = false;
-                std::unique_ptr<ModuleFile> module = StartModule(options->modulePath, registered);
-                if (!module) return 1;
-                const int result = registered ? RunDemo(options->folder) : 1;
-                std::cout.flush();
-                const int ended = EndModule(*module);
-                return result != 0 ? result : ended;
+                return WithModule(options->modulePath,
+                                  [&](bool registered) { return registered ? RunDemo(options->folder) : 1; });
             }};
 }
 

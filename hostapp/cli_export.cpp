@@ -3,8 +3,6 @@
 
 #include "hostapp/cli.h"
 #include "hostapp/export_job.h"
-#include "hostapp/scene.h"
-#include "hostapp/scene_input.h"
 
 namespace hostapp::cli {
 
@@ -36,20 +34,11 @@ Command AddExport(CLI::App& ept) {
     return {command, [options, object, output] {
                 if (*object) options->request.objectName = options->objectName;
                 if (*output) options->request.output = options->output;
-                bool registered = false;
-                std::unique_ptr<ModuleFile> module = StartModule(options->modulePath, registered);
-                if (!module) return 1;
-                int result = 1;
-                std::string error;
-                if (EptDocument* document = LoadSceneInput(options->request.scene, error)) {
-                    result = jobs::Export(document, options->request, std::cout, std::cerr);
-                    scene::FreeDocument(document);
-                } else {
-                    std::cerr << "ept: " << error << "\n";
-                }
-                std::cout.flush();
-                const int ended = EndModule(*module);
-                return result != 0 ? result : ended;
+                return WithModule(options->modulePath, [&](bool) {
+                    return WithScene(options->request.scene, [&](EptDocument* document) {
+                        return jobs::Export(document, options->request, std::cout, std::cerr);
+                    });
+                });
             }};
 }
 

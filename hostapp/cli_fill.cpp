@@ -5,9 +5,7 @@
 
 #include "hostapp/cli.h"
 #include "hostapp/fill_job.h"
-#include "hostapp/scene.h"
 #include "hostapp/scene_file.h"
-#include "hostapp/scene_input.h"
 
 namespace hostapp::cli {
 namespace {
@@ -26,31 +24,22 @@ std::string DefaultOutput(const std::string& sceneFile) {
 }
 
 int RunFill(const FillOptions& options) {
-    bool registered = false;
-    std::unique_ptr<ModuleFile> module = StartModule(options.modulePath, registered);
-    if (!module) return 1;
-    int result = 1;
-    std::string error;
-    if (EptDocument* document = LoadSceneInput(options.request.scene, error)) {
-        jobs::FilledTrack made;
-        if (jobs::FillTrack(document, options.request, made, std::cerr)) {
+    return WithModule(options.modulePath, [&](bool) {
+        return WithScene(options.request.scene, [&](EptDocument* document) {
+            jobs::FilledTrack made;
+            if (!jobs::FillTrack(document, options.request, made, std::cerr)) return 1;
             jobs::PrintFilledTrack(std::cout, made);
             const std::string target =
                 options.output.empty() ? DefaultOutput(options.request.scene) : options.output;
-            if (SaveScene(document, target, error)) {
-                std::cout << target << ": scene saved\n";
-                result = 0;
-            } else {
+            std::string error;
+            if (!SaveScene(document, target, error)) {
                 std::cerr << "ept: " << error << "\n";
+                return 1;
             }
-        }
-        scene::FreeDocument(document);
-    } else {
-        std::cerr << "ept: " << error << "\n";
-    }
-    std::cout.flush();
-    const int ended = EndModule(*module);
-    return result != 0 ? result : ended;
+            std::cout << target << ": scene saved\n";
+            return 0;
+        });
+    });
 }
 
 }  // namespace

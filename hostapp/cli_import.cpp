@@ -29,13 +29,8 @@ Command AddImport(CLI::App& ept) {
     AddModuleOption(*command, options->modulePath);
     return {command, [options, name] {
                 if (*name) options->request.name = options->name;
-                bool registered = false;
-                std::unique_ptr<ModuleFile> module = StartModule(options->modulePath, registered);
-                if (!module) return 1;
-                const int result = jobs::Import(options->request, std::cout, std::cerr);
-                std::cout.flush();
-                const int ended = EndModule(*module);
-                return result != 0 ? result : ended;
+                return WithModule(options->modulePath,
+                                  [&](bool) { return jobs::Import(options->request, std::cout, std::cerr); });
             }};
 }
 

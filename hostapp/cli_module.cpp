@@ -54,4 +54,14 @@ int EndModule(ModuleFile& module) {
     return report.empty() ? 0 : 1;
 }
 
+int WithModule(const std::string& modulePath, const std::function<int(bool complete)>& work) {
+    bool complete = false;
+    std::unique_ptr<ModuleFile> module = StartModule(modulePath, complete);
+    if (!module) return 1;
+    const int result = work(complete);
+    std::cout.flush();
+    const int ended = EndModule(*module);
+    return result != 0 ? result : ended;
+}
+
 }  // namespace hostapp::cli

@@ -35,13 +35,8 @@ Command AddPlay(CLI::App& ept) {
                 // Usage errors before the module loads.
                 if (const int checked = playback::CheckRequest(request.playback, std::cerr); checked != 0)
                     return checked;
-                bool registered = false;
-                std::unique_ptr<ModuleFile> module = StartModule(options->playback.modulePath, registered);
-                if (!module) return 1;
-                const int result = jobs::Play(request, std::cout, std::cerr);
-                std::cout.flush();
-                const int ended = EndModule(*module);
-                return result != 0 ? result : ended;
+                return WithModule(options->playback.modulePath,
+                                  [&](bool) { return jobs::Play(request, std::cout, std::cerr); });
             }};
 }
 

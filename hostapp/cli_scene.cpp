@@ -7,7 +7,6 @@
 #include "hostapp/cli.h"
 #include "hostapp/registry.h"
 #include "hostapp/scene.h"
-#include "hostapp/scene_input.h"
 
 namespace hostapp::cli {
 namespace {
@@ -160,26 +159,19 @@ void PrintScene(const Json& json) {
 
 int ShowScene(const SceneOptions& options) {
     // The module first: the scene's tracks are made through the node types it registers.
-    bool registered = false;
-    std::unique_ptr<ModuleFile> module = StartModule(options.modulePath, registered);
-    if (!module) return 1;
-    std::string error;
-    EptDocument* document = LoadSceneInput(options.scene, error);
-    bool shown = document != nullptr;
-    if (document) {
-        Json json = SceneJson(document);
-        // Names come from outside files: bytes that are no UTF-8 show as U+FFFD, as the module sees them.
-        if (options.json)
-            std::cout << json.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-        else
-            PrintScene(json);
-        std::cout.flush();
-        scene::FreeDocument(document);
-    } else {
-        std::cerr << "ept: " << error << "\n";
-    }
-    int ended = EndModule(*module);
-    return shown && registered ? ended : 1;
+    return WithModule(options.modulePath, [&](bool registered) {
+        const int shown = WithScene(options.scene, [&](EptDocument* document) {
+            Json json = SceneJson(document);
+            // Names come from outside files: bytes that are no UTF-8 show as U+FFFD, as the module sees them.
+            if (options.json)
+                std::cout << json.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+            else
+                PrintScene(json);
+            std::cout.flush();
+            return 0;
+        });
+        return shown == 0 && registered ? 0 : 1;
+    });
 }
 
 }  // namespace

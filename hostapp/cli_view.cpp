@@ -26,13 +26,8 @@ Command AddView(CLI::App& ept) {
                 if (command->count("--output")) request.page = options->page;
                 if (const int checked = playback::CheckRequest(request.playback, std::cerr); checked != 0)
                     return checked;
-                bool registered = false;
-                std::unique_ptr<ModuleFile> module = StartModule(options->playback.modulePath, registered);
-                if (!module) return 1;
-                const int result = jobs::View(request, std::cout, std::cerr);
-                std::cout.flush();
-                const int ended = EndModule(*module);
-                return result != 0 ? result : ended;
+                return WithModule(options->playback.modulePath,
+                                  [&](bool) { return jobs::View(request, std::cout, std::cerr); });
             }};
 }
 

@@ -1,7 +1,6 @@
 #include "hostapp/mdd.h"
 
 #include <limits>
-#include <new>
 
 #include "hostapp/cache_io.h"
 
@@ -57,14 +56,7 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
 }  // namespace
 
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    error.clear();
-    warning.clear();
-    try {
-        return ReadChecked(file, out, error, warning);
-    } catch (const std::bad_alloc&) {
-        error = "not enough memory for its points";
-        return false;
-    }
+    return cache_io::ReadWhole([&] { return ReadChecked(file, out, error, warning); }, error, warning);
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {
@@ -87,50 +79,19 @@ bool Write(const std::string& file, const Cache& cache, std::string& error) {
     return written;
 }
 
-bool Writer::Fail(std::string reason) {
-    if (!failed_) error_ = std::move(reason);
-    failed_ = true;
-    out_.Abandon();
-    return false;
-}
-
 bool Writer::Open(const std::string& file, const std::vector<float>& times, int32_t pointCount) {
-    error_.clear();
-    failed_ = false;
-    added_ = 0;
-    pointCount_ = pointCount;
-    frameCount_ = times.size();
+    frames_.Expect(pointCount, times.size());
     // A reader refuses such a file, so it is not written.
-    if (pointCount <= 0) return Fail("no points to write");
-    if (times.empty()) return Fail("no frames to write");
+    if (pointCount <= 0) return frames_.Fail("no points to write");
+    if (times.empty()) return frames_.Fail("no frames to write");
     if (times.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-        return Fail("too many frames for MDD");
+        return frames_.Fail("too many frames for MDD");
     }
-    if (!out_.Open(file)) return Fail(out_.Error());
     std::string header;
     cache_io::AppendInt32(header, static_cast<int32_t>(times.size()), FileByteOrder);
     cache_io::AppendInt32(header, pointCount, FileByteOrder);
     for (float time : times) cache_io::AppendFloat(header, time, FileByteOrder);
-    return out_.Write(header.data(), header.size()) || Fail(out_.Error());
-}
-
-bool Writer::Add(const EptPoint* points, std::size_t count) {
-    if (failed_) return false;
-    if (count != static_cast<std::size_t>(pointCount_)) {
-        return Fail("a frame of " + std::to_string(count) + " points in a cache of " +
-                    std::to_string(pointCount_));
-    }
-    if (added_ == frameCount_) return Fail("more frames than the header announces");
-    ++added_;
-    return cache_io::WritePoints(out_, FileByteOrder, points, count) || Fail(out_.Error());
-}
-
-bool Writer::Finish() {
-    if (failed_) return false;
-    if (added_ != frameCount_) {
-        return Fail(std::to_string(added_) + " frames of the " + std::to_string(frameCount_) + " announced");
-    }
-    return out_.Commit() || Fail(out_.Error());
+    return frames_.Begin(file, header);
 }
 
 }  // namespace hostapp::mdd

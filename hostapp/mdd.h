@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "hostapp/replacing_writer.h"
+#include "hostapp/cache_io.h"
 
 namespace hostapp::mdd {
 
@@ -23,7 +23,7 @@ struct Cache {
 // announced reads as announced, with warning set.
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
 
-// Writes the file whole or not at all (see ReplacingWriter). False, with error set, for a cache
+// Writes the file whole or not at all (see cache_io::FrameWriter). False, with error set, for a cache
 // without points or frames, a time count other than the frame count, frames of different point
 // counts, or a failed write.
 bool Write(const std::string& file, const Cache& cache, std::string& error);
@@ -33,19 +33,13 @@ bool Write(const std::string& file, const Cache& cache, std::string& error);
 class Writer {
 public:
     bool Open(const std::string& file, const std::vector<float>& times, int32_t pointCount);
-    bool Add(const EptPoint* points, std::size_t count);
-    bool Finish();  // false when fewer frames came than announced, or anything failed
-    const std::string& Error() const { return error_; }
+    bool Add(const EptPoint* points, std::size_t count) { return frames_.Add(points, count); }
+    // False when fewer frames came than announced, or anything failed.
+    bool Finish() { return frames_.Finish(); }
+    const std::string& Error() const { return frames_.Error(); }
 
 private:
-    bool Fail(std::string reason);
-
-    ReplacingWriter out_;
-    std::string error_;
-    int32_t pointCount_ = 0;
-    std::size_t frameCount_ = 0;
-    std::size_t added_ = 0;
-    bool failed_ = false;
+    cache_io::FrameWriter frames_{"frame", cache_io::ByteOrder::Big};
 };
 
 }  // namespace hostapp::mdd

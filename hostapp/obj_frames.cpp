@@ -57,10 +57,7 @@ bool WriteObjFile(EptObject* object, const std::string& file, std::string& error
         text += '\n';
     }
 
-    ReplacingWriter writer;
-    if (writer.Open(file) && writer.Write(text.data(), text.size()) && writer.Commit()) return true;
-    error = file + ": " + writer.Error();
-    return false;
+    return ReplaceFile(file, text, error);
 }
 
 }  // namespace hostapp

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "hostapp/cache_io.h"
 
@@ -68,14 +67,7 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
 }  // namespace
 
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    error.clear();
-    warning.clear();
-    try {
-        return ReadChecked(file, out, error, warning);
-    } catch (const std::bad_alloc&) {
-        error = "not enough memory for its points";
-        return false;
-    }
+    return cache_io::ReadWhole([&] { return ReadChecked(file, out, error, warning); }, error, warning);
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {
@@ -94,51 +86,19 @@ bool Write(const std::string& file, const Cache& cache, std::string& error) {
     return written;
 }
 
-bool Writer::Fail(std::string reason) {
-    if (!failed_) error_ = std::move(reason);
-    failed_ = true;
-    out_.Abandon();
-    return false;
-}
-
 bool Writer::Open(const std::string& file, int32_t pointCount, float startFrame, float sampleRate,
                   int32_t sampleCount) {
-    error_.clear();
-    failed_ = false;
-    added_ = 0;
-    pointCount_ = pointCount;
-    sampleCount_ = sampleCount;
+    frames_.Expect(pointCount, sampleCount > 0 ? static_cast<std::size_t>(sampleCount) : 0);
     // A reader refuses such a file, so it is not written.
-    if (pointCount <= 0) return Fail("no points to write");
-    if (sampleCount <= 0) return Fail("no samples to write");
-    if (!out_.Open(file)) return Fail(out_.Error());
+    if (pointCount <= 0) return frames_.Fail("no points to write");
+    if (sampleCount <= 0) return frames_.Fail("no samples to write");
     std::string header(Signature, sizeof Signature);
     cache_io::AppendInt32(header, Version, FileByteOrder);
     cache_io::AppendInt32(header, pointCount, FileByteOrder);
     cache_io::AppendFloat(header, startFrame, FileByteOrder);
     cache_io::AppendFloat(header, sampleRate, FileByteOrder);
     cache_io::AppendInt32(header, sampleCount, FileByteOrder);
-    return out_.Write(header.data(), header.size()) || Fail(out_.Error());
-}
-
-bool Writer::Add(const EptPoint* points, std::size_t count) {
-    if (failed_) return false;
-    if (count != static_cast<std::size_t>(pointCount_)) {
-        return Fail("a sample of " + std::to_string(count) + " points in a cache of " +
-                    std::to_string(pointCount_));
-    }
-    if (added_ == sampleCount_) return Fail("more samples than the header announces");
-    ++added_;
-    return cache_io::WritePoints(out_, FileByteOrder, points, count) || Fail(out_.Error());
-}
-
-bool Writer::Finish() {
-    if (failed_) return false;
-    if (added_ != sampleCount_) {
-        return Fail(std::to_string(added_) + " samples of the " + std::to_string(sampleCount_) +
-                    " announced");
-    }
-    return out_.Commit() || Fail(out_.Error());
+    return frames_.Begin(file, header);
 }
 
 }  // namespace hostapp::pc2

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "hostapp/replacing_writer.h"
+#include "hostapp/cache_io.h"
 
 namespace hostapp::pc2 {
 
@@ -24,7 +24,7 @@ struct Cache {
 // the host's cap. A file longer than announced reads as announced, with warning set.
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
 
-// Writes the file whole or not at all (see ReplacingWriter). False, with error set, for a cache
+// Writes the file whole or not at all (see cache_io::FrameWriter). False, with error set, for a cache
 // without points or samples, samples of different point counts, or a failed write.
 bool Write(const std::string& file, const Cache& cache, std::string& error);
 
@@ -34,19 +34,13 @@ class Writer {
 public:
     bool Open(const std::string& file, int32_t pointCount, float startFrame, float sampleRate,
               int32_t sampleCount);
-    bool Add(const EptPoint* points, std::size_t count);
-    bool Finish();  // false when fewer samples came than announced, or anything failed
-    const std::string& Error() const { return error_; }
+    bool Add(const EptPoint* points, std::size_t count) { return frames_.Add(points, count); }
+    // False when fewer samples came than announced, or anything failed.
+    bool Finish() { return frames_.Finish(); }
+    const std::string& Error() const { return frames_.Error(); }
 
 private:
-    bool Fail(std::string reason);
-
-    ReplacingWriter out_;
-    std::string error_;
-    int32_t pointCount_ = 0;
-    int32_t sampleCount_ = 0;
-    int32_t added_ = 0;
-    bool failed_ = false;
+    cache_io::FrameWriter frames_{"sample", cache_io::ByteOrder::Little};
 };
 
 }  // namespace hostapp::pc2

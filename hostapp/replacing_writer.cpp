@@ -21,6 +21,7 @@ ReplacingWriter::~ReplacingWriter() { Abandon(); }
 bool ReplacingWriter::Open(const std::string& target) {
     Abandon();
     error_.clear();
+    errorNumber_ = 0;
     failed_ = false;
     plan_ = WriteTarget{};
     int refusal = faults::WriteRefusal(target);
@@ -43,7 +44,10 @@ bool ReplacingWriter::Open(const std::string& target) {
 }
 
 bool ReplacingWriter::Fail(const std::string& what, int error) {
-    if (!failed_) error_ = what + ": " + std::strerror(error);
+    if (!failed_) {
+        error_ = what + ": " + std::strerror(error);
+        errorNumber_ = error;
+    }
     failed_ = true;
     return false;
 }
@@ -109,6 +113,13 @@ void ReplacingWriter::Abandon() {
     if (!plan_.partialPath.empty()) ::unlink(plan_.partialPath.c_str());
     plan_ = WriteTarget{};
     buffer_.clear();
+}
+
+bool ReplaceFile(const std::string& file, std::string_view bytes, std::string& error) {
+    ReplacingWriter writer;
+    if (writer.Open(file) && writer.Write(bytes.data(), bytes.size()) && writer.Commit()) return true;
+    error = file + ": " + writer.Error();
+    return false;
 }
 
 }  // namespace hostapp

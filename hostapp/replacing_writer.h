@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "hostapp/partial_files.h"
 
@@ -27,6 +28,8 @@ public:
     void Abandon();
 
     const std::string& Error() const { return error_; }
+    // The errno behind Error(), for callers that word the failure their own way; 0 before one.
+    int ErrorNumber() const { return errorNumber_; }
 
 private:
     bool Fail(const std::string& what, int error);
@@ -36,7 +39,11 @@ private:
     std::string buffer_;
     std::string error_;
     int fd_ = -1;
+    int errorNumber_ = 0;
     bool failed_ = false;
 };
+
+// The whole of file replaced by bytes, as above. False, with "<file>: <reason>" in error, when it fails.
+bool ReplaceFile(const std::string& file, std::string_view bytes, std::string& error);
 
 }  // namespace hostapp

@@ -418,10 +418,7 @@ bool SaveScene(EptDocument* document, const std::string& file, std::string& erro
     try {
         std::string text = DocumentJson(document).dump(2);
         text += '\n';
-        ReplacingWriter writer;
-        if (writer.Open(file) && writer.Write(text.data(), text.size()) && writer.Commit()) return true;
-        error = file + ": " + writer.Error();
-        return false;
+        return ReplaceFile(file, text, error);
     } catch (const std::exception& failure) {
         error = file + ": " + failure.what();
         return false;

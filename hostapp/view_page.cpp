@@ -1,11 +1,6 @@
 #include "hostapp/view_page.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,8 +8,7 @@
 #include <string>
 
 #include "hostapp/base64.h"
-#include "hostapp/faults.h"
-#include "hostapp/partial_files.h"
+#include "hostapp/replacing_writer.h"
 #include "hostapp/three_js.h"
 
 namespace hostapp {
@@ -22,73 +16,13 @@ namespace {
 
 static_assert(sizeof(EptPoint) == 3 * sizeof(float), "a frame is sent as one float32 array");
 
-// The page file while it is written: a temporary file beside the target, which only Commit puts in
-// the target's place; anything short of that removes it again. A target that is no regular file (a
-// device, a pipe) is written in place.
-class PageFile {
-public:
-    ~PageFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!target_.partialPath.empty()) ::unlink(target_.partialPath.c_str());
-    }
+// The page is written through a ReplacingWriter, whose failures it words as its own.
+bool PageFailed(const ReplacingWriter& page, std::string& error) {
+    error = std::string("cannot write the page: ") + std::strerror(page.ErrorNumber());
+    return false;
+}
 
-    bool Create(const std::string& name, std::string& error) {
-        int refusal = faults::WriteRefusal(name);
-        if (!refusal) refusal = PlanWrite(name, target_);
-        if (!refusal) {
-            if (!target_.partialPath.empty()) {
-                fd_ = CreatePartial(target_);
-            } else {
-                do {
-                    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-                } while (fd_ < 0 && errno == EINTR);
-            }
-            if (fd_ < 0) {
-                refusal = errno;
-                target_.partialPath.clear();  // nothing was made
-            }
-        }
-        if (refusal) error = std::string("cannot write the page: ") + std::strerror(refusal);
-        return !refusal;
-    }
-
-    bool Write(std::string_view bytes) {
-        while (!bytes.empty() && !failed_) {
-            const std::size_t room = faults::TakeDiskSpace(bytes.size());
-            ssize_t written = -1;
-            if (room == 0)
-                errno = ENOSPC;
-            else
-                written = ::write(fd_, bytes.data(), room);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                failed_ = written < 0 ? errno : EIO;
-                break;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return !failed_;
-    }
-
-    bool Commit(std::string& error) {
-        if (::close(fd_) != 0 && !failed_) failed_ = errno;
-        fd_ = -1;
-        if (!failed_ && !target_.partialPath.empty() &&
-            ::rename(target_.partialPath.c_str(), target_.path.c_str()) != 0)
-            failed_ = errno;
-        if (failed_) {
-            error = std::string("cannot write the page: ") + std::strerror(failed_);
-            return false;
-        }
-        target_.partialPath.clear();
-        return true;
-    }
-
-private:
-    WriteTarget target_;
-    int fd_ = -1;
-    int failed_ = 0;  // the errno of the first write that failed
-};
+bool Write(ReplacingWriter& page, std::string_view bytes) { return page.Write(bytes.data(), bytes.size()); }
 
 bool Fail(std::string& error, std::string reason) {
     error = std::move(reason);
@@ -211,7 +145,7 @@ std::string DataBlock(std::string_view attribute, std::string_view bytes) {
 
 // The animation's data, one script element a piece; frames one by one, so that no more than one
 // frame's encoding is held at a time.
-bool WriteData(PageFile& page, const ViewAnimation& animation) {
+bool WriteData(ReplacingWriter& page, const ViewAnimation& animation) {
     char rate[32];
     const std::string info =
         "{\"title\":" + JsonString(animation.title) + ",\"frameRate\":" +
@@ -220,7 +154,7 @@ bool WriteData(PageFile& page, const ViewAnimation& animation) {
         ",\"frameNumbers\":" + JsonList(animation.frameNumbers) +
         ",\"frameSeconds\":" + JsonList(animation.frameSeconds) +
         ",\"three\":" + JsonString(three_js::Version) + "}";
-    if (!page.Write("<script type=\"application/json\" id=\"ept-info\">" + info + "</script>\n"))
+    if (!Write(page, "<script type=\"application/json\" id=\"ept-info\">" + info + "</script>\n"))
         return false;
 
     std::vector<int32_t> sizes, corners;
@@ -229,12 +163,12 @@ bool WriteData(PageFile& page, const ViewAnimation& animation) {
         sizes.push_back(static_cast<int32_t>(face.size()));
         corners.insert(corners.end(), face.begin(), face.end());
     }
-    if (!page.Write(DataBlock("id=\"ept-face-sizes\"", LittleEndianBytes(sizes.data(), sizes.size()))) ||
-        !page.Write(DataBlock("id=\"ept-corners\"", LittleEndianBytes(corners.data(), corners.size()))))
+    if (!Write(page, DataBlock("id=\"ept-face-sizes\"", LittleEndianBytes(sizes.data(), sizes.size()))) ||
+        !Write(page, DataBlock("id=\"ept-corners\"", LittleEndianBytes(corners.data(), corners.size()))))
         return false;
     for (const std::vector<EptPoint>& points : animation.framePoints) {
         const auto* values = reinterpret_cast<const float*>(points.data());
-        if (!page.Write(DataBlock("class=\"ept-frame\"", LittleEndianBytes(values, points.size() * 3))))
+        if (!Write(page, DataBlock("class=\"ept-frame\"", LittleEndianBytes(values, points.size() * 3))))
             return false;
     }
     return true;
@@ -244,31 +178,31 @@ bool WriteData(PageFile& page, const ViewAnimation& animation) {
 
 bool WriteViewPage(const std::string& target, const ViewAnimation& animation, std::string& error) {
     if (!Check(animation, error)) return false;
-    PageFile page;
-    if (!page.Create(target, error)) return false;
+    ReplacingWriter page;
+    if (!page.Open(target)) return PageFailed(page, error);
 
     // The template's places: @EPT_<NAME>@.
     std::string_view rest = ViewPageTemplate;
     for (;;) {
         const std::size_t at = rest.find("@EPT_");
-        if (!page.Write(rest.substr(0, at))) break;
-        if (at == std::string_view::npos) return page.Commit(error);
+        if (!Write(page, rest.substr(0, at))) break;
+        if (at == std::string_view::npos) return page.Commit() || PageFailed(page, error);
         const std::size_t end = rest.find('@', at + 1);
         const std::string_view place = rest.substr(at, end == std::string_view::npos ? end : end + 1 - at);
         rest.remove_prefix(at + place.size());
         bool written;
         if (place == "@EPT_TITLE@")
-            written = page.Write(EscapeHtml(animation.title));
+            written = Write(page, EscapeHtml(animation.title));
         else if (place == "@EPT_MODULES@")
-            written = page.Write(Modules());
+            written = Write(page, Modules());
         else if (place == "@EPT_DATA@")
             written = WriteData(page, animation);
         else
-            written = page.Write(place);
+            written = Write(page, place);
         if (!written) break;
     }
-    page.Commit(error);  // names the failed write and removes the temporary file
-    return false;
+    page.Abandon();
+    return PageFailed(page, error);
 }
 
 }  // namespace hostapp

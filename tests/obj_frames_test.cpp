@@ -12,6 +12,7 @@
 #include "hostapp/obj_frames.h"
 #include "hostapp/scene.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/point_bits.h"
 
 namespace {
 
@@ -49,13 +50,7 @@ protected:
     std::string file;
 };
 
-std::vector<uint32_t> Bits(const std::vector<EptPoint>& points) {
-    std::vector<uint32_t> bits;
-    for (const EptPoint& point : points)
-        for (float coordinate : {point.x, point.y, point.z})
-            bits.push_back(std::bit_cast<uint32_t>(coordinate));
-    return bits;
-}
+using ept_test::Bits;
 
 TEST_F(ObjFramesTest, PointsReadBackBitForBitAndFacesStay) {
     using Limits = std::numeric_limits<float>;

@@ -20,6 +20,7 @@
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
+#include "tests/support/point_bits.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ using namespace ept_test;
 namespace scene = hostapp::scene;
 
 constexpr int32_t CacheId = 1002489;
-
-std::vector<uint32_t> Bits(const std::vector<EptPoint>& points) {
-    std::vector<uint32_t> bits;
-    for (const EptPoint& point : points)
-        for (float coordinate : {point.x, point.y, point.z})
-            bits.push_back(std::bit_cast<uint32_t>(coordinate));
-    return bits;
-}
 
 class SceneFileTest : public HostTest {
 protected:
