@@ -83,20 +83,16 @@ TEST_F(EptCliTest, PluginsRunsTheBuiltModuleWithoutALeak) {
     for (const std::string arguments : {"plugins", "plugins --module '" EPT_MODULE_FILE "'"}) {
         SCOPED_TRACE(arguments);
         Outcome outcome = Run(arguments);
-        // A module whose plug-in table is still empty lists nothing, which is no job done.
-        if (outcome.out.empty()) {
-            EXPECT_EQ(outcome.exitCode, 1);
-            EXPECT_NE(outcome.err.find("registered no plug-ins"), std::string::npos) << outcome.err;
-        } else {
-            EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-            EXPECT_EQ(outcome.err, "");
-        }
-        EXPECT_EQ(outcome.err.find("left behind"), std::string::npos) << outcome.err;
-        EXPECT_EQ(outcome.err.find("no resources"), std::string::npos) << outcome.err;
-        for (const char* line :
-             {"key 1002489 Point cache\n", "sequence 1002489 Point cache\n", "track 1002489 Point cache\n",
-              "command 1002494 Point cache track from folder\n"})
-            EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        // All six, in the order they register.
+        EXPECT_EQ(outcome.out,
+                  "command 1002488 Export points\n"
+                  "command 1002490 Convert OBJ folder to point files\n"
+                  "key 1002489 Point cache\n"
+                  "sequence 1002489 Point cache\n"
+                  "track 1002489 Point cache\n"
+                  "command 1002494 Point cache track from folder\n");
     }
 }
 
