@@ -21,6 +21,7 @@ Command AddPlugins(CLI::App& ept);
 Command AddExport(CLI::App& ept);
 Command AddConvert(CLI::App& ept);
 Command AddCheck(CLI::App& ept);
+Command AddImport(CLI::App& ept);
 Command AddScene(CLI::App& ept);
 
 // Adds the --module option every command that loads the module takes.

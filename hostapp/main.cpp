@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
         hostapp::cli::AddExport(ept),
         hostapp::cli::AddConvert(ept),
         hostapp::cli::AddCheck(ept),
+        hostapp::cli::AddImport(ept),
         hostapp::cli::AddScene(ept),
     };
     try {

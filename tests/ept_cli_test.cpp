@@ -31,7 +31,7 @@ protected:
 TEST_F(EptCliTest, HelpDescribesEveryCommand) {
     Outcome help = Run("--help");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* command : {"plugins", "export", "convert"})
+    for (const char* command : {"plugins", "export", "convert", "import"})
         EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
 
     Outcome plugins = Run("plugins --help");
