@@ -2,7 +2,6 @@
 // a fixture folder's report as a table and as JSON, a mesh whose count differs, a folder that plays
 // as expected, and the misuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -10,15 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using Outcome = ept_test::EptOutcome;
 
 std::string Little(uint32_t value) {
     std::string bytes;
@@ -35,13 +31,7 @@ std::string PointFileBytes(int32_t count, int values) {
 
 class EptCheckTest : public ::testing::Test {
 protected:
-    Outcome Run(const std::string& arguments) {
-        std::string command = std::string("'") + EPT_EPT_PROGRAM + "' " + arguments + " >'" +
-                              temp.File("out").string() + "' 2>'" + temp.File("err").string() +
-                              "' </dev/null";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, temp.ReadBytes("out"), temp.ReadBytes("err")};
-    }
+    Outcome Run(const std::string& arguments) { return ept_test::RunEpt(arguments, temp); }
 
     std::string Folder(const std::string& name) { return "'" + temp.File(name).string() + "'"; }
 

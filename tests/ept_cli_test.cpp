@@ -1,6 +1,5 @@
 // The ept program from the outside: its help, and how it refuses files that are no module.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,24 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "hostapp/scene.h"
+#include "hostapp/scene_file.h"
+#include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/module_fixture.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using Outcome = ept_test::EptOutcome;
 
 class EptCliTest : public ::testing::Test {
 protected:
-    Outcome Run(const std::string& arguments) {
-        std::string command = std::string("'") + EPT_EPT_PROGRAM + "' " + arguments + " >'" +
-                              temp.File("out").string() + "' 2>'" + temp.File("err").string() + "'";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, temp.ReadBytes("out"), temp.ReadBytes("err")};
-    }
+    Outcome Run(const std::string& arguments) { return ept_test::RunEpt(arguments, temp); }
 
     ept_test::TempDir temp;
 };
@@ -127,10 +121,6 @@ TEST_F(EptCliTest, PluginsFailsWhenTheModuleOffersNothing) {
 
 }  // namespace
 
-#include "hostapp/scene.h"
-#include "hostapp/scene_file.h"
-#include "tests/support/module_fixture.h"
-
 namespace {
 
 using ept_test::ObjText;
@@ -219,10 +209,6 @@ TEST_F(EptCliTest, ExportTakesASavedScene) {
 }
 
 }  // namespace
-
-#include "hostapp/scene.h"
-#include "hostapp/scene_file.h"
-#include "tests/support/ept_program.h"
 
 namespace {
 

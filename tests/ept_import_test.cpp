@@ -4,7 +4,6 @@
 // files cannot keep, and the caches refused before anything is written. A failed write needs the
 // host's faults, so that case runs the import job in process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +17,7 @@
 
 #include "hostapp/faults.h"
 #include "hostapp/import_job.h"
+#include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
 
@@ -25,11 +25,7 @@ namespace {
 
 using Samples = std::vector<std::vector<uint32_t>>;  // per sample: x y z bits per point
 
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using Outcome = ept_test::EptOutcome;
 
 void Put(std::string& bytes, uint32_t value, bool big) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (big ? 8 * (3 - i) : 8 * i)));
@@ -99,13 +95,7 @@ std::vector<std::string> NumberedNames(const std::string& name, int count) {
 
 class EptImportTest : public ::testing::Test {
 protected:
-    Outcome Run(const std::string& arguments) {
-        std::string command = std::string("'") + EPT_EPT_PROGRAM + "' " + arguments + " >'" +
-                              temp.File("out").string() + "' 2>'" + temp.File("err").string() +
-                              "' </dev/null";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, temp.ReadBytes("out"), temp.ReadBytes("err")};
-    }
+    Outcome Run(const std::string& arguments) { return ept_test::RunEpt(arguments, temp); }
 
     std::string Quoted(const std::string& name) { return "'" + temp.File(name).string() + "'"; }
 
@@ -243,7 +233,7 @@ TEST_F(EptImportTest, TheNameIsMadeSafeAndNeverLeavesTheFolder) {
         ExpectSamplesIn(folder, c.files, samples);
     }
     EXPECT_EQ(Entries(temp.File("")),
-              (std::vector<std::string>{"c.pc2", "err", "named0", "named1", "named2", "out"}));
+              (std::vector<std::string>{"c.pc2", "ept.err", "ept.out", "named0", "named1", "named2"}));
 }
 
 // An earlier import of more samples leaves files the filler would play after these: told, kept.
