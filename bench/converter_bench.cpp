@@ -48,9 +48,7 @@ void WriteFrame(const std::string& file, int frame) {
 class Scenario {
 public:
     Scenario() {
-        hostapp::ResetHost();
-        host::BindInterface(hostapp::HostInterface());
-        hostapp::messages::SetEcho(false);
+        ept_bench::BindFreshHost();
         // The module finds its res/ folder beside the file it is told it was loaded from.
         const std::string modulePath =
             (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ept_module.so").string();

@@ -25,9 +25,7 @@ constexpr int64_t FileBytes = 4 + 12 * int64_t{PointCount};
 class Scenario {
 public:
     Scenario() {
-        hostapp::ResetHost();
-        host::BindInterface(hostapp::HostInterface());
-        hostapp::messages::SetEcho(false);
+        ept_bench::BindFreshHost();
 
         std::vector<EptPoint> points(PointCount);
         for (int32_t i = 0; i < PointCount; ++i) points[i] = {i * 0.5f, -i * 0.25f, i * 0.125f + 1.0f};

@@ -48,9 +48,7 @@ inline std::vector<EptPoint> Frame(int32_t points, int frame) {
 class Playback {
 public:
     Playback(int32_t points, int frames) : points_(points) {
-        hostapp::ResetHost();
-        host::BindInterface(hostapp::HostInterface());
-        hostapp::messages::SetEcho(false);
+        ept_bench::BindFreshHost();
         if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(hostapp::HostInterface()), 0,
                         EPT_MODULE_FILE) != 1 ||
             module_main(EPT_ACTION_MESSAGE, EPT_MESSAGE_LOAD_RESOURCES, 0, nullptr) != 1 ||
