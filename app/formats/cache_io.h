@@ -44,15 +44,36 @@ private:
 };
 
 // The reason to refuse a file whose header announces `announced` bytes, or empty when the file's
-// `length` holds them and the memory they need stays under the host's cap. Checked before any
-// of the announced memory is taken, so a hostile header costs nothing.
-std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length);
+// `length` holds them and the memory they need at once, `held` bytes, stays under the host's cap.
+// Checked before any of the announced memory is taken, so a hostile header costs nothing.
+std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length, uint64_t held);
 // The warning for a file longer than its header announces, or empty.
 std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
 
 // Reads count points of x, y, z into out, converted from the file's byte order in place.
 bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
                 std::string& error);
+// The frames of a cache file after its header, read one at a time, each of the same point count.
+class FrameReader {
+public:
+    int32_t PointCount() const { return pointCount_; }
+    int32_t FrameCount() const { return frameCount_; }
+    // The next frame into out, resized to the point count. False, with error set, once every
+    // announced frame was read or when the file gives less than its header announced.
+    bool Next(std::vector<EptPoint>& out, std::string& error);
+
+protected:
+    // After the header has been checked against the file's length.
+    void Expect(ByteOrder order, int32_t pointCount, int32_t frameCount);
+    InputFile input_;
+
+private:
+    ByteOrder order_ = ByteOrder::Little;
+    int32_t pointCount_ = 0;
+    int32_t frameCount_ = 0;
+    int32_t read_ = 0;
+};
+
 // Writes count points in the given byte order.
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count);
 

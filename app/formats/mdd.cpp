@@ -12,15 +12,22 @@ using cache_io::ByteOrder;
 constexpr std::size_t CountsSize = 8;
 constexpr ByteOrder FileByteOrder = ByteOrder::Big;
 
-bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    cache_io::InputFile input;
-    if (!input.Open(file, error)) return false;
+}  // namespace
+
+bool Reader::Open(const std::string& file, std::string& error, std::string& warning) {
+    return Open(file, false, error, warning);
+}
+
+bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
+    error.clear();
+    warning.clear();
+    if (!input_.Open(file, error)) return false;
     unsigned char counts[CountsSize];
-    if (input.Length() < CountsSize) {
-        error = "too short for an MDD header (" + std::to_string(input.Length()) + " bytes)";
+    if (input_.Length() < CountsSize) {
+        error = "too short for an MDD header (" + std::to_string(input_.Length()) + " bytes)";
         return false;
     }
-    if (!input.Read(counts, CountsSize, error)) return false;
+    if (!input_.Read(counts, CountsSize, error)) return false;
     const int32_t frameCount = cache_io::LoadInt32(counts, FileByteOrder);
     const int32_t pointCount = cache_io::LoadInt32(counts + 4, FileByteOrder);
     if (frameCount <= 0) {
@@ -35,28 +42,35 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     uint64_t frameBytes = 0, announced = 0;
     const bool fits = cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 4, frameBytes) &&
                       cache_io::SizeOf(frameBytes, static_cast<uint64_t>(frameCount), CountsSize, announced);
-    error = cache_io::RefusalOfSize(!fits, announced, input.Length());
+    error = cache_io::RefusalOfSize(!fits, announced, input_.Length(), whole ? announced : frameBytes);
     if (!error.empty()) return false;
 
-    Cache cache;
     std::vector<unsigned char> times(4 * static_cast<std::size_t>(frameCount));
-    if (!input.Read(times.data(), times.size(), error)) return false;
-    cache.times.resize(static_cast<std::size_t>(frameCount));
-    for (std::size_t i = 0; i < cache.times.size(); ++i)
-        cache.times[i] = cache_io::LoadFloat(&times[4 * i], FileByteOrder);
-    cache.frames.resize(static_cast<std::size_t>(frameCount));
-    for (std::vector<EptPoint>& frame : cache.frames) {
-        if (!cache_io::ReadPoints(input, FileByteOrder, pointCount, frame, error)) return false;
-    }
-    warning = cache_io::WarningOfTrailingBytes(announced, input.Length());
-    out = std::move(cache);
+    if (!input_.Read(times.data(), times.size(), error)) return false;
+    times_.resize(static_cast<std::size_t>(frameCount));
+    for (std::size_t i = 0; i < times_.size(); ++i) times_[i] = cache_io::LoadFloat(&times[4 * i], FileByteOrder);
+    warning = cache_io::WarningOfTrailingBytes(announced, input_.Length());
+    Expect(FileByteOrder, pointCount, frameCount);
     return true;
 }
 
-}  // namespace
-
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    return cache_io::ReadWhole([&] { return ReadChecked(file, out, error, warning); }, error, warning);
+    return cache_io::ReadWhole(
+        [&] {
+            Reader reader;
+            if (!reader.Open(file, true, error, warning)) return false;
+            Cache cache;
+            cache.frames.resize(static_cast<std::size_t>(reader.FrameCount()));
+            for (std::vector<EptPoint>& frame : cache.frames)
+                if (!reader.Next(frame, error)) {
+                    warning.clear();
+                    return false;
+                }
+            cache.times = std::move(reader.times_);
+            out = std::move(cache);
+            return true;
+        },
+        error, warning);
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {

@@ -15,15 +15,22 @@ constexpr int32_t Version = 1;
 constexpr std::size_t HeaderSize = 32;
 constexpr ByteOrder FileByteOrder = ByteOrder::Little;
 
-bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    cache_io::InputFile input;
-    if (!input.Open(file, error)) return false;
+}  // namespace
+
+bool Reader::Open(const std::string& file, std::string& error, std::string& warning) {
+    return Open(file, false, error, warning);
+}
+
+bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
+    error.clear();
+    warning.clear();
+    if (!input_.Open(file, error)) return false;
     unsigned char header[HeaderSize];
-    if (input.Length() < HeaderSize) {
-        error = "too short for a PC2 header (" + std::to_string(input.Length()) + " bytes)";
+    if (input_.Length() < HeaderSize) {
+        error = "too short for a PC2 header (" + std::to_string(input_.Length()) + " bytes)";
         return false;
     }
-    if (!input.Read(header, HeaderSize, error)) return false;
+    if (!input_.Read(header, HeaderSize, error)) return false;
     if (std::memcmp(header, Signature, sizeof Signature) != 0) {
         error = "not a PC2 file (no \"POINTCACHE2\" signature)";
         return false;
@@ -49,25 +56,33 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     const bool fits =
         cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 0, sampleBytes) &&
         cache_io::SizeOf(sampleBytes, static_cast<uint64_t>(sampleCount), HeaderSize, announced);
-    error = cache_io::RefusalOfSize(!fits, announced, input.Length());
+    error = cache_io::RefusalOfSize(!fits, announced, input_.Length(), whole ? announced : sampleBytes);
     if (!error.empty()) return false;
-
-    Cache cache;
-    cache.startFrame = startFrame;
-    cache.sampleRate = sampleRate;
-    cache.samples.resize(static_cast<std::size_t>(sampleCount));
-    for (std::vector<EptPoint>& sample : cache.samples) {
-        if (!cache_io::ReadPoints(input, FileByteOrder, pointCount, sample, error)) return false;
-    }
-    warning = cache_io::WarningOfTrailingBytes(announced, input.Length());
-    out = std::move(cache);
+    warning = cache_io::WarningOfTrailingBytes(announced, input_.Length());
+    startFrame_ = startFrame;
+    sampleRate_ = sampleRate;
+    Expect(FileByteOrder, pointCount, sampleCount);
     return true;
 }
 
-}  // namespace
-
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    return cache_io::ReadWhole([&] { return ReadChecked(file, out, error, warning); }, error, warning);
+    return cache_io::ReadWhole(
+        [&] {
+            Reader reader;
+            if (!reader.Open(file, true, error, warning)) return false;
+            Cache cache;
+            cache.startFrame = reader.StartFrame();
+            cache.sampleRate = reader.SampleRate();
+            cache.samples.resize(static_cast<std::size_t>(reader.FrameCount()));
+            for (std::vector<EptPoint>& sample : cache.samples)
+                if (!reader.Next(sample, error)) {
+                    warning.clear();
+                    return false;
+                }
+            out = std::move(cache);
+            return true;
+        },
+        error, warning);
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {
