@@ -155,7 +155,6 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
     const std::size_t total = static_cast<std::size_t>(samples->FrameCount());
     std::size_t written = 0;
     std::string failure;  // the first file not written whole, with its reason
-    ClearWriteJournal();
     for (std::size_t i = 0; i < total && failure.empty(); ++i) {
         messages::ShowStatus("importing: sample " + std::to_string(i + 1) + " of " + std::to_string(total));
         // One sample held at a time, read into the mesh's own points.
@@ -176,6 +175,10 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
             failure = file + ": the export command is not enabled for the mesh object";
             break;
         }
+        // The host's records of this sample's export only, so that they do not grow with the samples.
+        ClearWriteJournal();
+        choosers::ForgetRequests();
+        messages::ForgetLogs();
         const std::size_t journalBefore = WriteJournal().size();
         choosers::QueueAnswer(file);
         registry::RunCommand(ExportCommandId, document);

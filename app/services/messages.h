@@ -14,6 +14,10 @@ const std::vector<std::string>& Log();
 // Every shown progress text, and "" for each clear.
 const std::vector<std::string>& ProgressLog();
 
+// Drops the lines Log() and ProgressLog() kept so far (they were shown when they came), so that a job
+// running a command once per item does not keep a record that grows with the items.
+void ForgetLogs();
+
 // The host's own lines (a file that failed to open, a block freed twice ...), each
 // "<file or thing>: <what went wrong>", shown on standard error after "ept: " as every line of the
 // command line is. Kept apart from Log(), which holds only what the module itself reports.
