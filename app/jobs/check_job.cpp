@@ -110,7 +110,8 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
     if (length < needed) {
         const uint64_t missing = 3 * uint64_t(count) - (length - 4) / 4;
         Add(findings, Problem::Truncated, file.name,
-            Counted(length, "byte", "bytes") + " where its count of " + std::to_string(count) + " needs " +
+            "announces " + Counted(uint64_t(count), "point", "points") + ", holds " +
+                std::to_string((length - 4) / 12) + ": " + Counted(length, "byte", "bytes") + " where its count of " + std::to_string(count) + " needs " +
                 std::to_string(needed) + ": " + Counted(missing, "coordinate reads", "coordinates read") +
                 " as 0");
     } else if (length > needed) {
