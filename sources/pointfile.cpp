@@ -84,9 +84,7 @@ host::Text MakeSafeFileName(const host::Text& text) {
 
 host::Path MakePointFileComponent(const host::Text& name) {
     host::Path component(MakeSafeFileName(name));
-    host::Path stem(component);
-    stem.RemoveSuffix();
-    if (stem.IsEmpty()) return host::Path(host::Text("unnamed"));
+    if (component.IsEmpty()) return host::Path(host::Text("unnamed"));
     return component;
 }
 
