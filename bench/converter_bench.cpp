@@ -82,9 +82,9 @@ void ConvertFolder() {
     if (!app::registry::RunCommand(app::ConverterCommandId, nullptr)) std::abort();
     EptDialog* dialog = app::dialogs::OpenDialogOf(app::ConverterCommandId);
     if (!dialog) std::abort();
-    app::dialogs::Type(dialog, 10016, Shared().Source());
-    app::dialogs::Type(dialog, 10017, Shared().Target());
-    app::dialogs::Press(dialog, 1);
+    app::dialogs::Type(dialog, app::ConverterSourceField, Shared().Source());
+    app::dialogs::Type(dialog, app::ConverterTargetField, Shared().Target());
+    app::dialogs::Press(dialog, app::ConverterRunButton);
 }
 
 void LoadEveryFileWithLoadObj() {
