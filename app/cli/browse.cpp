@@ -14,6 +14,7 @@
 #include "app/scene/animation.h"
 #include "app/services/choosers.h"
 #include "app/cli/commands.h"
+#include "app/files/scene_lock.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/scene/scene_input.h"
@@ -195,8 +196,14 @@ int RunBrowse(const BrowseOptions& options) {
         return 1;
     }
     std::string error;
-    EptDocument* document = LoadSceneInput(options.scene, error);
-    if (!document) std::cerr << "ept: " << error << "\n";
+    // Held from before the load to after the save, so that a second browse or fill of this scene
+    // waits and then loads what this one saved.
+    SceneLock lock;
+    EptDocument* document = nullptr;
+    if (!lock.Acquire(options.scene, error))
+        std::cerr << "ept: " << error << "\n";
+    else if (!(document = LoadSceneInput(options.scene, error)))
+        std::cerr << "ept: " << error << "\n";
     int result = 1;
     const std::string file = document ? scene::DocumentPath(document) : std::string();
     if (std::optional<Target> target = document ? FindTarget(document, options, file) : std::nullopt) {
