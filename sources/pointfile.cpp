@@ -82,6 +82,8 @@ host::Text MakeSafeFileName(const host::Text& text) {
     return safe;
 }
 
+host::Text PointFileSuffix() { return host::Text("ept"); }
+
 host::Path MakePointFileComponent(const host::Text& name) {
     host::Path component(MakeSafeFileName(name));
     if (component.IsEmpty()) return host::Path(host::Text("unnamed"));
@@ -90,7 +92,7 @@ host::Path MakePointFileComponent(const host::Text& name) {
 
 host::Path MakePointFileName(const host::Path& folder, const host::Text& name) {
     host::Path file = folder.Join(MakePointFileComponent(name));
-    file.SetSuffix(host::Text("ept"));
+    file.SetSuffix(PointFileSuffix());
     return file;
 }
 

@@ -19,6 +19,9 @@ void WritePointFile(EptObject* object, const host::Path& path);
 // file is too short for stay 0.
 void ReadPointFile(const host::Path& path, Stack<Point>& points);
 
+// The suffix of point files, "ept", as a new text: the module keeps no text past a call.
+host::Text PointFileSuffix();
+
 // text with every "/", ":" and "\" replaced by "_", so that it can stand as one file-name component.
 host::Text MakeSafeFileName(const host::Text& text);
 

@@ -9,11 +9,11 @@
 #include "app/formats/cache_io.h"
 #include "app/services/folders.h"
 #include "app/services/values.h"
+#include "app/formats/module_contract.h"
 
 namespace app::cache_check {
 namespace {
 
-constexpr std::string_view PointFileSuffix = "ept";
 constexpr std::size_t ChunkSize = 64 * 1024;
 
 std::string Counted(uint64_t n, const char* one, const char* many) {

@@ -8,14 +8,13 @@
 #include <set>
 #include <utility>
 
+#include "app/formats/module_contract.h"
 #include "app/formats/obj_frames.h"
 #include "app/formats/object_file_name.h"
 #include "app/scene/scene.h"
 
 namespace app::jobs {
 namespace {
-
-constexpr int32_t PathParameter = 1000;
 
 // A name as a line shows it: quoted, with a NUL or a line break written out.
 std::string Shown(const std::string& name) {
