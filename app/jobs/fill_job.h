@@ -12,10 +12,6 @@
 
 namespace app::jobs {
 
-// The point-cache track type the filler makes, and the filler.
-inline constexpr int32_t PointCachePlugin = 1002489;
-inline constexpr int32_t TrackFillerCommand = 1002494;
-
 struct FillRequest {
     std::string scene;                      // for the lines; the document is loaded already
     std::string cacheFolder;                // answers the folder chooser, made absolute first

@@ -12,11 +12,11 @@
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
+#include "app/formats/module_contract.h"
 
 namespace app::playback {
 namespace {
 
-constexpr int32_t PathParameter = 1000;
 
 // Frames that reach the last one by repeated steps land a rounding error past it.
 double Slack(const Range& range) { return 1e-9 * std::max(1.0, std::abs(range.last - range.first)); }
@@ -29,7 +29,7 @@ struct TrackRange {
 
 void CollectRange(EptObject* object, int32_t rate, TrackRange& range) {
     for (EptNode* track : scene::Tracks(object)) {
-        if (track->pluginId != jobs::PointCachePlugin) continue;
+        if (track->pluginId != PointCacheId) continue;
         for (EptNode* sequence : scene::Children(track)) {
             range.any = true;
             range.first = std::min(range.first, animation::Seconds(scene::SequenceStart(sequence)) * rate);
@@ -48,7 +48,7 @@ struct FileWarnings {
 void CheckFiles(EptObject* object, FileWarnings& told, std::ostream& err) {
     const std::size_t points = scene::Points(object).size();
     for (EptNode* track : scene::Tracks(object)) {
-        if (track->pluginId != jobs::PointCachePlugin) continue;
+        if (track->pluginId != PointCacheId) continue;
         for (EptNode* sequence : scene::Children(track)) {
             const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
             for (EptNode* key : scene::Children(sequence)) {

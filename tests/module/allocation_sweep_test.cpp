@@ -105,7 +105,7 @@ public:
     // the first key and the sequence it made.
     void Fill(World& world, const std::string& folder) {
         choosers::QueueAnswer(folder);
-        app::registry::RunCommand(TrackFillerId, world.document);
+        app::registry::RunCommand(TrackFillerCommandId, world.document);
         const auto& tracks = scene::Tracks(world.mesh);
         if (tracks.empty() || scene::Children(tracks.back()).empty()) return;
         world.sequence = scene::Children(tracks.back())[0];
