@@ -7,7 +7,6 @@
 namespace app::mdd {
 namespace {
 
-using cache_io::ByteOrder;
 
 constexpr std::size_t CountsSize = 8;
 constexpr ByteOrder FileByteOrder = ByteOrder::Big;
@@ -28,8 +27,8 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
         return false;
     }
     if (!input_.Read(counts, CountsSize, error)) return false;
-    const int32_t frameCount = cache_io::LoadInt32(counts, FileByteOrder);
-    const int32_t pointCount = cache_io::LoadInt32(counts + 4, FileByteOrder);
+    const int32_t frameCount = LoadInt32(counts, FileByteOrder);
+    const int32_t pointCount = LoadInt32(counts + 4, FileByteOrder);
     if (frameCount <= 0) {
         error = "the header announces " + std::to_string(frameCount) + " frames";
         return false;
@@ -48,7 +47,7 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
     std::vector<unsigned char> times(4 * static_cast<std::size_t>(frameCount));
     if (!input_.Read(times.data(), times.size(), error)) return false;
     times_.resize(static_cast<std::size_t>(frameCount));
-    for (std::size_t i = 0; i < times_.size(); ++i) times_[i] = cache_io::LoadFloat(&times[4 * i], FileByteOrder);
+    for (std::size_t i = 0; i < times_.size(); ++i) times_[i] = LoadFloat(&times[4 * i], FileByteOrder);
     warning = cache_io::WarningOfTrailingBytes(announced, input_.Length());
     Expect(FileByteOrder, pointCount, frameCount);
     return true;
@@ -102,9 +101,9 @@ bool Writer::Open(const std::string& file, const std::vector<float>& times, int3
         return frames_.Fail("too many frames for MDD");
     }
     std::string header;
-    cache_io::AppendInt32(header, static_cast<int32_t>(times.size()), FileByteOrder);
-    cache_io::AppendInt32(header, pointCount, FileByteOrder);
-    for (float time : times) cache_io::AppendFloat(header, time, FileByteOrder);
+    AppendInt32(header, static_cast<int32_t>(times.size()), FileByteOrder);
+    AppendInt32(header, pointCount, FileByteOrder);
+    for (float time : times) AppendFloat(header, time, FileByteOrder);
     return frames_.Begin(file, header);
 }
 
