@@ -41,8 +41,6 @@ struct EptNode_ {
     void* object = nullptr;
     std::unique_ptr<EptParameters_> parameters;  // keys and sequences only
     EptNode_* parent = nullptr;                  // the sequence of a key, the track of a sequence
-    EptObject_* owner = nullptr;                 // the object of an inserted track
-    bool inserted = false;
     std::vector<EptNode_*> children;  // owned: sequences of a track, keys of a sequence
     EptTime time{0.0f, 1.0f};         // keys
     EptTime start{0.0f, 1.0f};        // sequences
@@ -57,8 +55,6 @@ struct EptObject_ {
     std::string name;
     std::vector<EptPoint> points;
     std::vector<app::scene::Face> faces;
-    EptDocument_* document = nullptr;
-    EptObject_* parent = nullptr;
     EptObject_* nextSibling = nullptr;
     std::vector<std::unique_ptr<EptObject_>> children;
     std::vector<EptNode_*> tracks;  // owned
