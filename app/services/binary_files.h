@@ -27,6 +27,7 @@ struct WrittenFile {
 };
 // Every such file since the last reset or clear, in the order of the opens.
 // The command line names from it each file not written whole, which the module is never told.
+// New files are synced first (SyncNewFiles); one that does not reach the disk is not complete.
 const std::vector<WrittenFile>& WriteJournal();
 void ClearWriteJournal();
 
