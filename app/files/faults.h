@@ -11,11 +11,10 @@ namespace app::faults {
 
 // Opens for writing of `path`, or of anything below it, fail as in a read-only folder (EACCES).
 void MakeUnwritable(const std::string& path);
-// Opens for reading of `path` or below, and listings of such folders, fail as without read
-// permission (EACCES).
+// Opens for reading of `path` or below, and listings of such folders, fail as unreadable (EACCES).
 void MakeUnreadable(const std::string& path);
-// The disk fills up: once `bytes` more bytes have gone to disk, in all files together, every further
-// write fails with ENOSPC. The write that crosses the limit lands only in part.
+// The disk fills up: once `bytes` more bytes have gone to disk, in all files together.
+// Every further write fails with ENOSPC; the write that crosses the limit lands only in part.
 void FillDiskAfter(std::uint64_t bytes);
 // Forgets every fault; ResetHost does it too.
 void Clear();

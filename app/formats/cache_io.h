@@ -35,9 +35,8 @@ private:
     uint64_t length_ = 0;
 };
 
-// The reason to refuse a file whose header announces `announced` bytes, or empty when the file's
-// `length` holds them and the memory they need stays under the host's cap. Checked before any
-// of the announced memory is taken, so a hostile header costs nothing.
+// The reason to refuse a file whose header announces `announced` bytes, checked before any is taken.
+// Empty when the file's `length` holds them and the memory they need stays under the host's cap.
 std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length);
 // The warning for a file longer than its header announces, or empty.
 std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
@@ -48,8 +47,8 @@ bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<Ept
 // Writes count points in the given byte order.
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count);
 
-// Runs read (a reader of one format) with error and warning cleared; memory that runs out while the
-// file's points are taken fails the read of that file, not the program.
+// Runs read (a reader of one format) with error and warning cleared.
+// Memory that runs out while the file's points are taken fails the read of that file, not the program.
 template <typename Read>
 bool ReadWhole(Read read, std::string& error, std::string& warning) {
     error.clear();
@@ -62,9 +61,9 @@ bool ReadWhole(Read read, std::string& error, std::string& warning) {
     }
 }
 
-// What the formats' writers share: a header, then the announced number of frames of one point
-// count, written whole or not at all. The first failure is the one Error() names, and removes the
-// file. `unit` is what the format calls a frame in its messages ("frame", "sample").
+// What the formats' writers share: a header, then the announced frames of one point count, whole or not.
+// The first failure is the one Error() names, and removes the file.
+// `unit` is what the format calls a frame in its messages ("frame", "sample").
 class FrameWriter {
 public:
     FrameWriter(const char* unit, ByteOrder order) : unit_(unit), order_(order) {}

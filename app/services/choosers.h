@@ -21,7 +21,7 @@ struct Request {
     std::string title;     // "" when the module gave none
     std::string proposed;  // the file name passed in
     bool confirmed = false;
-    std::string answer;  // the path the module was given back, when confirmed
+    std::string answer{};  // the path the module was given back, when confirmed
 };
 const std::vector<Request>& Requests();
 
