@@ -41,11 +41,31 @@ std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length);
 // The warning for a file longer than its header announces, or empty.
 std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
 
+// "the header announces <count> <what>" for a count that no reader takes (0 or below); else empty.
+std::string RefusalOfCount(int32_t count, const char* what);
+
 // Reads count points of x, y, z into out, converted from the file's byte order in place.
 bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
                 std::string& error);
+// Reads frames.size() frames of pointCount points each, then warns of bytes past `announced`.
+bool ReadFrames(InputFile& file, ByteOrder order, int32_t pointCount, uint64_t announced,
+                std::vector<std::vector<EptPoint>>& frames, std::string& error, std::string& warning);
+
 // Writes count points in the given byte order.
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count);
+
+// Adds every frame to a format's writer that `opened`, then finishes it.
+// False when anything failed, with the writer's reason in error, or `fallback` when it gave none.
+template <typename Writer>
+bool WriteFrames(Writer& writer, bool opened, const std::vector<std::vector<EptPoint>>& frames,
+                 const char* fallback, std::string& error) {
+    bool written = opened;
+    for (std::size_t i = 0; written && i < frames.size(); ++i)
+        written = writer.Add(frames[i].data(), frames[i].size());
+    written = written && writer.Finish();
+    error = writer.Error().empty() && !written ? fallback : writer.Error();
+    return written;
+}
 
 // Runs read (a reader of one format) with error and warning cleared.
 // Memory that runs out while the file's points are taken fails the read of that file, not the program.
