@@ -77,6 +77,11 @@ std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length) {
     return std::to_string(length - announced) + " bytes after the frames the header announces were not read";
 }
 
+std::string RefusalOfCount(int32_t count, const char* what) {
+    if (count > 0) return {};
+    return "the header announces " + std::to_string(count) + " " + what;
+}
+
 bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
                 std::string& error) {
     static_assert(sizeof(EptPoint) == 12);
@@ -112,6 +117,17 @@ bool FrameReader::Next(std::vector<EptPoint>& out, std::string& error) {
         error = "not enough memory for its points";
         return false;
     }
+}
+
+bool ReadAllFrames(FrameReader& reader, std::vector<std::vector<EptPoint>>& frames, std::string& error,
+                   std::string& warning) {
+    frames.resize(static_cast<std::size_t>(reader.FrameCount()));
+    for (std::vector<EptPoint>& frame : frames) {
+        if (reader.Next(frame, error)) continue;
+        warning.clear();
+        return false;
+    }
+    return true;
 }
 
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count) {

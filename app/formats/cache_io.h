@@ -35,12 +35,15 @@ private:
     uint64_t length_ = 0;
 };
 
-// The reason to refuse a file whose header announces `announced` bytes, or empty when the file's
-// `length` holds them and the memory they need at once, `held` bytes, stays under the host's cap.
-// Checked before any of the announced memory is taken, so a hostile header costs nothing.
+// The reason to refuse a file whose header announces `announced` bytes, checked before any is taken.
+// Empty when the file's `length` holds them and the memory they need at once, `held` bytes, stays
+// under the host's cap.
 std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length, uint64_t held);
 // The warning for a file longer than its header announces, or empty.
 std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
+
+// "the header announces <count> <what>" for a count that no reader takes (0 or below); else empty.
+std::string RefusalOfCount(int32_t count, const char* what);
 
 // Reads count points of x, y, z into out, converted from the file's byte order in place.
 bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
@@ -66,11 +69,29 @@ private:
     int32_t read_ = 0;
 };
 
+// Every frame of an opened reader into frames. False, with error set and warning cleared, when the
+// file gives less than announced.
+bool ReadAllFrames(FrameReader& reader, std::vector<std::vector<EptPoint>>& frames, std::string& error,
+                   std::string& warning);
+
 // Writes count points in the given byte order.
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count);
 
-// Runs read (a reader of one format) with error and warning cleared; memory that runs out while the
-// file's points are taken fails the read of that file, not the program.
+// Adds every frame to a format's writer that `opened`, then finishes it.
+// False when anything failed, with the writer's reason in error, or `fallback` when it gave none.
+template <typename Writer>
+bool WriteFrames(Writer& writer, bool opened, const std::vector<std::vector<EptPoint>>& frames,
+                 const char* fallback, std::string& error) {
+    bool written = opened;
+    for (std::size_t i = 0; written && i < frames.size(); ++i)
+        written = writer.Add(frames[i].data(), frames[i].size());
+    written = written && writer.Finish();
+    error = writer.Error().empty() && !written ? fallback : writer.Error();
+    return written;
+}
+
+// Runs read (a reader of one format) with error and warning cleared.
+// Memory that runs out while the file's points are taken fails the read of that file, not the program.
 template <typename Read>
 bool ReadWhole(Read read, std::string& error, std::string& warning) {
     error.clear();
@@ -83,9 +104,9 @@ bool ReadWhole(Read read, std::string& error, std::string& warning) {
     }
 }
 
-// What the formats' writers share: a header, then the announced number of frames of one point
-// count, written whole or not at all. The first failure is the one Error() names, and removes the
-// file. `unit` is what the format calls a frame in its messages ("frame", "sample").
+// What the formats' writers share: a header, then the announced frames of one point count, whole or not.
+// The first failure is the one Error() names, and removes the file.
+// `unit` is what the format calls a frame in its messages ("frame", "sample").
 class FrameWriter {
 public:
     FrameWriter(const char* unit, ByteOrder order) : unit_(unit), order_(order) {}

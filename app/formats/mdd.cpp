@@ -7,7 +7,6 @@
 namespace app::mdd {
 namespace {
 
-
 constexpr std::size_t CountsSize = 8;
 constexpr ByteOrder FileByteOrder = ByteOrder::Big;
 
@@ -29,14 +28,9 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
     if (!input_.Read(counts, CountsSize, error)) return false;
     const int32_t frameCount = LoadInt32(counts, FileByteOrder);
     const int32_t pointCount = LoadInt32(counts + 4, FileByteOrder);
-    if (frameCount <= 0) {
-        error = "the header announces " + std::to_string(frameCount) + " frames";
-        return false;
-    }
-    if (pointCount <= 0) {
-        error = "the header announces " + std::to_string(pointCount) + " points";
-        return false;
-    }
+    error = cache_io::RefusalOfCount(frameCount, "frames");
+    if (error.empty()) error = cache_io::RefusalOfCount(pointCount, "points");
+    if (!error.empty()) return false;
     // Per frame: its time and its points.
     uint64_t frameBytes = 0, announced = 0;
     const bool fits = cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 4, frameBytes) &&
@@ -59,12 +53,7 @@ bool Read(const std::string& file, Cache& out, std::string& error, std::string& 
             Reader reader;
             if (!reader.Open(file, true, error, warning)) return false;
             Cache cache;
-            cache.frames.resize(static_cast<std::size_t>(reader.FrameCount()));
-            for (std::vector<EptPoint>& frame : cache.frames)
-                if (!reader.Next(frame, error)) {
-                    warning.clear();
-                    return false;
-                }
+            if (!cache_io::ReadAllFrames(reader, cache.frames, error, warning)) return false;
             cache.times = std::move(reader.times_);
             out = std::move(cache);
             return true;
@@ -74,22 +63,15 @@ bool Read(const std::string& file, Cache& out, std::string& error, std::string& 
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {
     const std::size_t pointCount = cache.frames.empty() ? 0 : cache.frames.front().size();
-    Writer writer;
-    bool written = cache.times.size() == cache.frames.size();
-    if (!written) {
+    if (cache.times.size() != cache.frames.size()) {
         error = std::to_string(cache.times.size()) + " times for " + std::to_string(cache.frames.size()) +
                 " frames";
         return false;
     }
-    written = pointCount <= std::numeric_limits<int32_t>::max() &&
-              writer.Open(file, cache.times, static_cast<int32_t>(pointCount));
-    for (const std::vector<EptPoint>& frame : cache.frames) {
-        if (!written) break;
-        written = writer.Add(frame.data(), frame.size());
-    }
-    written = written && writer.Finish();
-    error = writer.Error().empty() && !written ? "too many points for MDD" : writer.Error();
-    return written;
+    Writer writer;
+    const bool opened = pointCount <= std::numeric_limits<int32_t>::max() &&
+                        writer.Open(file, cache.times, static_cast<int32_t>(pointCount));
+    return cache_io::WriteFrames(writer, opened, cache.frames, "too many points for MDD", error);
 }
 
 bool Writer::Open(const std::string& file, const std::vector<float>& times, int32_t pointCount) {

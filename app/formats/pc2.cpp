@@ -8,7 +8,6 @@
 namespace app::pc2 {
 namespace {
 
-
 constexpr char Signature[12] = {'P', 'O', 'I', 'N', 'T', 'C', 'A', 'C', 'H', 'E', '2', '\0'};
 constexpr int32_t Version = 1;
 constexpr std::size_t HeaderSize = 32;
@@ -43,14 +42,9 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
         error = "PC2 version " + std::to_string(version) + ", only version 1 is known";
         return false;
     }
-    if (pointCount <= 0) {
-        error = "the header announces " + std::to_string(pointCount) + " points";
-        return false;
-    }
-    if (sampleCount <= 0) {
-        error = "the header announces " + std::to_string(sampleCount) + " samples";
-        return false;
-    }
+    error = cache_io::RefusalOfCount(pointCount, "points");
+    if (error.empty()) error = cache_io::RefusalOfCount(sampleCount, "samples");
+    if (!error.empty()) return false;
     uint64_t sampleBytes = 0, announced = 0;
     const bool fits =
         cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 0, sampleBytes) &&
@@ -72,12 +66,7 @@ bool Read(const std::string& file, Cache& out, std::string& error, std::string& 
             Cache cache;
             cache.startFrame = reader.StartFrame();
             cache.sampleRate = reader.SampleRate();
-            cache.samples.resize(static_cast<std::size_t>(reader.FrameCount()));
-            for (std::vector<EptPoint>& sample : cache.samples)
-                if (!reader.Next(sample, error)) {
-                    warning.clear();
-                    return false;
-                }
+            if (!cache_io::ReadAllFrames(reader, cache.samples, error, warning)) return false;
             out = std::move(cache);
             return true;
         },
@@ -87,17 +76,11 @@ bool Read(const std::string& file, Cache& out, std::string& error, std::string& 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {
     const std::size_t pointCount = cache.samples.empty() ? 0 : cache.samples.front().size();
     Writer writer;
-    bool written = pointCount <= std::numeric_limits<int32_t>::max() &&
-                   cache.samples.size() <= std::numeric_limits<int32_t>::max() &&
-                   writer.Open(file, static_cast<int32_t>(pointCount), cache.startFrame, cache.sampleRate,
-                               static_cast<int32_t>(cache.samples.size()));
-    for (const std::vector<EptPoint>& sample : cache.samples) {
-        if (!written) break;
-        written = writer.Add(sample.data(), sample.size());
-    }
-    written = written && writer.Finish();
-    error = writer.Error().empty() && !written ? "too many points or samples for PC2" : writer.Error();
-    return written;
+    const bool opened = pointCount <= std::numeric_limits<int32_t>::max() &&
+                        cache.samples.size() <= std::numeric_limits<int32_t>::max() &&
+                        writer.Open(file, static_cast<int32_t>(pointCount), cache.startFrame,
+                                    cache.sampleRate, static_cast<int32_t>(cache.samples.size()));
+    return cache_io::WriteFrames(writer, opened, cache.samples, "too many points or samples for PC2", error);
 }
 
 bool Writer::Open(const std::string& file, int32_t pointCount, float startFrame, float sampleRate,
