@@ -67,14 +67,29 @@ bool WriteFrames(Writer& writer, bool opened, const std::vector<std::vector<EptP
     return written;
 }
 
-// Runs read (a reader of one format) with error and warning cleared.
+// Reads a cache file: opens it, reads its header, and has readRest(input, header, cache) do the rest.
+// error and warning are cleared first; out is set only when all of it was read.
+// False with "too short for <headerName> (<n> bytes)" for a file shorter than its header.
 // Memory that runs out while the file's points are taken fails the read of that file, not the program.
-template <typename Read>
-bool ReadWhole(Read read, std::string& error, std::string& warning) {
+template <typename Cache, typename ReadRest>
+bool ReadCache(const std::string& file, const char* headerName, std::size_t headerSize, Cache& out,
+               std::string& error, std::string& warning, ReadRest readRest) {
     error.clear();
     warning.clear();
     try {
-        return read();
+        InputFile input;
+        if (!input.Open(file, error)) return false;
+        if (input.Length() < headerSize) {
+            error = std::string("too short for ") + headerName + " (" + std::to_string(input.Length()) +
+                    " bytes)";
+            return false;
+        }
+        std::vector<unsigned char> header(headerSize);
+        if (!input.Read(header.data(), headerSize, error)) return false;
+        Cache cache;
+        if (!readRest(input, header.data(), cache)) return false;
+        out = std::move(cache);
+        return true;
     } catch (const std::bad_alloc&) {
         error = "not enough memory for its points";
         return false;

@@ -10,15 +10,8 @@ namespace {
 constexpr std::size_t CountsSize = 8;
 constexpr ByteOrder FileByteOrder = ByteOrder::Big;
 
-bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    cache_io::InputFile input;
-    if (!input.Open(file, error)) return false;
-    unsigned char counts[CountsSize];
-    if (input.Length() < CountsSize) {
-        error = "too short for an MDD header (" + std::to_string(input.Length()) + " bytes)";
-        return false;
-    }
-    if (!input.Read(counts, CountsSize, error)) return false;
+bool ReadAfterCounts(cache_io::InputFile& input, const unsigned char* counts, Cache& cache,
+                     std::string& error, std::string& warning) {
     const int32_t frameCount = LoadInt32(counts, FileByteOrder);
     const int32_t pointCount = LoadInt32(counts + 4, FileByteOrder);
     error = cache_io::RefusalOfCount(frameCount, "frames");
@@ -31,23 +24,22 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     error = cache_io::RefusalOfSize(!fits, announced, input.Length());
     if (!error.empty()) return false;
 
-    Cache cache;
     std::vector<unsigned char> times(4 * static_cast<std::size_t>(frameCount));
     if (!input.Read(times.data(), times.size(), error)) return false;
     cache.times.resize(static_cast<std::size_t>(frameCount));
     for (std::size_t i = 0; i < cache.times.size(); ++i)
         cache.times[i] = LoadFloat(&times[4 * i], FileByteOrder);
     cache.frames.resize(static_cast<std::size_t>(frameCount));
-    if (!cache_io::ReadFrames(input, FileByteOrder, pointCount, announced, cache.frames, error, warning))
-        return false;
-    out = std::move(cache);
-    return true;
+    return cache_io::ReadFrames(input, FileByteOrder, pointCount, announced, cache.frames, error, warning);
 }
 
 }  // namespace
 
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    return cache_io::ReadWhole([&] { return ReadChecked(file, out, error, warning); }, error, warning);
+    return cache_io::ReadCache(file, "an MDD header", CountsSize, out, error, warning,
+                               [&](cache_io::InputFile& input, const unsigned char* counts, Cache& cache) {
+                                   return ReadAfterCounts(input, counts, cache, error, warning);
+                               });
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {

@@ -13,15 +13,8 @@ constexpr int32_t Version = 1;
 constexpr std::size_t HeaderSize = 32;
 constexpr ByteOrder FileByteOrder = ByteOrder::Little;
 
-bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    cache_io::InputFile input;
-    if (!input.Open(file, error)) return false;
-    unsigned char header[HeaderSize];
-    if (input.Length() < HeaderSize) {
-        error = "too short for a PC2 header (" + std::to_string(input.Length()) + " bytes)";
-        return false;
-    }
-    if (!input.Read(header, HeaderSize, error)) return false;
+bool ReadAfterHeader(cache_io::InputFile& input, const unsigned char* header, Cache& cache,
+                     std::string& error, std::string& warning) {
     if (std::memcmp(header, Signature, sizeof Signature) != 0) {
         error = "not a PC2 file (no \"POINTCACHE2\" signature)";
         return false;
@@ -45,20 +38,19 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     error = cache_io::RefusalOfSize(!fits, announced, input.Length());
     if (!error.empty()) return false;
 
-    Cache cache;
     cache.startFrame = startFrame;
     cache.sampleRate = sampleRate;
     cache.samples.resize(static_cast<std::size_t>(sampleCount));
-    if (!cache_io::ReadFrames(input, FileByteOrder, pointCount, announced, cache.samples, error, warning))
-        return false;
-    out = std::move(cache);
-    return true;
+    return cache_io::ReadFrames(input, FileByteOrder, pointCount, announced, cache.samples, error, warning);
 }
 
 }  // namespace
 
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    return cache_io::ReadWhole([&] { return ReadChecked(file, out, error, warning); }, error, warning);
+    return cache_io::ReadCache(file, "a PC2 header", HeaderSize, out, error, warning,
+                               [&](cache_io::InputFile& input, const unsigned char* header, Cache& cache) {
+                                   return ReadAfterHeader(input, header, cache, error, warning);
+                               });
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {
