@@ -98,6 +98,16 @@ bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<Ept
     return true;
 }
 
+bool FrameReader::OpenHeader(const std::string& file, const char* headerName, std::size_t headerSize,
+                             unsigned char* header, std::string& error) {
+    if (!input_.Open(file, error)) return false;
+    if (input_.Length() < headerSize) {
+        error = std::string("too short for ") + headerName + " (" + std::to_string(input_.Length()) + " bytes)";
+        return false;
+    }
+    return input_.Read(header, headerSize, error);
+}
+
 void FrameReader::Expect(ByteOrder order, int32_t pointCount, int32_t frameCount) {
     order_ = order;
     pointCount_ = pointCount;

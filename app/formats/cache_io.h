@@ -58,6 +58,10 @@ public:
     bool Next(std::vector<EptPoint>& out, std::string& error);
 
 protected:
+    // Opens file and reads its first headerSize bytes into header. False with "too short for
+    // <headerName> (<n> bytes)" for a file shorter than its header, or why it cannot be read.
+    bool OpenHeader(const std::string& file, const char* headerName, std::size_t headerSize,
+                    unsigned char* header, std::string& error);
     // After the header has been checked against the file's length.
     void Expect(ByteOrder order, int32_t pointCount, int32_t frameCount);
     InputFile input_;
@@ -90,14 +94,21 @@ bool WriteFrames(Writer& writer, bool opened, const std::vector<std::vector<EptP
     return written;
 }
 
-// Runs read (a reader of one format) with error and warning cleared.
-// Memory that runs out while the file's points are taken fails the read of that file, not the program.
-template <typename Read>
-bool ReadWhole(Read read, std::string& error, std::string& warning) {
+// Reads a whole cache through one of the formats' readers: open(reader) opens the file and checks
+// its header, fill(reader, cache) takes the frames. error and warning are cleared first; out is set
+// only when all of it was read. Memory that runs out while the file's points are taken fails the read
+// of that file, not the program.
+template <typename Reader, typename Cache, typename Open, typename Fill>
+bool ReadCache(Cache& out, std::string& error, std::string& warning, Open open, Fill fill) {
     error.clear();
     warning.clear();
     try {
-        return read();
+        Reader reader;
+        if (!open(reader)) return false;
+        Cache cache;
+        if (!fill(reader, cache)) return false;
+        out = std::move(cache);
+        return true;
     } catch (const std::bad_alloc&) {
         error = "not enough memory for its points";
         return false;

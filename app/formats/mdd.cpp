@@ -19,13 +19,8 @@ bool Reader::Open(const std::string& file, std::string& error, std::string& warn
 bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
     error.clear();
     warning.clear();
-    if (!input_.Open(file, error)) return false;
     unsigned char counts[CountsSize];
-    if (input_.Length() < CountsSize) {
-        error = "too short for an MDD header (" + std::to_string(input_.Length()) + " bytes)";
-        return false;
-    }
-    if (!input_.Read(counts, CountsSize, error)) return false;
+    if (!OpenHeader(file, "an MDD header", CountsSize, counts, error)) return false;
     const int32_t frameCount = LoadInt32(counts, FileByteOrder);
     const int32_t pointCount = LoadInt32(counts + 4, FileByteOrder);
     error = cache_io::RefusalOfCount(frameCount, "frames");
@@ -48,17 +43,13 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
 }
 
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    return cache_io::ReadWhole(
-        [&] {
-            Reader reader;
-            if (!reader.Open(file, true, error, warning)) return false;
-            Cache cache;
+    return cache_io::ReadCache<Reader>(
+        out, error, warning, [&](Reader& reader) { return reader.Open(file, true, error, warning); },
+        [&](Reader& reader, Cache& cache) {
             if (!cache_io::ReadAllFrames(reader, cache.frames, error, warning)) return false;
             cache.times = std::move(reader.times_);
-            out = std::move(cache);
             return true;
-        },
-        error, warning);
+        });
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {

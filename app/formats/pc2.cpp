@@ -22,13 +22,8 @@ bool Reader::Open(const std::string& file, std::string& error, std::string& warn
 bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
     error.clear();
     warning.clear();
-    if (!input_.Open(file, error)) return false;
     unsigned char header[HeaderSize];
-    if (input_.Length() < HeaderSize) {
-        error = "too short for a PC2 header (" + std::to_string(input_.Length()) + " bytes)";
-        return false;
-    }
-    if (!input_.Read(header, HeaderSize, error)) return false;
+    if (!OpenHeader(file, "a PC2 header", HeaderSize, header, error)) return false;
     if (std::memcmp(header, Signature, sizeof Signature) != 0) {
         error = "not a PC2 file (no \"POINTCACHE2\" signature)";
         return false;
@@ -59,18 +54,13 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
 }
 
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    return cache_io::ReadWhole(
-        [&] {
-            Reader reader;
-            if (!reader.Open(file, true, error, warning)) return false;
-            Cache cache;
+    return cache_io::ReadCache<Reader>(
+        out, error, warning, [&](Reader& reader) { return reader.Open(file, true, error, warning); },
+        [&](Reader& reader, Cache& cache) {
             cache.startFrame = reader.StartFrame();
             cache.sampleRate = reader.SampleRate();
-            if (!cache_io::ReadAllFrames(reader, cache.samples, error, warning)) return false;
-            out = std::move(cache);
-            return true;
-        },
-        error, warning);
+            return cache_io::ReadAllFrames(reader, cache.samples, error, warning);
+        });
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {
