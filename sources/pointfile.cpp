@@ -86,9 +86,7 @@ host::Text PointFileSuffix() { return host::Text("ept"); }
 
 host::Path MakePointFileComponent(const host::Text& name) {
     host::Path component(MakeSafeFileName(name));
-    host::Path stem(component);
-    stem.RemoveSuffix();
-    if (stem.IsEmpty()) return host::Path(host::Text("unnamed"));
+    if (component.IsEmpty()) return host::Path(host::Text("unnamed"));
     return component;
 }
 

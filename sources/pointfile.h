@@ -26,9 +26,8 @@ host::Text PointFileSuffix();
 host::Text MakeSafeFileName(const host::Text& text);
 
 // The last component of the point file for name, before its suffix is set: the safe form of name,
-// or "unnamed" when that would leave nothing in front of the suffix (an empty object name, a source
-// file named just ".obj" where the host counts "obj" as its suffix). Such a name would otherwise
-// give the hidden file ".ept", or, joined to a folder, a file beside the folder instead of in it.
+// or "unnamed" for an empty name, which joined to a folder would name the folder itself. A name
+// with nothing before its last "." (".hidden", a source file named ".obj") keeps it: ".ept".
 host::Path MakePointFileComponent(const host::Text& name);
 
 // folder joined with the point-file component of name, its suffix set to "ept". An empty folder

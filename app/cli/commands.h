@@ -53,7 +53,7 @@ bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options);
 int ExitCode(jobs::Outcome outcome);
 
 // One line on standard error for what keeps a playback from playing; none for Problem::None.
-void TellPlaybackProblem(playback::Problem problem, const std::string& scene);
+void TellPlaybackProblem(const playback::Refusal& refusal, const std::string& scene);
 
 // The exit code of a playback, after one line on standard error for what kept it from playing
 // (scene names the scene in that line).

@@ -49,9 +49,9 @@ bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options) {
         options.request.first = first;
         options.request.last = last;
     }
-    const playback::Problem problem = playback::CheckRequest(options.request);
-    TellPlaybackProblem(problem, options.request.scene);
-    return problem == playback::Problem::None;
+    const playback::Refusal refused = playback::CheckRequest(options.request);
+    TellPlaybackProblem(refused, options.request.scene);
+    return refused.problem == playback::Problem::None;
 }
 
 }  // namespace app::cli

@@ -15,9 +15,10 @@ int ExitCode(jobs::Outcome outcome) {
     return 1;
 }
 
-void TellPlaybackProblem(playback::Problem problem, const std::string& scene) {
+void TellPlaybackProblem(const playback::Refusal& refusal, const std::string& scene) {
     using playback::Problem;
-    switch (problem) {
+    const playback::Range& range = refusal.range;
+    switch (refusal.problem) {
         case Problem::None: return;
         case Problem::StepNotAboveZero: std::cerr << "ept: --step: must be above 0\n"; return;
         case Problem::FrameRateNotAboveZero: std::cerr << "ept: --fps: must be above 0\n"; return;
@@ -30,10 +31,21 @@ void TellPlaybackProblem(playback::Problem problem, const std::string& scene) {
         case Problem::FirstAfterLast:
             std::cerr << "ept: --frames: the first frame comes after the last\n";
             return;
+        case Problem::TooManyFrames:
+            std::cerr << "ept: frames " << range.first << " to " << range.last << " at step " << range.step
+                      << ": " << refusal.frames << " frames, more than the " << playback::MostFrames
+                      << " one playback takes (give --frames or --step)\n";
+            return;
+        case Problem::TooManySceneFrames:
+            std::cerr << "ept: " << scene << ": its point-cache tracks give " << refusal.frames
+                      << " frames to play (frames " << range.first << " to " << range.last << " at --step "
+                      << range.step << "), more than " << playback::MostSceneFrames
+                      << "; give --frames FIRST:LAST to play them\n";
+            return;
         case Problem::NoPointCacheTrack:
         case Problem::NoTrackFrames:
             std::cerr << "ept: " << scene << ": "
-                      << (problem == Problem::NoTrackFrames ? "its point-cache tracks have no frames"
+                      << (refusal.problem == Problem::NoTrackFrames ? "its point-cache tracks have no frames"
                                                             : "has no point-cache track")
                       << " to play (fill one with --cache, or give --frames)\n";
             return;
@@ -41,7 +53,7 @@ void TellPlaybackProblem(playback::Problem problem, const std::string& scene) {
 }
 
 int PlaybackExitCode(const jobs::Played& played, const std::string& scene) {
-    TellPlaybackProblem(played.problem, scene);
+    TellPlaybackProblem(played.refusal, scene);
     return ExitCode(played.outcome);
 }
 

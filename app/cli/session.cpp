@@ -7,6 +7,7 @@
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
 #include "app/services/leak_report.h"
+#include "app/services/messages.h"
 #include "app/services/registry.h"
 
 namespace app::cli {
@@ -43,7 +44,8 @@ std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& com
     return module;
 }
 
-// 0, or 1 after one line on standard error per kind of thing the module left behind.
+// 0, or 1 after one line on standard error per kind of thing the module left behind, or when the
+// module reported a lack of memory ("NO MEMORY ...") during the run.
 int EndModule(ModuleFile& module) {
     module.End();
     const std::string report = ModuleLeftovers();
@@ -55,7 +57,10 @@ int EndModule(ModuleFile& module) {
                   << report.substr(start, end - start) << "\n";
         start = end + 1;
     }
-    return report.empty() ? 0 : 1;
+    // The module tells of a lack of memory only by its message; the job it was doing is not whole.
+    bool outOfMemory = false;
+    for (const std::string& line : messages::Log()) outOfMemory = outOfMemory || line.starts_with("NO MEMORY");
+    return report.empty() && !outOfMemory ? 0 : 1;
 }
 
 }  // namespace

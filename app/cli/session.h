@@ -15,7 +15,8 @@ namespace app::cli {
 // work is told the module and whether it came up complete (else one line on standard error has said
 // what is missing); what it printed is flushed before the module ends. Answers notStarted after one
 // line on standard error when the module cannot be loaded or refuses to start; else work's exit
-// code, or 1 when that is 0 and the module left something behind (one line per kind of thing).
+// code, or 1 when that is 0 and the module left something behind (one line per kind of thing) or
+// reported a lack of memory.
 int WithModule(const std::string& modulePath,
                const std::function<int(const ModuleFile& module, bool complete)>& work, int notStarted = 1);
 

@@ -88,6 +88,13 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
         made.lastFrame = animation::Seconds(scene::SequenceEnd(sequence)) * rate;
         made.folder = scene::Parameter(sequence, PathParameter);
     }
+    // The filler makes its track before it reads the folder; a track of no keys plays nothing.
+    if (made.keys == 0) {
+        err << "ept: " << request.cacheFolder
+            << ": the track filler made a track of no keys (the folder changed or could not be read "
+               "while it ran); nothing saved\n";
+        return false;
+    }
     return true;
 }
 

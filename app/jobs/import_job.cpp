@@ -14,6 +14,7 @@
 #include "app/formats/mdd.h"
 #include "app/services/messages.h"
 #include "app/formats/obj_frames.h"
+#include "app/formats/object_file_name.h"
 #include "app/formats/pc2.h"
 #include "app/services/registry.h"
 #include "app/scene/scene.h"
@@ -131,7 +132,7 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
 std::string ImportedFileName(const std::string& name, std::size_t index) {
     char number[32];
     std::snprintf(number, sizeof number, "_%04zu.", index);
-    return SafeObjectFileName(name) + number + std::string(PointFileSuffix);
+    return ObjectFileName(name) + number + std::string(PointFileSuffix);
 }
 
 Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {

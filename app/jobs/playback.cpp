@@ -6,9 +6,9 @@
 #include <limits>
 #include <system_error>
 
+#include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
-#include "app/jobs/write_report.h"
 #include "app/formats/module_contract.h"
 
 namespace app::playback {
@@ -51,19 +51,21 @@ void CheckFiles(EptObject* object, FileWarnings& told, std::ostream& err) {
                 const std::string file = (folder / scene::Parameter(key, PathParameter)).string();
                 const std::optional<int32_t> count = write_report::PointCount(file);
                 if (!count) continue;  // found elsewhere by the module's search, or not at all
+                // A file too short for its count is told as such once, whatever its count.
+                std::error_code error;
+                const std::uintmax_t size = std::filesystem::file_size(file, error);
+                if (!error && *count > 0 && size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
+                    if (!told.shortTold)
+                        err << "ept: " << file << ": announces " << write_report::Counted(*count, "point")
+                            << ", holds " << (size < 4 ? 0 : (size - 4) / 12) << "\n";
+                    told.shortTold = true;
+                    continue;
+                }
                 if (!told.mismatchTold && (*count < 0 || static_cast<std::size_t>(*count) != points)) {
                     told.mismatchTold = true;
                     err << "ept: " << file << ": holds "
                         << write_report::Counted(std::max(*count, 0), "point") << " where \"" << object->name
                         << "\" has " << points << ": the track writes nothing at the keys of such files\n";
-                }
-                std::error_code error;
-                const std::uintmax_t size = std::filesystem::file_size(file, error);
-                if (!told.shortTold && !error && *count > 0 &&
-                    size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
-                    told.shortTold = true;
-                    err << "ept: " << file << ": announces " << write_report::Counted(*count, "point")
-                        << " but holds only " << (size < 4 ? 0 : (size - 4) / 12) << "\n";
                 }
             }
         }
@@ -73,9 +75,15 @@ void CheckFiles(EptObject* object, FileWarnings& told, std::ostream& err) {
 
 }  // namespace
 
-std::size_t FrameCount(const Range& range) {
+static double FrameCountOf(const Range& range) {
     if (!(range.step > 0) || !(range.last >= range.first)) return 0;
-    return static_cast<std::size_t>(std::floor((range.last - range.first + Slack(range)) / range.step)) + 1;
+    return std::floor((range.last - range.first + Slack(range)) / range.step) + 1;
+}
+
+std::size_t FrameCount(const Range& range) {
+    const double count = FrameCountOf(range);
+    // Past what a request may give (see CheckRange), and past what a size_t holds: none.
+    return count <= static_cast<double>(MostFrames) ? static_cast<std::size_t>(count) : 0;
 }
 
 double FrameAt(const Range& range, std::size_t index) {
@@ -84,21 +92,28 @@ double FrameAt(const Range& range, std::size_t index) {
 
 bool IsRequestProblem(Problem problem) {
     return problem != Problem::None && problem != Problem::NoPointCacheTrack &&
-           problem != Problem::NoTrackFrames;
+           problem != Problem::NoTrackFrames && problem != Problem::TooManySceneFrames;
 }
 
-Problem CheckRequest(const Request& request) {
-    if (!(request.step > 0) || !std::isfinite(request.step)) return Problem::StepNotAboveZero;
-    if (request.frameRate && *request.frameRate <= 0) return Problem::FrameRateNotAboveZero;
-    if (request.first.has_value() != request.last.has_value()) return Problem::OnlyOneEnd;
+static Refusal CheckRange(const Range& range) {
+    const double count = FrameCountOf(range);
+    if (count <= static_cast<double>(MostFrames)) return {};
+    return {Problem::TooManyFrames, range, count};
+}
+
+Refusal CheckRequest(const Request& request) {
+    if (!(request.step > 0) || !std::isfinite(request.step)) return {Problem::StepNotAboveZero};
+    if (request.frameRate && *request.frameRate <= 0) return {Problem::FrameRateNotAboveZero};
+    if (request.first.has_value() != request.last.has_value()) return {Problem::OnlyOneEnd};
     if (request.first && !(std::isfinite(*request.first) && std::isfinite(*request.last)))
-        return Problem::EndsNotNumbers;
-    if (request.first && *request.first > *request.last) return Problem::FirstAfterLast;
-    return Problem::None;
+        return {Problem::EndsNotNumbers};
+    if (request.first && *request.first > *request.last) return {Problem::FirstAfterLast};
+    if (request.first) return CheckRange({*request.first, *request.last, request.step});
+    return {};
 }
 
-Problem Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err) {
-    if (const Problem problem = CheckRequest(request); problem != Problem::None) return problem;
+Refusal Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err) {
+    if (const Refusal refused = CheckRequest(request); refused.problem != Problem::None) return refused;
     TrackRange tracks;
     for (EptObject* object : scene::Objects(document))
         CollectRange(object, scene::FrameRate(document), tracks);
@@ -107,16 +122,19 @@ Problem Prepare(EptDocument* document, const Request& request, Range& range, std
         range.first = *request.first;
         range.last = *request.last;
     } else if (!tracks.any) {
-        return Problem::NoPointCacheTrack;
+        return {Problem::NoPointCacheTrack};
     } else if (!(tracks.last >= tracks.first)) {
-        return Problem::NoTrackFrames;
+        return {Problem::NoTrackFrames};
     } else {
         range.first = tracks.first;
         range.last = tracks.last;
     }
+    if (const Refusal refused = CheckRange(range); refused.problem != Problem::None) return refused;
+    if (!request.first && FrameCountOf(range) > static_cast<double>(MostSceneFrames))
+        return {Problem::TooManySceneFrames, range, FrameCountOf(range)};
     FileWarnings told;
     for (EptObject* object : scene::Objects(document)) CheckFiles(object, told, err);
-    return Problem::None;
+    return {};
 }
 
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated) {

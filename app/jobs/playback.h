@@ -19,6 +19,7 @@ struct Range {
     double last = 0;
     double step = 1;
 };
+// 0 for an empty range and for one of more than MostFrames frames (which CheckRequest refuses).
 std::size_t FrameCount(const Range& range);
 double FrameAt(const Range& range, std::size_t index);
 
@@ -31,7 +32,12 @@ struct Request {
     std::optional<int32_t> frameRate;  // set before the fill, so that keys land at this rate; above 0
 };
 
-// What keeps a request from playing, for the caller to word.
+// The most frames one playback evaluates (a PC2 file counts its frames in 32 bits), and the most it
+// takes from the tracks' own range when the request gives no frames.
+inline constexpr std::size_t MostFrames = 2147483647;
+inline constexpr std::size_t MostSceneFrames = 1000000;
+
+// What keeps a request from playing.
 enum class Problem {
     None,
     StepNotAboveZero,  // or not a number
@@ -39,15 +45,25 @@ enum class Problem {
     OnlyOneEnd,  // first without last, or last without first
     EndsNotNumbers,
     FirstAfterLast,
-    NoPointCacheTrack,  // and no frames given
-    NoTrackFrames,      // the tracks' range is empty, and no frames given
+    TooManyFrames,       // more than MostFrames
+    NoPointCacheTrack,   // and no frames given
+    NoTrackFrames,       // the tracks' range is empty, and no frames given
+    TooManySceneFrames,  // the tracks' range has more than MostSceneFrames, and no frames given
+};
+
+// A problem, with what the caller needs to word it.
+struct Refusal {
+    Problem problem = Problem::None;
+    Range range;        // for too many frames: the range refused
+    double frames = 0;  // and its frames
 };
 
 // Whether the problem is the request's own (its numbers) rather than the document's.
 bool IsRequestProblem(Problem problem);
 
-// The request's numbers: a step, a frame rate of 0 or below, or a first frame after the last.
-Problem CheckRequest(const Request& request);
+// The request's numbers: a step, a frame rate of 0 or below, a first frame after the last, or more
+// than MostFrames frames.
+Refusal CheckRequest(const Request& request);
 
 // Answers the sink after the document has been evaluated at each frame.
 class FrameSink {
@@ -69,8 +85,8 @@ public:
 // Works out the range to play the loaded document over: the request's frames, or the point-cache
 // tracks' whole range at the document's rate. Warns on err, once each, of the first point file whose
 // count is not its object's (the track writes nothing for it) and of the first one shorter than its
-// count announces. Problem::None with range set, else the problem, untold.
-Problem Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err);
+// count announces. Problem::None with range set, else the refusal, untold.
+Refusal Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err);
 
 // Evaluates the document at every frame of the range and hands each to the sink. False when the
 // sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated.

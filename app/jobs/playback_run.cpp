@@ -12,16 +12,17 @@
 namespace app::jobs {
 namespace {
 
-Played NotPlayed(playback::Problem problem) {
-    return {playback::IsRequestProblem(problem) ? Outcome::BadRequest : Outcome::Failed, problem};
+Played NotPlayed(const playback::Refusal& refusal) {
+    return {playback::IsRequestProblem(refusal.problem) ? Outcome::BadRequest : Outcome::Failed, refusal};
 }
 
 }  // namespace
 
 Played PlayDocument(EptDocument* document, const playback::Request& request, playback::FrameSink& sink,
                     std::ostream& out, std::ostream& err) {
-    if (const playback::Problem problem = playback::CheckRequest(request); problem != playback::Problem::None)
-        return NotPlayed(problem);
+    if (const playback::Refusal refused = playback::CheckRequest(request);
+        refused.problem != playback::Problem::None)
+        return NotPlayed(refused);
     if (request.frameRate) scene::SetFrameRate(document, *request.frameRate);
     if (request.cache) {
         FilledTrack made;
@@ -30,9 +31,9 @@ Played PlayDocument(EptDocument* document, const playback::Request& request, pla
         PrintFilledTrack(out, made);
     }
     playback::Range range;
-    if (const playback::Problem problem = playback::Prepare(document, request, range, err);
-        problem != playback::Problem::None)
-        return NotPlayed(problem);
+    if (const playback::Refusal refused = playback::Prepare(document, request, range, err);
+        refused.problem != playback::Problem::None)
+        return NotPlayed(refused);
     std::unique_ptr<playback::FrameSink> shown = WithProgress(sink, isatty(STDERR_FILENO) == 1, err);
     Played played;
     const auto start = std::chrono::steady_clock::now();

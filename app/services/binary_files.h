@@ -27,7 +27,8 @@ struct WrittenFile {
     bool failedOpenReported = false;  // the host's diagnostics named it and why the open failed
 };
 // Every such file since the last reset or clear, in the order of the opens, so that the command
-// line can name each file that was not written whole: the module itself is never told.
+// line can name each file that was not written whole: the module itself is never told. New files
+// are synced first (SyncNewFiles); one that does not reach the disk is not complete.
 const std::vector<WrittenFile>& WriteJournal();
 void ClearWriteJournal();
 

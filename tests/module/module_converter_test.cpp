@@ -101,10 +101,10 @@ TEST_F(ConverterTest, EveryObjFileOfTheFolderGivesOnePointFile) {
          {{"c.ept", WalkPoints}},
          {}},
         {"a document without objects: no file, no message", {{"none.obj", "# nothing here\n"}}, {}, {}, {}},
-        {"a file named just .obj lands inside the folder",
+        {"a file named just .obj lands inside the folder as .ept",
          {{".obj", walk}},
          {},
-         {{"unnamed.ept", WalkPoints}},
+         {{".ept", WalkPoints}},
          {}},
     };
     for (const Case& c : cases) {
