@@ -136,7 +136,7 @@ std::string ImportedFileName(const std::string& name, std::size_t index) {
     return ObjectFileName(name) + number + std::string(PointFileSuffix);
 }
 
-int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
+Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
     EptDocument* document = scene::CreateDocument();
     struct DocumentGuard {
         EptDocument* document;
@@ -145,9 +145,9 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
 
     const std::unique_ptr<cache_io::FrameReader> samples =
         OpenSamples(request.cache, scene::FrameRate(document), err);
-    if (!samples) return 1;
+    if (!samples) return Outcome::Failed;
     const std::string folder = Absolute(request.folder);
-    if (!MakeTargetFolder(folder, err)) return 1;
+    if (!MakeTargetFolder(folder, err)) return Outcome::Failed;
 
     const std::string name = request.name.value_or(DefaultName(request.cache));
     EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, name);
@@ -169,7 +169,7 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
         if (!state) {
             messages::ClearStatus();
             err << "ept: the module registered no export command\n";
-            return 1;
+            return Outcome::Failed;
         }
         const std::string file = (fs::path(folder) / ImportedFileName(name, i)).string();
         if (*state != EPT_COMMAND_ENABLED) {
@@ -179,7 +179,7 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
         // The host's records of this sample's export only, so that they do not grow with the samples.
         ClearWriteJournal();
         choosers::ForgetRequests();
-        messages::ForgetLogs();
+        messages::ForgetProgress();
         const std::size_t journalBefore = WriteJournal().size();
         choosers::QueueAnswer(file);
         registry::RunCommand(ExportCommandId, document);
@@ -198,11 +198,11 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
                                 write_report::Counted(written, "point file") + " written in " + folder;
     if (!failure.empty()) {
         err << "ept: " << failure << "; " << summary << "\n";
-        return 1;
+        return Outcome::Failed;
     }
     out << summary << "\n";
     WarnOfOtherPointFiles(folder, name, written, err);
-    return 0;
+    return Outcome::Done;
 }
 
 }  // namespace app::jobs

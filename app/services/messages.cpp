@@ -85,10 +85,7 @@ const std::vector<std::string>& Log() { return Current().log; }
 
 const std::vector<std::string>& ProgressLog() { return Current().progress; }
 
-void ForgetLogs() {
-    Current().log.clear();
-    Current().progress.clear();
-}
+void ForgetProgress() { Current().progress.clear(); }
 
 const std::vector<std::string>& Diagnostics() { return Current().diagnostics; }
 
