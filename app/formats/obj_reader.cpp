@@ -269,7 +269,8 @@ private:
     }
 
     std::string ExponentRefusal(std::string_view word) const {
-        return At() + "the exponent of " + std::string(word.substr(0, QuotedBytes)) + " has more than four digits";
+        return At() + "the exponent of " + std::string(word.substr(0, QuotedBytes)) +
+               " has more than four digits";
     }
 
     void StartObject(std::string name) {
@@ -355,7 +356,8 @@ private:
             if (given == 0 || given > points_) {
                 p_ = word;
                 const std::string_view named = Word();
-                return At() + "names point " + std::string(named.substr(0, named.find('/')).substr(0, QuotedBytes)) +
+                return At() + "names point " +
+                       std::string(named.substr(0, named.find('/')).substr(0, QuotedBytes)) +
                        ", which the file does not define";
             }
             if (!face) {

@@ -20,8 +20,8 @@ EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
     EptDocument* document = scene::CreateDocument(file);
     try {
         for (ObjData::Object& read : data.objects) {
-            EptObject* object =
-                scene::AddObject(document, nullptr, EPT_OBJECT_MESH, std::move(read.name), std::move(read.points));
+            EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, std::move(read.name),
+                                                 std::move(read.points));
             std::vector<scene::Face>& faces = scene::Faces(object);
             faces.reserve(read.faceEnds.size());
             const int64_t first = read.firstPoint;

@@ -115,7 +115,8 @@ TEST(ObjReaderTest, CoordinatesAreCorrectlyRoundedAndOddTextsReadAsOtherReadersD
         }
     }
     // Missing coordinates are 0, and any beyond the third are no part of the point.
-    EXPECT_EQ(Bits(Read("v 5\nv\t1 2 3 4 5\nv \n").objects[0].points), Bits({{5, 0, 0}, {1, 2, 3}, {0, 0, 0}}));
+    EXPECT_EQ(Bits(Read("v 5\nv\t1 2 3 4 5\nv \n").objects[0].points),
+              Bits({{5, 0, 0}, {1, 2, 3}, {0, 0, 0}}));
 }
 
 TEST(ObjReaderTest, ABackslashBeforeALineEndContinuesTheStatement) {
@@ -133,7 +134,8 @@ TEST(ObjReaderTest, ABackslashBeforeALineEndContinuesTheStatement) {
     EXPECT_EQ(data.objects[0].corners, (std::vector<int32_t>{0, 1, 0}));
     // Reasons name the line where the fault is, counting every line of the file.
     EXPECT_EQ(Refusal("v 0 0 0\nf 1 \\\n 2\n"), "line 3: names point 2, which the file does not define");
-    EXPECT_EQ(Refusal("v 1 \\\r\n\\\r\n 1e99999 2\n"), "line 3: the exponent of 1e99999 has more than four digits");
+    EXPECT_EQ(Refusal("v 1 \\\r\n\\\r\n 1e99999 2\n"),
+              "line 3: the exponent of 1e99999 has more than four digits");
 }
 
 TEST(ObjReaderTest, AZeroByteOutweighsEveryOtherReasonAndAStrayCornerEveryOtherLosesToAll) {
@@ -157,8 +159,10 @@ TEST(ObjReaderTest, KeywordsAloneStateNothingAndOnlyWholeKeywordsAreStatements) 
     EXPECT_EQ(data.objects[0].points.size(), 1u);
     EXPECT_TRUE(data.objects[0].faceEnds.empty());
     EXPECT_EQ(Refusal("v 1 2 3\nvx 1\n"), "line 2: \"vx\" is not an OBJ statement");
-    EXPECT_EQ(Refusal(std::string(50, 'q')), "line 1: \"" + std::string(40, 'q') + "\" is not an OBJ statement");
-    EXPECT_EQ(Refusal("\xEF\xBB\xBF\xEF\xBB\xBFv 1 2 3\n"), "line 1: \"\xEF\xBB\xBFv\" is not an OBJ statement");
+    EXPECT_EQ(Refusal(std::string(50, 'q')),
+              "line 1: \"" + std::string(40, 'q') + "\" is not an OBJ statement");
+    EXPECT_EQ(Refusal("\xEF\xBB\xBF\xEF\xBB\xBFv 1 2 3\n"),
+              "line 1: \"\xEF\xBB\xBFv\" is not an OBJ statement");
 }
 
 TEST(ObjReaderTest, LooksLikeObjAsksOnlyForKeywordsAndText) {
@@ -171,7 +175,8 @@ TEST(ObjReaderTest, LooksLikeObjAsksOnlyForKeywordsAndText) {
 
 TEST(ObjReaderTest, ThreadsReadingAtOnceGetWhatOneThreadGets) {
     std::string text = "o Grid\n";
-    for (int i = 0; i < 3000; ++i) text += "v " + std::to_string(i * 0.37) + " 1e-3 -" + std::to_string(i) + "\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "v " + std::to_string(i * 0.37) + " 1e-3 -" + std::to_string(i) + "\n";
     for (int i = 3; i <= 3000; ++i) text += "f " + std::to_string(i) + " -2 -3\n";
     const app::ObjData alone = Read(text);
     std::vector<app::ObjData> together(8);
