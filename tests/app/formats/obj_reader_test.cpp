@@ -89,6 +89,8 @@ TEST(ObjReaderTest, CoordinatesAreCorrectlyRoundedAndOddTextsReadAsOtherReadersD
         {"1e-46", 0.0f},
         {"-0.0000001e-39", -0.0f},
         {"-0", -0.0f},
+        {"0e4567", 0.0f},  // zero times a power past the doubles is still zero
+        {"-0.000e9999", -0.0f},
         // The longest prefix that reads as a number counts; without one, or with an "e" left
         // without digits, the coordinate is 0.
         {"1.5abc", 1.5f},
@@ -101,6 +103,7 @@ TEST(ObjReaderTest, CoordinatesAreCorrectlyRoundedAndOddTextsReadAsOtherReadersD
         {"-.", -0.0f},
         {".", 0.0f},
         {".e5", 0.0f},
+        {".E+9999", 0.0f},
         {"-", 0.0f},
         {"inf", 0.0f},
         {"-nan", 0.0f},
