@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -150,73 +151,114 @@ float UnusualCoordinate(const char* word, const char* end) {
     return negative ? -value : value;
 }
 
+// Powers of ten that doubles hold exactly.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal ("-12.345678": a sign, at most 15 digits with a point, a blank or line end after
+// it), the way most files write their coordinates, read without from_chars: its digits and the
+// power of ten are exact doubles, so their quotient is the correctly rounded double, and rounding
+// that to a float is correct unless the double lies just halfway between two floats. False, value
+// unchanged, for any other text; from_chars reads those.
+bool PlainDecimal(const char* p, const char* end, float& value, const char*& stop) {
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    uint64_t digits = 0;
+    const char* first = p;
+    while (p < end && IsDigit(*p)) digits = digits * 10 + (*p++ - '0');
+    const char* point = p;
+    if (p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p);) digits = digits * 10 + (*p++ - '0');
+    }
+    const std::size_t fraction = p == point ? 0 : p - point - 1;
+    const std::size_t count = (point - first) + fraction;
+    if (count == 0 || count > 15 || (p < end && ClassOf(*p) != BlankByte && ClassOf(*p) != LineEndByte))
+        return false;
+    const double quotient = static_cast<double>(digits) / ExactPowersOfTen[fraction];
+    if ((std::bit_cast<uint64_t>(quotient) & 0x1FFFFFFF) == 0x10000000) return false;  // a float midpoint
+    const auto rounded = static_cast<float>(quotient);
+    value = negative ? -rounded : rounded;
+    stop = p;
+    return true;
+}
+
 class Reader {
 public:
     Reader(std::string_view text, bool keywordsOnly)
-        : p_(text.data()), end_(text.data() + text.size()), keywordsOnly_(keywordsOnly) {
-        if (text.starts_with(ByteOrderMark)) p_ += ByteOrderMark.size();
+        : start_(text.data()), end_(text.data() + text.size()), keywordsOnly_(keywordsOnly) {
+        if (text.starts_with(ByteOrderMark)) start_ += ByteOrderMark.size();
     }
 
     // The reason to refuse the text, empty when there is none; fills data unless keywordsOnly.
     std::string Run(ObjData* data, std::string_view unnamedObject) {
         data_ = data;
         unnamedObject_ = unnamedObject;
-        std::string refusal = ReadStatements();
+        const char* stop = ReadStatements(start_);
         // A zero byte says the file is no text at all, which outweighs whatever else is wrong in it.
-        if (!refusal.empty() && refusal != ZeroByteReason && std::memchr(p_, 0, end_ - p_))
+        if (!refusal_.empty() && refusal_ != ZeroByteReason && std::memchr(stop, 0, end_ - stop))
             return std::string(ZeroByteReason);
-        if (refusal.empty() && brokenFace_) return std::string(BrokenFaceReason);
-        return refusal;
+        if (refusal_.empty() && brokenFace_) return std::string(BrokenFaceReason);
+        return std::move(refusal_);
     }
 
 private:
-    const char* p_;
-    const char* end_;
+    const char* start_;
+    const char* const end_;
     const bool keywordsOnly_;
     int64_t line_ = 1;
     int64_t points_ = 0;  // defined so far
     bool brokenFace_ = false;
+    std::string refusal_;
     ObjData* data_ = nullptr;
     std::string_view unnamedObject_;
     ObjData::Object* current_ = nullptr;
 
-    std::string ReadStatements() {
+    // Each reading step below takes the position it starts at and answers the one it stopped at: the
+    // statement's end, or where refusal_ was set.
+    const char* ReadStatements(const char* p) {
         for (;;) {
-            SkipBlanks();
-            if (p_ == end_) return {};
-            const uint8_t byteClass = ClassOf(*p_);
+            p = SkipBlanks(p);
+            if (p == end_) return p;
+            const uint8_t byteClass = ClassOf(*p);
             if (byteClass == LineEndByte) {
-                SkipLineEnd();
+                p = SkipLineEnd(p);
                 continue;
             }
-            if (byteClass == ZeroByte) return std::string(ZeroByteReason);
-            if (*p_ == '#') {
+            if (byteClass == ZeroByte) {
+                refusal_ = ZeroByteReason;
+                return p;
+            }
+            if (*p == '#') {
                 // A comment ends at its line's end, a backslash before it or not.
-                while (p_ < end_ && ClassOf(*p_) < LineEndByte) ++p_;
+                while (p < end_ && ClassOf(*p) < LineEndByte) ++p;
                 continue;
             }
-            const std::string_view word = Word();
+            const char* start = p;
+            p = SkipWord(p);
+            const std::string_view word(start, p - start);
             const Keyword keyword = KeywordOf(word);
-            if (keyword == Keyword::None)
-                return At() + "\"" + std::string(word.substr(0, QuotedBytes)) + "\" is not an OBJ statement";
+            if (keyword == Keyword::None) {
+                refusal_ =
+                    At() + "\"" + std::string(word.substr(0, QuotedBytes)) + "\" is not an OBJ statement";
+                return p;
+            }
             // A keyword without anything after it states nothing.
-            const bool followed = p_ < end_ && (ClassOf(*p_) == BlankByte || ClassOf(*p_) == BackslashByte);
+            const bool followed = p < end_ && (ClassOf(*p) == BlankByte || ClassOf(*p) == BackslashByte);
             if (keywordsOnly_ || !followed) {
-                SkipStatement();
+                p = SkipStatement(p);
                 continue;
             }
-            std::string refusal;
             switch (keyword) {
-                case Keyword::Point: refusal = PointStatement(); break;
-                case Keyword::Face: refusal = CornerStatement(true); break;
+                case Keyword::Point: p = PointStatement(p); break;
+                case Keyword::Face: p = CornerStatement(p, true); break;
                 case Keyword::Line:
-                case Keyword::PointList: refusal = CornerStatement(false); break;
+                case Keyword::PointList: p = CornerStatement(p, false); break;
                 case Keyword::Normal:
-                case Keyword::TextureCoordinate: refusal = NumberStatement(); break;
-                case Keyword::Object: ObjectStatement(); break;
-                default: SkipStatement();
+                case Keyword::TextureCoordinate: p = NumberStatement(p); break;
+                case Keyword::Object: p = ObjectStatement(p); break;
+                default: p = SkipStatement(p);
             }
-            if (!refusal.empty()) return refusal;
+            if (!refusal_.empty()) return p;
         }
     }
 
@@ -226,51 +268,46 @@ private:
         return backslash + 1 < end_ && ClassOf(backslash[1]) == LineEndByte;
     }
 
-    // At a line end: past it, as "\n", "\r\n" or a lone "\r".
-    void SkipLineEnd() {
-        p_ += (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') ? 2 : 1;
+    // Past the line end at p: "\n", "\r\n" or a lone "\r".
+    const char* SkipLineEnd(const char* p) {
         ++line_;
+        return p + ((*p == '\r' && p + 1 < end_ && p[1] == '\n') ? 2 : 1);
     }
 
     // Past blanks and continuations, to the next word or the statement's end.
-    void SkipBlanks() {
+    const char* SkipBlanks(const char* p) {
         for (;;) {
-            while (p_ < end_ && ClassOf(*p_) == BlankByte) ++p_;
-            if (p_ == end_ || *p_ != '\\' || !IsContinuation(p_)) return;
-            ++p_;
-            SkipLineEnd();
+            while (p < end_ && ClassOf(*p) == BlankByte) ++p;
+            if (p == end_ || *p != '\\' || !IsContinuation(p)) return p;
+            p = SkipLineEnd(p + 1);
         }
     }
 
-    bool AtStatementEnd() const { return p_ == end_ || ClassOf(*p_) >= LineEndByte; }
+    bool AtStatementEnd(const char* p) const { return p == end_ || ClassOf(*p) >= LineEndByte; }
 
-    // Past the word that starts here: up to a blank, a continuation or the statement's end.
-    std::string_view Word() {
-        const char* start = p_;
+    // Past the word at p: up to a blank, a continuation or the statement's end.
+    const char* SkipWord(const char* p) const {
         for (;;) {
-            while (p_ < end_ && ClassOf(*p_) == WordByte) ++p_;
-            if (p_ == end_ || *p_ != '\\' || IsContinuation(p_)) break;
-            ++p_;
-        }
-        return std::string_view(start, p_ - start);
-    }
-
-    void SkipStatement() {
-        for (;;) {
-            while (p_ < end_ && ClassOf(*p_) <= BlankByte) ++p_;
-            if (AtStatementEnd()) return;
-            if (IsContinuation(p_)) {
-                ++p_;
-                SkipLineEnd();
-            } else {
-                ++p_;
-            }
+            while (p < end_ && ClassOf(*p) == WordByte) ++p;
+            if (p == end_ || *p != '\\' || IsContinuation(p)) return p;
+            ++p;
         }
     }
 
-    std::string ExponentRefusal(std::string_view word) const {
-        return At() + "the exponent of " + std::string(word.substr(0, QuotedBytes)) +
-               " has more than four digits";
+    const char* SkipStatement(const char* p) {
+        for (;;) {
+            while (p < end_ && ClassOf(*p) <= BlankByte) ++p;
+            if (AtStatementEnd(p)) return p;
+            p = IsContinuation(p) ? SkipLineEnd(p + 1) : p + 1;
+        }
+    }
+
+    const char* RefuseExponent(const char* word) {
+        const char* end = SkipWord(word);
+        refusal_ = At() + "the exponent of " +
+                   std::string(word, std::min<std::size_t>(end - word, QuotedBytes)) +
+                   " has more than four digits";
+        return word;
     }
 
     void StartObject(std::string name) {
@@ -281,116 +318,115 @@ private:
     }
 
     // `v x y z`: a point, its missing or unreadable coordinates 0.
-    std::string PointStatement() {
+    const char* PointStatement(const char* p) {
         EptPoint point{0.0f, 0.0f, 0.0f};
         for (float* coordinate : {&point.x, &point.y, &point.z}) {
-            SkipBlanks();
-            if (AtStatementEnd()) break;
-            if (!Coordinate(*coordinate)) return ExponentRefusal(Word());
+            p = SkipBlanks(p);
+            if (AtStatementEnd(p)) break;
+            const char* stop = Coordinate(p, *coordinate);
+            if (!stop) return RefuseExponent(p);
+            p = stop;
         }
-        if (std::string refusal = NumberStatement(); !refusal.empty()) return refusal;
+        p = NumberStatement(p);
+        if (!refusal_.empty()) return p;
         if (!current_) StartObject(std::string(unnamedObject_));
         current_->points.push_back(point);
         ++points_;
-        return {};
+        return p;
     }
 
-    // Reads the number that starts here into value; false, here, for an exponent of too many digits.
-    bool Coordinate(float& value) {
-        const char* word = p_;
+    // Reads the number of the word at p into value and answers the word's end; null for an
+    // exponent of too many digits.
+    const char* Coordinate(const char* word, float& value) const {
+        const char* stop = nullptr;
+        if (PlainDecimal(word, end_, value, stop)) return stop;
         const char* digits = word + (*word == '-' ? 1 : 0);
         if (digits < end_ && (IsDigit(*digits) || *digits == '.')) {
-            const auto [stop, failure] = std::from_chars(word, end_, value);
+            const auto [taken, failure] = std::from_chars(word, end_, value);
             if (failure == std::errc() || failure == std::errc::result_out_of_range) {
                 // from_chars reads all the digits of an exponent it finds; count them back from its stop.
-                const char* exponent = stop;
+                const char* exponent = taken;
                 while (exponent > word && IsDigit(exponent[-1])) --exponent;
                 const char* mark = exponent > word && IsSign(exponent[-1]) ? exponent - 1 : exponent;
-                const bool hasExponent = exponent < stop && mark > word && IsExponentMark(mark[-1]);
+                const bool hasExponent = exponent < taken && mark > word && IsExponentMark(mark[-1]);
                 if (hasExponent) {
-                    while (exponent < stop && *exponent == '0') ++exponent;
-                    if (static_cast<std::size_t>(stop - exponent) > MaxExponentDigits) return false;
+                    while (exponent < taken && *exponent == '0') ++exponent;
+                    if (static_cast<std::size_t>(taken - exponent) > MaxExponentDigits) return nullptr;
                 }
-                if (failure == std::errc::result_out_of_range) value = OutOfRange(word, stop);
+                if (failure == std::errc::result_out_of_range) value = OutOfRange(word, taken);
                 // "1e" or "2.5e+" is no number at all to the common readers, rather than 1 or 2.5.
-                if (!hasExponent && stop < end_ && IsExponentMark(*stop)) value = 0.0f;
-                p_ = stop;
-                Word();
-                return true;
+                if (!hasExponent && taken < end_ && IsExponentMark(*taken)) value = 0.0f;
+                return SkipWord(taken);
             }
         }
-        const std::string_view whole = Word();
-        if (ExponentDigits(whole.data(), p_) > MaxExponentDigits) {
-            p_ = word;
-            return false;
-        }
-        value = UnusualCoordinate(whole.data(), p_);
-        return true;
+        stop = SkipWord(word);
+        if (ExponentDigits(word, stop) > MaxExponentDigits) return nullptr;
+        value = UnusualCoordinate(word, stop);
+        return stop;
     }
 
     // The rest of a `v`, `vn` or `vt` statement: only its exponents are checked.
-    std::string NumberStatement() {
+    const char* NumberStatement(const char* p) {
         for (;;) {
-            SkipBlanks();
-            if (AtStatementEnd()) return {};
-            const std::string_view word = Word();
-            if (ExponentDigits(word.data(), p_) > MaxExponentDigits) return ExponentRefusal(word);
+            p = SkipBlanks(p);
+            if (AtStatementEnd(p)) return p;
+            const char* word = p;
+            p = SkipWord(p);
+            if (ExponentDigits(word, p) > MaxExponentDigits) return RefuseExponent(word);
         }
     }
 
     // `f`, `l` or `p`: each word names a point ("7", "-2", "7/1/3") by its sign and leading digits,
     // counted from 1, or back from the latest point when negative. A face keeps its corners.
-    std::string CornerStatement(bool face) {
+    const char* CornerStatement(const char* p, bool face) {
+        const int64_t defined = points_;
         std::size_t corners = 0;
         for (;;) {
-            SkipBlanks();
-            if (AtStatementEnd()) break;
-            const char* word = p_;
-            const bool negative = *p_ == '-';
-            if (IsSign(*p_)) ++p_;
+            p = SkipBlanks(p);
+            if (AtStatementEnd(p)) break;
+            const char* word = p;
+            const bool negative = *p == '-';
+            if (IsSign(*p)) ++p;
             int64_t given = 0;
-            for (; p_ < end_ && IsDigit(*p_); ++p_) {
-                given = given * 10 + (*p_ - '0');
-                if (given > points_) break;  // past every point, and far from overflowing
+            while (p < end_ && IsDigit(*p)) {
+                given = given * 10 + (*p++ - '0');
+                if (given > defined) break;  // past every point, and far from overflowing
             }
-            if (given == 0 || given > points_) {
-                p_ = word;
-                const std::string_view named = Word();
-                return At() + "names point " +
-                       std::string(named.substr(0, named.find('/')).substr(0, QuotedBytes)) +
-                       ", which the file does not define";
+            if (given == 0 || given > defined) {
+                const std::string_view named(word, SkipWord(word) - word);
+                refusal_ = At() + "names point " +
+                           std::string(named.substr(0, named.find('/')).substr(0, QuotedBytes)) +
+                           ", which the file does not define";
+                return word;
             }
-            if (!face) {
-                Word();
-                continue;
-            }
+            const char* rest = p;
+            p = SkipWord(p);
+            if (!face) continue;
             // Common readers take a position, a texture coordinate and a normal ("1/2/3" or "1//3"),
             // and a further "/" as a corner of its own that names no point.
-            int slashes = 0;
-            for (const char c : Word()) slashes += c == '/';
-            if (slashes > 2) brokenFace_ = true;
-            current_->corners.push_back(static_cast<int32_t>(negative ? points_ - given : given - 1));
+            if (rest < p && std::count(rest, p, '/') > 2) brokenFace_ = true;
+            current_->corners.push_back(static_cast<int32_t>(negative ? defined - given : given - 1));
             ++corners;
         }
         if (corners > 0) current_->faceEnds.push_back(current_->corners.size());
-        return {};
+        return p;
     }
 
     // `o name`: the name is the rest of the statement without blanks around it.
-    void ObjectStatement() {
+    const char* ObjectStatement(const char* p) {
         std::string name;
         for (;;) {
-            const char* start = p_;
-            while (p_ < end_ && (ClassOf(*p_) <= BlankByte || (*p_ == '\\' && !IsContinuation(p_)))) ++p_;
-            name.append(start, p_);
-            if (AtStatementEnd()) break;
+            const char* start = p;
+            while (p < end_ && (ClassOf(*p) <= BlankByte || (*p == '\\' && !IsContinuation(p)))) ++p;
+            name.append(start, p);
+            if (AtStatementEnd(p)) break;
             name += ' ';
-            ++p_;
-            SkipLineEnd();
+            p = SkipLineEnd(p + 1);
         }
         const std::size_t first = name.find_first_not_of(" \t");
         const std::size_t last = name.find_last_not_of(" \t");
         StartObject(first == std::string::npos ? std::string() : name.substr(first, last - first + 1));
+        return p;
     }
 };
 
