@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +121,36 @@ TEST(ObjReaderTest, CoordinatesAreCorrectlyRoundedAndOddTextsReadAsOtherReadersD
     // Missing coordinates are 0, and any beyond the third are no part of the point.
     EXPECT_EQ(Bits(Read("v 5\nv\t1 2 3 4 5\nv \n").objects[0].points),
               Bits({{5, 0, 0}, {1, 2, 3}, {0, 0, 0}}));
+}
+
+TEST(ObjReaderTest, DecimalsOfEveryLengthAndNearFloatMidpointsAreCorrectlyRounded) {
+    // Halfway between two floats, and a little either side, with up to 17 digits; and the short
+    // forms exporters write.
+    std::mt19937 random(20261218);
+    std::vector<std::string> texts;
+    char text[64];
+    for (int i = 0; i < 20000; ++i) {
+        const float low = std::bit_cast<float>(static_cast<uint32_t>(0x30000000u + random() % 0x20000000u));
+        const double midpoint = (double(low) + double(std::nextafter(low, 1e30f))) / 2;
+        std::snprintf(text, sizeof text, "%.*g", 7 + i % 11, midpoint);
+        texts.push_back(text);
+        std::snprintf(text, sizeof text, "%.6f", midpoint);
+        texts.push_back(text);
+    }
+    std::string obj;
+    for (std::size_t i = 0; i + 2 < texts.size(); i += 3)
+        obj += "v " + texts[i] + " -" + texts[i + 1] + " " + texts[i + 2] + "\n";
+    const std::vector<EptPoint>& points = Read(obj).objects.at(0).points;
+    ASSERT_EQ(points.size(), texts.size() / 3);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(texts[3 * i] + " " + texts[3 * i + 1] + " " + texts[3 * i + 2]);
+        EXPECT_EQ(std::bit_cast<uint32_t>(points[i].x),
+                  std::bit_cast<uint32_t>(std::strtof(texts[3 * i].c_str(), nullptr)));
+        EXPECT_EQ(std::bit_cast<uint32_t>(points[i].y),
+                  std::bit_cast<uint32_t>(-std::strtof(texts[3 * i + 1].c_str(), nullptr)));
+        EXPECT_EQ(std::bit_cast<uint32_t>(points[i].z),
+                  std::bit_cast<uint32_t>(std::strtof(texts[3 * i + 2].c_str(), nullptr)));
+    }
 }
 
 TEST(ObjReaderTest, ABackslashBeforeALineEndContinuesTheStatement) {
