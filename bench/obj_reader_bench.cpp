@@ -3,12 +3,13 @@
 // Every iteration reads the same file four ways back to back, so all see the same machine state:
 // its bytes alone (one fread), tinyobjloader's whole-file reader (LoadObj), the host's reader
 // (ReadObj: the bytes, then the plain data), and the host's document load (LoadObjDocument: the
-// reader, then the scene's objects and faces). The counters:
+// reader, then the scene's objects and faces). The counters, from the median times:
 //   over_tinyobjloader   LoadObj time over ReadObj time: how many times faster the reader is
 //   over_bytes           ReadObj time over fread time: what reading costs beyond the bytes
 //   document_over_reader LoadObjDocument time over ReadObj time: what the scene adds
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -88,7 +89,7 @@ void BM_ObjReader(benchmark::State& state) {
     const int64_t bytes = WriteFrame(file, side);
 
     using Clock = std::chrono::steady_clock;
-    double seconds[4] = {};  // bytes, LoadObj, ReadObj, LoadObjDocument
+    std::vector<double> seconds[4];  // bytes, LoadObj, ReadObj, LoadObjDocument; one entry an iteration
     for (auto _ : state) {
         Clock::time_point marks[5];
         marks[0] = Clock::now();
@@ -101,23 +102,29 @@ void BM_ObjReader(benchmark::State& state) {
         LoadDocument(file);
         marks[4] = Clock::now();
         for (int i = 0; i < 4; ++i)
-            seconds[i] += std::chrono::duration<double>(marks[i + 1] - marks[i]).count();
-        state.SetIterationTime(std::chrono::duration<double>(marks[3] - marks[2]).count());
+            seconds[i].push_back(std::chrono::duration<double>(marks[i + 1] - marks[i]).count());
+        state.SetIterationTime(seconds[2].back());
     }
-    const double megabytes = static_cast<double>(state.iterations() * bytes) / 1e6;
+    // Medians, so that a burst of other work on the machine during one step does not tip a ratio.
+    double median[4];
+    for (int i = 0; i < 4; ++i) {
+        std::sort(seconds[i].begin(), seconds[i].end());
+        median[i] = seconds[i][seconds[i].size() / 2];
+    }
+    const double megabytes = static_cast<double>(bytes) / 1e6;
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["over_tinyobjloader"] = seconds[1] / seconds[2];
-    state.counters["over_bytes"] = seconds[2] / seconds[0];
-    state.counters["document_over_reader"] = seconds[3] / seconds[2];
-    state.counters["MB/s_bytes"] = megabytes / seconds[0];
-    state.counters["MB/s_tinyobjloader"] = megabytes / seconds[1];
-    state.counters["MB/s_reader"] = megabytes / seconds[2];
-    state.counters["MB/s_document"] = megabytes / seconds[3];
+    state.counters["over_tinyobjloader"] = median[1] / median[2];
+    state.counters["over_bytes"] = median[2] / median[0];
+    state.counters["document_over_reader"] = median[3] / median[2];
+    state.counters["MB/s_bytes"] = megabytes / median[0];
+    state.counters["MB/s_tinyobjloader"] = megabytes / median[1];
+    state.counters["MB/s_reader"] = megabytes / median[2];
+    state.counters["MB/s_document"] = megabytes / median[3];
 }
 
 // 316 x 316 = 99,856 points, 1000 x 1000 = 1,000,000.
-BENCHMARK(BM_ObjReader)->Arg(316)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ObjReader)->Arg(1000)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjReader)->Arg(316)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjReader)->Arg(1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
