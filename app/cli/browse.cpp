@@ -14,17 +14,16 @@
 #include "app/scene/animation.h"
 #include "app/services/choosers.h"
 #include "app/cli/commands.h"
+#include "app/files/scene_lock.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/scene/scene_input.h"
 #include "app/services/values.h"
+#include "app/formats/module_contract.h"
 
 namespace app::cli {
 namespace {
 
-constexpr int32_t PointCacheId = 1002489;
-constexpr int32_t PathParameter = 1000;
-constexpr int32_t BrowseParameter = 1001;
 
 struct BrowseOptions {
     std::string scene;
@@ -174,9 +173,9 @@ int Browse(const Target& target, const BrowseOptions& options) {
         std::cerr << "ept: " << chosen << ": " << reason << ", nothing changed\n";
         return 1;
     }
-    if (!options.sequence && PathSuffix(chosen) != "ept") {
-        std::cerr << "ept: " << chosen << ": not a point file (suffix \"ept\"), which a key does not take; "
-                  << "nothing changed\n";
+    if (!options.sequence && PathSuffix(chosen) != PointFileSuffix) {
+        std::cerr << "ept: " << chosen << ": not a point file (suffix \"" << PointFileSuffix
+                  << "\"), which a key does not take; nothing changed\n";
         return 1;
     }
     scene::CheckNode(target.node);
@@ -197,8 +196,14 @@ int RunBrowse(const BrowseOptions& options) {
         return 1;
     }
     std::string error;
-    EptDocument* document = LoadSceneInput(options.scene, error);
-    if (!document) std::cerr << "ept: " << error << "\n";
+    // Held from before the load to after the save, so that a second browse or fill of this scene
+    // waits and then loads what this one saved.
+    SceneLock lock;
+    EptDocument* document = nullptr;
+    if (!lock.Acquire(options.scene, error))
+        std::cerr << "ept: " << error << "\n";
+    else if (!(document = LoadSceneInput(options.scene, error)))
+        std::cerr << "ept: " << error << "\n";
     int result = 1;
     const std::string file = document ? scene::DocumentPath(document) : std::string();
     if (std::optional<Target> target = document ? FindTarget(document, options, file) : std::nullopt) {

@@ -5,6 +5,7 @@
 
 #include "app/cli/commands.h"
 #include "app/jobs/fill_job.h"
+#include "app/files/scene_lock.h"
 #include "app/scene/scene_file.h"
 
 namespace app::cli {
@@ -24,14 +25,20 @@ std::string DefaultOutput(const std::string& sceneFile) {
 }
 
 int RunFill(const FillOptions& options) {
+    const std::string target = options.output.empty() ? DefaultOutput(options.request.scene) : options.output;
     return WithModule(options.modulePath, [&](bool) {
+        // Held from before the load to after the save: a second fill of this scene waits, then
+        // loads what the first saved, so neither track is lost.
+        SceneLock lock;
+        std::string error;
+        if (!lock.Acquire(target, error)) {
+            std::cerr << "ept: " << error << "\n";
+            return 1;
+        }
         return WithScene(options.request.scene, [&](EptDocument* document) {
             jobs::FilledTrack made;
             if (!jobs::FillTrack(document, options.request, made, std::cerr)) return 1;
             jobs::PrintFilledTrack(std::cout, made);
-            const std::string target =
-                options.output.empty() ? DefaultOutput(options.request.scene) : options.output;
-            std::string error;
             if (!SaveScene(document, target, error)) {
                 std::cerr << "ept: " << error << "\n";
                 return 1;

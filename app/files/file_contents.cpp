@@ -9,13 +9,14 @@
 #include <filesystem>
 
 #include "app/files/faults.h"
+#include "app/files/open_file.h"
 
 namespace app {
 bool ReadWholeFile(const std::string& file, std::string& contents) {
     std::error_code failure;
     // Checked before opening: an open of a pipe would wait for a writer.
     if (faults::ReadRefusal(file) || !std::filesystem::is_regular_file(file, failure)) return false;
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = OpenFile(file, O_RDONLY);
     if (descriptor < 0) return false;
     struct stat status {};
     std::string bytes;
@@ -50,7 +51,7 @@ std::string UnreadableReason(const std::string& file) {
     if (!std::filesystem::exists(status)) return "no such file";
     if (std::filesystem::is_directory(status)) return "a folder, not a file";
     if (!std::filesystem::is_regular_file(status)) return "not a regular file";
-    int descriptor = ::open(file.c_str(), O_RDONLY);
+    int descriptor = OpenFile(file, O_RDONLY);
     if (descriptor < 0) return std::strerror(errno);
     ::close(descriptor);
     return "cannot be read";

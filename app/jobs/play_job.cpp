@@ -13,6 +13,7 @@
 #include "app/scene/obj_document.h"
 #include "app/formats/pc2.h"
 #include "app/scene/scene.h"
+#include "app/files/replacing_writer.h"
 #include "app/files/target_folder.h"
 #include "app/jobs/write_report.h"
 
@@ -32,14 +33,19 @@ public:
 
     bool Start(EptDocument* document, const playback::Range& range) override {
         for (EptObject* object : scene::Objects(document)) CollectAnimated(object, objects_);
-        if (!MakeTargetFolder(folder_, err_)) return false;
         const std::size_t frames = playback::FrameCount(range);
+        if (!CheckPlayTargets(document, objects_, scene::DocumentPath(document), folder_, format_, frames,
+                              err_)) {
+            failed_ = true;
+            return false;
+        }
+        if (!MakeTargetFolder(folder_, err_)) return false;
         for (EptObject* object : objects_) {
             const int32_t points = static_cast<int32_t>(scene::Points(object).size());
-            const std::string name = SafeObjectFileName(object->name);
+            const std::string name = PlayTargetName(object->name, format_);
             if (format_ == PlayFormat::Pc2) {
                 auto& writer = pc2Writers_.emplace_back(std::make_unique<pc2::Writer>());
-                if (!writer->Open(File(name + ".pc2"), points, static_cast<float>(range.first),
+                if (!writer->Open(File(name), points, static_cast<float>(range.first),
                                   static_cast<float>(range.step), static_cast<int32_t>(frames)))
                     return Fail(writer->Error());
             } else if (format_ == PlayFormat::Mdd) {
@@ -48,7 +54,7 @@ public:
                     times.push_back(
                         static_cast<float>(playback::FrameAt(range, i) / scene::FrameRate(document)));
                 auto& writer = mddWriters_.emplace_back(std::make_unique<mdd::Writer>());
-                if (!writer->Open(File(name + ".mdd"), times, points)) return Fail(writer->Error());
+                if (!writer->Open(File(name), times, points)) return Fail(writer->Error());
             }
         }
         return true;
@@ -59,7 +65,7 @@ public:
             const std::vector<EptPoint>& points = scene::Points(objects_[i]);
             if (format_ == PlayFormat::Obj) {
                 std::string error;
-                if (!WriteObjFile(objects_[i], File(ObjFrameFileName(objects_[i]->name, index)), error))
+                if (!WriteObjFile(objects_[i], File(PlayTargetName(objects_[i]->name, format_, index)), error))
                     return Fail(error);
                 ++written_;
             } else if (format_ == PlayFormat::Pc2 ? !pc2Writers_[i]->Add(points.data(), points.size())
@@ -83,6 +89,10 @@ public:
             if (!failed_ && !finished) Fail(writer->Error());
             written_ += finished;
             whole = whole && finished;
+        }
+        for (const UnsyncedFile& unsynced : SyncNewFiles()) {
+            Fail(unsynced.path + ": " + unsynced.reason);
+            whole = false;
         }
         return whole;
     }

@@ -9,11 +9,10 @@
 #include <ostream>
 #include <string>
 
+#include "app/jobs/play_targets.h"
 #include "app/jobs/playback.h"
 
 namespace app::jobs {
-
-enum class PlayFormat { Obj, Pc2, Mdd };
 
 struct PlayRequest {
     playback::Request playback;
