@@ -1,13 +1,12 @@
 #include "app/files/file_contents.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/files/faults.h"
 #include "app/files/open_file.h"
@@ -15,13 +14,33 @@
 namespace app {
 bool ReadWholeFile(const std::string& file, std::string& contents) {
     std::error_code failure;
+    // Checked before opening: an open of a pipe would wait for a writer.
     if (faults::ReadRefusal(file) || !std::filesystem::is_regular_file(file, failure)) return false;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return false;
-    std::ostringstream buffer;
-    buffer << stream.rdbuf();
-    if (stream.bad()) return false;
-    contents = std::move(buffer).str();
+    const int descriptor = OpenFile(file, O_RDONLY);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    std::string bytes;
+    std::size_t size = 0;
+    bool whole = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    // Read straight into the text at the size the file has now, then on while it grows.
+    if (whole) bytes.resize(static_cast<std::size_t>(status.st_size));
+    while (whole) {
+        char more[1 << 16];
+        const bool full = size == bytes.size();
+        const ssize_t got = full ? ::read(descriptor, more, sizeof more)
+                                 : ::read(descriptor, bytes.data() + size, bytes.size() - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            whole = got == 0;
+            break;
+        }
+        if (full) bytes.append(more, static_cast<std::size_t>(got));
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    if (!whole) return false;
+    bytes.resize(size);
+    contents = std::move(bytes);
     return true;
 }
 

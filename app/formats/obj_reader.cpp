@@ -1,208 +1,453 @@
 #include "app/formats/obj_reader.h"
 
-#include <tiny_obj_loader.h>
-
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
-#include <optional>
-#include <sstream>
-#include <vector>
+#include <system_error>
 
 #include "app/files/file_contents.h"
 
 namespace app {
 namespace {
 
-// Every statement keyword of the OBJ format, geometry and free-form alike; the reader uses few.
-constexpr std::string_view ObjStatements[] = {
+// Every statement keyword of the OBJ format, geometry and free-form alike; the reader keeps few.
+constexpr std::string_view Statements[] = {
     "v",        "vt",       "vn",     "vp",         "f",         "l",      "p",     "o",    "g",    "s",
     "mg",       "mtllib",   "usemtl", "usemap",     "maplib",    "cstype", "deg",   "bmat", "step", "curv",
     "curv2",    "surf",     "parm",   "trim",       "hole",      "scrv",   "sp",    "end",  "con",  "bevel",
     "c_interp", "d_interp", "lod",    "shadow_obj", "trace_obj", "ctech",  "stech", "call", "csh"};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSign(char c) { return c == '+' || c == '-'; }
-
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view ZeroByteReason = "holds a zero byte, which no OBJ file does";
+constexpr std::string_view BrokenFaceReason = "a face names a point the file does not define";
+constexpr std::size_t MaxExponentDigits = 4;
+constexpr std::size_t QuotedBytes = 40;  // of a word named in a reason
 
-// Some tools start their UTF-8 files with a byte-order mark; it belongs to no statement.
-std::string_view WithoutByteOrderMark(std::string_view text) {
-    return text.starts_with(ByteOrderMark) ? text.substr(ByteOrderMark.size()) : text;
+// What a byte means to the scanner; the order matters: below LineEnd a statement goes on.
+enum ByteClass : uint8_t { WordByte, BlankByte, BackslashByte, LineEndByte, ZeroByte };
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+    std::array<uint8_t, 256> classes{};
+    classes[' '] = classes['\t'] = BlankByte;
+    classes['\\'] = BackslashByte;
+    classes['\n'] = classes['\r'] = LineEndByte;
+    classes[0] = ZeroByte;
+    return classes;
+}
+constexpr std::array<uint8_t, 256> Classes = MakeClasses();
+
+uint8_t ClassOf(char c) { return Classes[static_cast<unsigned char>(c)]; }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+bool IsExponentMark(char c) { return c == 'e' || c == 'E'; }
+
+enum class Keyword { Point, Normal, TextureCoordinate, Face, Line, PointList, Object, Other, None };
+
+Keyword KeywordOf(std::string_view word) {
+    if (word.size() == 1) {
+        switch (word[0]) {
+            case 'v': return Keyword::Point;
+            case 'f': return Keyword::Face;
+            case 'o': return Keyword::Object;
+            case 'l': return Keyword::Line;
+            case 'p': return Keyword::PointList;
+            default: break;
+        }
+    } else if (word == "vn") {
+        return Keyword::Normal;
+    } else if (word == "vt") {
+        return Keyword::TextureCoordinate;
+    }
+    return std::find(std::begin(Statements), std::end(Statements), word) == std::end(Statements)
+               ? Keyword::None
+               : Keyword::Other;
 }
 
-// The lines of a text as the OBJ library splits them: at "\n", "\r\n" or a lone "\r".
-class Lines {
-public:
-    explicit Lines(std::string_view text) : text_(text) {}
-
-    bool Next(std::string_view& line) {
-        if (position_ >= text_.size()) return false;
-        std::size_t end = text_.find_first_of("\r\n", position_);
-        if (end == std::string_view::npos) end = text_.size();
-        line = text_.substr(position_, end - position_);
-        position_ = end + (text_.substr(end).starts_with("\r\n") ? 2 : 1);
-        ++number_;
-        return true;
-    }
-    int Number() const { return number_; }
-
-private:
-    std::string_view text_;
-    std::size_t position_ = 0;
-    int number_ = 0;
-};
-
-// The words of a line, between blanks.
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
-        std::size_t start = i;
-        while (i < line.size() && !IsBlank(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
-// The digits of a number's exponent after its leading zeros, reading the number as the OBJ library
-// does (a sign, digits, a fraction, then "e" or "E", a sign and digits); 0 when it has none.
-std::size_t ExponentDigits(std::string_view word) {
-    std::size_t i = 0;
+// The digits of a number's exponent after its leading zeros (a sign, digits, a fraction, then "e"
+// or "E", a sign and digits); 0 when it has none.
+std::size_t ExponentDigits(const char* i, const char* end) {
     auto skipDigits = [&] {
-        const std::size_t start = i;
-        while (i < word.size() && IsDigit(word[i])) ++i;
+        const char* start = i;
+        while (i < end && IsDigit(*i)) ++i;
         return i - start;
     };
-    if (i < word.size() && IsSign(word[i])) ++i;
+    if (i < end && IsSign(*i)) ++i;
     bool mantissa = skipDigits() > 0;
-    if (i < word.size() && word[i] == '.') {
+    if (i < end && *i == '.') {
         ++i;
         mantissa = true;
         skipDigits();
     }
-    if (!mantissa || i == word.size() || (word[i] != 'e' && word[i] != 'E')) return 0;
+    if (!mantissa || i == end || !IsExponentMark(*i)) return 0;
     ++i;
-    if (i < word.size() && IsSign(word[i])) ++i;
-    while (i < word.size() && word[i] == '0') ++i;
+    if (i < end && IsSign(*i)) ++i;
+    while (i < end && *i == '0') ++i;
     return skipDigits();
 }
 
-constexpr std::size_t MaxExponentDigits = 4;
-
-// The point a corner of a face, line or point statement names ("7", "-2", "7/1/3"), counted from 0,
-// with `defined` points so far. Read as the library reads it: a sign and the leading digits, no
-// digits meaning 0, which names no point. Nullopt when it names no point the file defines.
-std::optional<int64_t> NamedPoint(std::string_view word, int64_t defined) {
-    std::size_t i = 0;
-    const bool negative = i < word.size() && word[i] == '-';
-    if (i < word.size() && IsSign(word[i])) ++i;
-    int64_t given = 0;
-    for (; i < word.size() && IsDigit(word[i]); ++i) {
-        given = given * 10 + (word[i] - '0');
-        if (given > defined) return std::nullopt;  // past every point, and far from overflowing
+// The value of a number too large or too small for a float: an infinity or a zero of its sign.
+// number is what from_chars took: an optional "-", digits with a point, an exponent of at most four
+// digits after its leading zeros.
+float OutOfRange(const char* number, const char* end) {
+    const bool negative = *number == '-';
+    const char* i = number + (negative ? 1 : 0);
+    int64_t integerDigits = 0;  // after leading zeros
+    int64_t fractionZeros = 0;  // before the first other digit, when the integer part is all zeros
+    for (; i < end && IsDigit(*i); ++i)
+        if (integerDigits > 0 || *i != '0') ++integerDigits;
+    if (i < end && *i == '.')
+        for (++i; integerDigits == 0 && i < end && *i == '0'; ++i) ++fractionZeros;
+    while (i < end && (IsDigit(*i) || *i == '.')) ++i;
+    int64_t exponent = 0;
+    if (i < end && IsExponentMark(*i)) {
+        ++i;
+        const bool down = i < end && *i == '-';
+        if (i < end && IsSign(*i)) ++i;
+        for (; i < end; ++i) exponent = std::min<int64_t>(exponent * 10 + (*i - '0'), 1'000'000);
+        if (down) exponent = -exponent;
     }
-    if (given == 0) return std::nullopt;
-    return negative ? defined - given : given - 1;
+    const int64_t magnitude = (integerDigits > 0 ? integerDigits : -fractionZeros) + exponent;
+    const float value = magnitude > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    return negative ? -value : value;
 }
 
-// The reason the host refuses the text before the library reads any of it; empty when there is
-// none. keywordsOnly looks no further than whether every line is an OBJ statement.
-std::string Refusal(std::string_view text, bool keywordsOnly) {
-    if (text.find('\0') != std::string_view::npos) return "holds a zero byte, which no OBJ file does";
-    Lines lines(text);
-    std::string_view line;
-    int64_t points = 0;  // defined so far, counted as the library counts them
-    while (lines.Next(line)) {
-        auto at = [&] { return "line " + std::to_string(lines.Number()) + ": "; };
-        const std::vector<std::string_view> words = Words(line);
-        if (words.empty() || words[0].starts_with('#')) continue;
-        const std::string_view keyword = words[0];
-        if (std::find(std::begin(ObjStatements), std::end(ObjStatements), keyword) == std::end(ObjStatements))
-            return at() + "\"" + std::string(keyword.substr(0, 40)) + "\" is not an OBJ statement";
-        if (keywordsOnly) continue;
+// A float from text that from_chars takes whole, correctly rounded.
+float FloatOf(const char* number, const char* end) {
+    float value = 0.0f;
+    const std::from_chars_result result = std::from_chars(number, end, value);
+    return result.ec == std::errc::result_out_of_range ? OutOfRange(number, end) : value;
+}
 
-        if (keyword == "v" || keyword == "vn" || keyword == "vt") {
-            for (std::size_t w = 1; w < words.size(); ++w)
-                if (ExponentDigits(words[w]) > MaxExponentDigits)
-                    return at() + "the exponent of " + std::string(words[w].substr(0, 40)) +
-                           " has more than four digits";
+// A coordinate that does not start as a plain number does ("+1", "-.e3", "abc"), read as the
+// common readers of OBJ read one: the longest prefix of the form sign, digits, fraction, exponent;
+// a word without such a prefix, or one cut short after its "e", gives 0.
+float UnusualCoordinate(const char* word, const char* end) {
+    const char* i = word;
+    bool negative = false;
+    if (IsSign(*i)) negative = *i++ == '-';
+    const char* mantissa = i;
+    bool digits = false;
+    if (i < end && *i == '.') {
+        // digits after the point only
+    } else {
+        for (; i < end && IsDigit(*i); ++i) digits = true;
+        if (!digits) return 0.0f;
+    }
+    if (i < end && *i == '.')
+        for (++i; i < end && IsDigit(*i); ++i) digits = true;
+    if (i < end && IsExponentMark(*i)) {
+        ++i;
+        if (i < end && IsSign(*i)) ++i;
+        if (i == end || !IsDigit(*i)) return 0.0f;
+        while (i < end && IsDigit(*i)) ++i;
+    }
+    if (!digits) return negative ? -0.0f : 0.0f;
+    const float value = FloatOf(mantissa, i);
+    return negative ? -value : value;
+}
+
+// Powers of ten that doubles hold exactly.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal ("-12.345678": a sign, at most 15 digits with a point, a blank or line end after
+// it), the way most files write their coordinates, read without from_chars: its digits and the
+// power of ten are exact doubles, so their quotient is the correctly rounded double, and rounding
+// that to a float is correct unless the double lies just halfway between two floats. False, value
+// unchanged, for any other text; from_chars reads those.
+bool PlainDecimal(const char* p, const char* end, float& value, const char*& stop) {
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    uint64_t digits = 0;
+    const char* first = p;
+    while (p < end && IsDigit(*p)) digits = digits * 10 + (*p++ - '0');
+    const char* point = p;
+    if (p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p);) digits = digits * 10 + (*p++ - '0');
+    }
+    const std::size_t fraction = p == point ? 0 : p - point - 1;
+    const std::size_t count = (point - first) + fraction;
+    if (count == 0 || count > 15 || (p < end && ClassOf(*p) != BlankByte && ClassOf(*p) != LineEndByte))
+        return false;
+    const double quotient = static_cast<double>(digits) / ExactPowersOfTen[fraction];
+    if ((std::bit_cast<uint64_t>(quotient) & 0x1FFFFFFF) == 0x10000000) return false;  // a float midpoint
+    const auto rounded = static_cast<float>(quotient);
+    value = negative ? -rounded : rounded;
+    stop = p;
+    return true;
+}
+
+class Reader {
+public:
+    Reader(std::string_view text, bool keywordsOnly)
+        : start_(text.data()), end_(text.data() + text.size()), keywordsOnly_(keywordsOnly) {
+        if (text.starts_with(ByteOrderMark)) start_ += ByteOrderMark.size();
+    }
+
+    // The reason to refuse the text, empty when there is none; fills data unless keywordsOnly.
+    std::string Run(ObjData* data, std::string_view unnamedObject) {
+        data_ = data;
+        unnamedObject_ = unnamedObject;
+        const char* stop = ReadStatements(start_);
+        // A zero byte says the file is no text at all, which outweighs whatever else is wrong in it.
+        if (!refusal_.empty() && refusal_ != ZeroByteReason && std::memchr(stop, 0, end_ - stop))
+            return std::string(ZeroByteReason);
+        if (refusal_.empty() && brokenFace_) return std::string(BrokenFaceReason);
+        return std::move(refusal_);
+    }
+
+private:
+    const char* start_;
+    const char* const end_;
+    const bool keywordsOnly_;
+    int64_t line_ = 1;
+    int64_t points_ = 0;  // defined so far
+    bool brokenFace_ = false;
+    std::string refusal_;
+    ObjData* data_ = nullptr;
+    std::string_view unnamedObject_;
+    ObjData::Object* current_ = nullptr;
+
+    // Each reading step below takes the position it starts at and answers the one it stopped at: the
+    // statement's end, or where refusal_ was set.
+    const char* ReadStatements(const char* p) {
+        for (;;) {
+            p = SkipBlanks(p);
+            if (p == end_) return p;
+            const uint8_t byteClass = ClassOf(*p);
+            if (byteClass == LineEndByte) {
+                p = SkipLineEnd(p);
+                continue;
+            }
+            if (byteClass == ZeroByte) {
+                refusal_ = ZeroByteReason;
+                return p;
+            }
+            if (*p == '#') {
+                // A comment ends at its line's end, a backslash before it or not.
+                while (p < end_ && ClassOf(*p) < LineEndByte) ++p;
+                continue;
+            }
+            const char* start = p;
+            p = SkipWord(p);
+            const std::string_view word(start, p - start);
+            const Keyword keyword = KeywordOf(word);
+            if (keyword == Keyword::None) {
+                refusal_ =
+                    At() + "\"" + std::string(word.substr(0, QuotedBytes)) + "\" is not an OBJ statement";
+                return p;
+            }
+            // A keyword without anything after it states nothing.
+            const bool followed = p < end_ && (ClassOf(*p) == BlankByte || ClassOf(*p) == BackslashByte);
+            if (keywordsOnly_ || !followed) {
+                p = SkipStatement(p);
+                continue;
+            }
+            switch (keyword) {
+                case Keyword::Point: p = PointStatement(p); break;
+                case Keyword::Face: p = CornerStatement(p, true); break;
+                case Keyword::Line:
+                case Keyword::PointList: p = CornerStatement(p, false); break;
+                case Keyword::Normal:
+                case Keyword::TextureCoordinate: p = NumberStatement(p); break;
+                case Keyword::Object: p = ObjectStatement(p); break;
+                default: p = SkipStatement(p);
+            }
+            if (!refusal_.empty()) return p;
         }
-        // The library takes a statement only when a blank follows its keyword.
-        const bool followed = keyword.data() + keyword.size() < line.data() + line.size();
-        if (keyword == "v" && followed) ++points;
-        if ((keyword == "f" || keyword == "l" || keyword == "p") && followed) {
-            for (std::size_t w = 1; w < words.size(); ++w) {
-                if (!NamedPoint(words[w], points)) {
-                    const std::string_view point = words[w].substr(0, words[w].find('/'));
-                    return at() + "names point " + std::string(point.substr(0, 40)) +
-                           ", which the file does not define";
+    }
+
+    std::string At() const { return "line " + std::to_string(line_) + ": "; }
+
+    bool IsContinuation(const char* backslash) const {
+        return backslash + 1 < end_ && ClassOf(backslash[1]) == LineEndByte;
+    }
+
+    // Past the line end at p: "\n", "\r\n" or a lone "\r".
+    const char* SkipLineEnd(const char* p) {
+        ++line_;
+        return p + ((*p == '\r' && p + 1 < end_ && p[1] == '\n') ? 2 : 1);
+    }
+
+    // Past blanks and continuations, to the next word or the statement's end.
+    const char* SkipBlanks(const char* p) {
+        for (;;) {
+            while (p < end_ && ClassOf(*p) == BlankByte) ++p;
+            if (p == end_ || *p != '\\' || !IsContinuation(p)) return p;
+            p = SkipLineEnd(p + 1);
+        }
+    }
+
+    bool AtStatementEnd(const char* p) const { return p == end_ || ClassOf(*p) >= LineEndByte; }
+
+    // Past the word at p: up to a blank, a continuation or the statement's end.
+    const char* SkipWord(const char* p) const {
+        for (;;) {
+            while (p < end_ && ClassOf(*p) == WordByte) ++p;
+            if (p == end_ || *p != '\\' || IsContinuation(p)) return p;
+            ++p;
+        }
+    }
+
+    const char* SkipStatement(const char* p) {
+        for (;;) {
+            while (p < end_ && ClassOf(*p) <= BlankByte) ++p;
+            if (AtStatementEnd(p)) return p;
+            p = IsContinuation(p) ? SkipLineEnd(p + 1) : p + 1;
+        }
+    }
+
+    const char* RefuseExponent(const char* word) {
+        const char* end = SkipWord(word);
+        refusal_ = At() + "the exponent of " +
+                   std::string(word, std::min<std::size_t>(end - word, QuotedBytes)) +
+                   " has more than four digits";
+        return word;
+    }
+
+    void StartObject(std::string name) {
+        ObjData::Object& object = data_->objects.emplace_back();
+        object.name = std::move(name);
+        object.firstPoint = points_;
+        current_ = &object;
+    }
+
+    // `v x y z`: a point, its missing or unreadable coordinates 0.
+    const char* PointStatement(const char* p) {
+        EptPoint point{0.0f, 0.0f, 0.0f};
+        for (float* coordinate : {&point.x, &point.y, &point.z}) {
+            p = SkipBlanks(p);
+            if (AtStatementEnd(p)) break;
+            const char* stop = Coordinate(p, *coordinate);
+            if (!stop) return RefuseExponent(p);
+            p = stop;
+        }
+        p = NumberStatement(p);
+        if (!refusal_.empty()) return p;
+        if (!current_) StartObject(std::string(unnamedObject_));
+        current_->points.push_back(point);
+        ++points_;
+        return p;
+    }
+
+    // Reads the number of the word at p into value and answers the word's end; null for an
+    // exponent of too many digits.
+    const char* Coordinate(const char* word, float& value) const {
+        const char* stop = nullptr;
+        if (PlainDecimal(word, end_, value, stop)) return stop;
+        const char* digits = word + (*word == '-' ? 1 : 0);
+        if (digits < end_ && (IsDigit(*digits) || *digits == '.')) {
+            const auto [taken, failure] = std::from_chars(word, end_, value);
+            if (failure == std::errc() || failure == std::errc::result_out_of_range) {
+                // from_chars reads all the digits of an exponent it finds; count them back from its stop.
+                const char* exponent = taken;
+                while (exponent > word && IsDigit(exponent[-1])) --exponent;
+                const char* mark = exponent > word && IsSign(exponent[-1]) ? exponent - 1 : exponent;
+                const bool hasExponent = exponent < taken && mark > word && IsExponentMark(mark[-1]);
+                if (hasExponent) {
+                    while (exponent < taken && *exponent == '0') ++exponent;
+                    if (static_cast<std::size_t>(taken - exponent) > MaxExponentDigits) return nullptr;
                 }
+                if (failure == std::errc::result_out_of_range) value = OutOfRange(word, taken);
+                // "1e" or "2.5e+" is no number at all to the common readers, rather than 1 or 2.5.
+                if (!hasExponent && taken < end_ && IsExponentMark(*taken)) value = 0.0f;
+                return SkipWord(taken);
             }
         }
+        stop = SkipWord(word);
+        if (ExponentDigits(word, stop) > MaxExponentDigits) return nullptr;
+        value = UnusualCoordinate(word, stop);
+        return stop;
     }
-    return {};
-}
 
-std::string Trimmed(std::string_view text) {
-    auto first = std::find_if_not(text.begin(), text.end(), [](char c) { return IsBlank(c); });
-    auto last = std::find_if_not(text.rbegin(), text.rend(), [](char c) { return IsBlank(c); }).base();
-    return first < last ? std::string(first, last) : std::string();
-}
+    // The rest of a `v`, `vn` or `vt` statement: only its exponents are checked.
+    const char* NumberStatement(const char* p) {
+        for (;;) {
+            p = SkipBlanks(p);
+            if (AtStatementEnd(p)) return p;
+            const char* word = p;
+            p = SkipWord(p);
+            if (ExponentDigits(word, p) > MaxExponentDigits) return RefuseExponent(word);
+        }
+    }
+
+    // `f`, `l` or `p`: each word names a point ("7", "-2", "7/1/3") by its sign and leading digits,
+    // counted from 1, or back from the latest point when negative. A face keeps its corners.
+    const char* CornerStatement(const char* p, bool face) {
+        const int64_t defined = points_;
+        std::size_t corners = 0;
+        for (;;) {
+            p = SkipBlanks(p);
+            if (AtStatementEnd(p)) break;
+            const char* word = p;
+            const bool negative = *p == '-';
+            if (IsSign(*p)) ++p;
+            int64_t given = 0;
+            while (p < end_ && IsDigit(*p)) {
+                given = given * 10 + (*p++ - '0');
+                if (given > defined) break;  // past every point, and far from overflowing
+            }
+            if (given == 0 || given > defined) {
+                const std::string_view named(word, SkipWord(word) - word);
+                refusal_ = At() + "names point " +
+                           std::string(named.substr(0, named.find('/')).substr(0, QuotedBytes)) +
+                           ", which the file does not define";
+                return word;
+            }
+            const char* rest = p;
+            p = SkipWord(p);
+            if (!face) continue;
+            // Common readers take a position, a texture coordinate and a normal ("1/2/3" or "1//3"),
+            // and a further "/" as a corner of its own that names no point.
+            if (rest < p && std::count(rest, p, '/') > 2) brokenFace_ = true;
+            current_->corners.push_back(static_cast<int32_t>(negative ? defined - given : given - 1));
+            ++corners;
+        }
+        if (corners > 0) current_->faceEnds.push_back(current_->corners.size());
+        return p;
+    }
+
+    // `o name`: the name is the rest of the statement without blanks around it.
+    const char* ObjectStatement(const char* p) {
+        std::string name;
+        for (;;) {
+            const char* start = p;
+            while (p < end_ && (ClassOf(*p) <= BlankByte || (*p == '\\' && !IsContinuation(p)))) ++p;
+            name.append(start, p);
+            if (AtStatementEnd(p)) break;
+            name += ' ';
+            p = SkipLineEnd(p + 1);
+        }
+        const std::size_t first = name.find_first_not_of(" \t");
+        const std::size_t last = name.find_last_not_of(" \t");
+        StartObject(first == std::string::npos ? std::string() : name.substr(first, last - first + 1));
+        return p;
+    }
+};
 
 // The file's name without its folder and without the text from its last ".".
 std::string NameWithoutSuffix(const std::string& file) {
     std::string name = std::filesystem::path(file).filename().string();
-    std::size_t dot = name.rfind('.');
+    const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// Collects the file's statements as the reader reports them, in file order.
-struct Collector {
-    ObjData& data;
-    std::string fileObjectName;
-    int64_t pointsSoFar = 0;  // of the whole file
-    bool broken = false;
-
-    ObjData::Object& Current() {
-        if (data.objects.empty()) data.objects.push_back({fileObjectName, {}, {}});
-        return data.objects.back();
-    }
-
-    static void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z,
-                         tinyobj::real_t) {
-        auto& self = *static_cast<Collector*>(user);
-        self.Current().points.push_back({x, y, z});
-        ++self.pointsSoFar;
-    }
-
-    static void OnObject(void* user, const char* name) {
-        static_cast<Collector*>(user)->data.objects.push_back({Trimmed(name), {}, {}});
-    }
-
-    static void OnFace(void* user, tinyobj::index_t* indices, int count) {
-        auto& self = *static_cast<Collector*>(user);
-        std::vector<int32_t> corners;
-        for (int i = 0; i < count; ++i) {
-            // OBJ counts from 1, and backwards from the latest point with negative numbers; 0 is none.
-            int64_t given = indices[i].vertex_index;
-            int64_t index = given > 0 ? given - 1 : self.pointsSoFar + given;
-            if (given == 0 || index < 0 || index >= self.pointsSoFar) {
-                self.broken = true;
-                return;
-            }
-            corners.push_back(static_cast<int32_t>(index));
-        }
-        // A valid corner means a point exists, so an object does too.
-        self.Current().faces.push_back(std::move(corners));
-    }
-};
-
 }  // namespace
 
-bool LooksLikeObj(std::string_view text) { return Refusal(WithoutByteOrderMark(text), true).empty(); }
+bool LooksLikeObj(std::string_view text) { return Reader(text, true).Run(nullptr, {}).empty(); }
+
+bool ReadObjText(std::string_view text, std::string_view unnamedObject, ObjData& out, std::string& error) {
+    out.objects.clear();
+    error = Reader(text, false).Run(&out, unnamedObject);
+    if (error.empty()) return true;
+    out.objects.clear();
+    return false;
+}
 
 bool ReadObj(const std::string& file, ObjData& out, std::string& error) {
     auto refuse = [&](std::string reason) {
@@ -210,32 +455,18 @@ bool ReadObj(const std::string& file, ObjData& out, std::string& error) {
         out.objects.clear();
         return false;
     };
-    std::string contents;
-    if (!ReadWholeFile(file, contents)) {
-        std::error_code failure;
-        if (file.empty() || !std::filesystem::exists(file, failure)) return refuse("no such file");
-        if (std::filesystem::is_directory(file, failure)) return refuse("is a folder, not a file");
-        return refuse("cannot read the file");
-    }
-    if (std::string_view(contents).starts_with(ByteOrderMark)) contents.erase(0, ByteOrderMark.size());
-    if (std::string reason = Refusal(contents, false); !reason.empty()) return refuse(std::move(reason));
-
-    out.objects.clear();
     try {
-        Collector collector{out, NameWithoutSuffix(file)};
-        tinyobj::callback_t callbacks;
-        callbacks.vertex_cb = Collector::OnVertex;
-        callbacks.object_cb = Collector::OnObject;
-        callbacks.index_cb = Collector::OnFace;
-        std::istringstream stream(std::move(contents));
-        if (!tinyobj::LoadObjWithCallback(stream, callbacks, &collector) || collector.broken)
-            return refuse("a face names a point the file does not define");
+        std::string contents;
+        if (!ReadWholeFile(file, contents)) {
+            std::error_code failure;
+            if (file.empty() || !std::filesystem::exists(file, failure)) return refuse("no such file");
+            if (std::filesystem::is_directory(file, failure)) return refuse("is a folder, not a file");
+            return refuse("cannot read the file");
+        }
+        return ReadObjText(contents, NameWithoutSuffix(file), out, error);
     } catch (const std::bad_alloc&) {
         return refuse("not enough memory for the file");
-    } catch (...) {
-        return refuse("cannot be read as an OBJ file");
     }
-    return true;
 }
 
 }  // namespace app

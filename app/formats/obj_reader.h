@@ -1,7 +1,10 @@
-// OBJ files as plain data: each `o` statement starts an object named after it, points before any
-// `o` form one object named after the file, and every object keeps its points in file order.
+// OBJ files as plain data, read in one pass over their bytes: each `o` statement starts an object
+// named after it, points before any `o` form one object of their own, and every object keeps its
+// points and faces in file order. The reader keeps no state between calls, so threads may read
+// files side by side.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,23 +15,33 @@
 namespace app {
 
 struct ObjData {
+    // An object with the faces stated while it was the latest one.
     struct Object {
         std::string name;
         std::vector<EptPoint> points;
-        // Each face as 0-based corners into all points of the file, counted in file order.
-        std::vector<std::vector<int32_t>> faces;
+        int64_t firstPoint = 0;             // the index of points[0] among all points of the file
+        std::vector<int32_t> corners;       // each face's corners in turn, 0-based into all points
+        std::vector<std::size_t> faceEnds;  // where each face's corners end in `corners`
     };
     std::vector<Object> objects;  // in file order
 };
 
-// True when every line is blank, a comment or an OBJ statement, and the text holds no zero byte.
-// A UTF-8 byte-order mark at the start is no part of the first line.
+// True when the text holds no zero byte and every statement starts with an OBJ keyword. A UTF-8
+// byte-order mark at the start is no part of the first statement.
 bool LooksLikeObj(std::string_view text);
 
-// Reads the file's objects, points and faces into out.
-// False, out empty and a one-line reason in error (naming the line where there is one), when the file
-// cannot be read, is not OBJ, refers to points it does not define, or holds a number whose exponent
-// has more than four digits after its leading zeros.
+// Reads the text of an OBJ file into out; unnamedObject names the object of points before any `o`.
+// Keeps `o`, `v` (x y z) and `f`; checks `vn`, `vt`, `l` and `p`; skips comments and other statements.
+// A backslash that ends a line carries the statement on to the next line, as a blank between words.
+// False, out empty and a one-line reason in error (naming the line where there is one), when the
+// text holds a zero byte or a statement that is not OBJ, refers to points it does not define (in a
+// face, line or point statement), or holds a number whose exponent has more than four digits after
+// its leading zeros. Throws std::bad_alloc when memory runs out, and nothing else.
+bool ReadObjText(std::string_view text, std::string_view unnamedObject, ObjData& out, std::string& error);
+
+// ReadObjText on the file's bytes, its points before any `o` named after the file without suffix.
+// False, out empty and a one-line reason in error, when the file cannot be read, ReadObjText refuses
+// it, or memory runs out ("not enough memory for the file").
 bool ReadObj(const std::string& file, ObjData& out, std::string& error);
 
 }  // namespace app

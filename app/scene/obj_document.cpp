@@ -19,20 +19,24 @@ EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
     }
     EptDocument* document = scene::CreateDocument(file);
     try {
-        int64_t first = 0;  // the document-wide index of the object's first point
         for (ObjData::Object& read : data.objects) {
-            const auto count = static_cast<int64_t>(read.points.size());
-            EptObject* object =
-                scene::AddObject(document, nullptr, EPT_OBJECT_MESH, std::move(read.name), std::move(read.points));
-            for (std::vector<int32_t>& corners : read.faces) {
-                scene::Face face{std::move(corners), true};
+            EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, std::move(read.name),
+                                                 std::move(read.points));
+            std::vector<scene::Face>& faces = scene::Faces(object);
+            faces.reserve(read.faceEnds.size());
+            const int64_t first = read.firstPoint;
+            std::size_t begin = 0;
+            for (const std::size_t end : read.faceEnds) {
+                const auto corners = read.corners.begin();
+                scene::Face& face = faces.emplace_back();
+                face.corners.assign(corners + begin, corners + end);
                 face.local = std::all_of(face.corners.begin(), face.corners.end(),
                                          [&](int32_t corner) { return corner >= first; });
                 if (face.local)
                     for (int32_t& corner : face.corners) corner -= static_cast<int32_t>(first);
-                scene::Faces(object).push_back(std::move(face));
+                begin = end;
             }
-            first += count;
+            read = {};  // what the object holds now need not be held twice
         }
     } catch (const std::bad_alloc&) {
         scene::FreeDocument(document);

@@ -1,18 +1,26 @@
 // What reads outside input, fed many generated files: point files through the module's reader,
-// checked against an independent decoder of the format, and OBJ files through the host's document
-// loader, checked against tinyobjloader's own whole-file reader. Seeded, so every run is the same.
+// checked against an independent decoder of the format, and OBJ files (generated ones and the fuzz
+// corpus) through the host's document loader, checked against tinyobjloader's whole-file reader and
+// a correctly rounded reading of each coordinate. Seeded, so every run is the same.
 #include <tiny_obj_loader.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/services/memory.h"
-#include "app/services/messages.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
+#include "app/services/memory.h"
+#include "app/services/messages.h"
 #include "sources/pointfile.h"
 #include "tests/support/host_fixture.h"
 
@@ -101,11 +109,46 @@ TEST_F(OutsideInputTest, PointFilesOfAnyShapeReadAsTheFormatSays) {
     }
 }
 
+// Enough digits to tell every float apart.
+std::string FloatText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// A coordinate as exporters write them: exact binary fractions, short decimals, or as many digits as
+// a float or a double needs, some in exponent form.
+std::string Coordinate(std::mt19937& random) {
+    auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const double value = std::uniform_real_distribution<double>(-1000.0, 1000.0)(random);
+    char text[64];
+    switch (between(0, 4)) {
+        case 0: return std::to_string(between(-1000, 1000) / 8.0);
+        case 1: std::snprintf(text, sizeof text, "%.6f", value); break;
+        case 2:
+            std::snprintf(text, sizeof text, "%.*g", between(7, 9), value * std::pow(10.0, between(-30, 30)));
+            break;
+        case 3: std::snprintf(text, sizeof text, "%.17g", value); break;
+        default: std::snprintf(text, sizeof text, "%.8e", value / 1e6);
+    }
+    return text;
+}
+
+// A corner naming one of the points so far, from the start or back from the latest, with or
+// without a texture coordinate and a normal.
+std::string Corner(std::mt19937& random, int points) {
+    auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const std::string point =
+        between(0, 3) ? std::to_string(between(1, points)) : "-" + std::to_string(between(1, points));
+    const char* rest[] = {"", "", "/1", "//1", "/1/1"};
+    return point + rest[between(0, 4)];
+}
+
 // A generated OBJ file: objects, points, faces over the points seen so far, comments and groups.
 std::string GenerateObj(std::mt19937& random, int& pointsWritten) {
     auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const char* lineEnd = between(0, 1) ? "\n" : "\r\n";
-    std::string text;
+    std::string text = "vt 0 1\nvn 0 0 1" + std::string(lineEnd);
     pointsWritten = 0;
     for (int line = between(0, 60); line > 0; --line) {
         switch (between(0, 7)) {
@@ -115,14 +158,12 @@ std::string GenerateObj(std::mt19937& random, int& pointsWritten) {
             case 3:
                 if (pointsWritten >= 3) {
                     text += "f";
-                    for (int corner = 0; corner < 3; ++corner)
-                        text += " " + std::to_string(between(1, pointsWritten));
+                    for (int corner = 0; corner < 3; ++corner) text += " " + Corner(random, pointsWritten);
                     break;
                 }
                 [[fallthrough]];
             default:
-                text += "v " + std::to_string(between(-1000, 1000) / 8.0) + " " +
-                        std::to_string(between(-1000, 1000) / 4.0) + " " + std::to_string(between(-9, 9));
+                text += "v " + Coordinate(random) + " " + Coordinate(random) + " " + Coordinate(random);
                 ++pointsWritten;
         }
         text += lineEnd;
@@ -130,31 +171,98 @@ std::string GenerateObj(std::mt19937& random, int& pointsWritten) {
     return text;
 }
 
-TEST_F(OutsideInputTest, ObjDocumentsHoldThePointsAnotherReaderSeesInItsOrder) {
-    const std::string file = temp.File("input.obj").string();
+// The texts of the coordinates of every `v` statement, three a statement ("" where one is missing),
+// for texts whose lines each hold one statement.
+std::vector<std::string> CoordinateTexts(const std::string& text) {
+    std::vector<std::string> coordinates;
+    std::istringstream lines(std::regex_replace(text, std::regex("\r\n?"), "\n"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string keyword;
+        if (!(words >> keyword) || keyword != "v") continue;
+        for (int i = 0; i < 3; ++i) {
+            std::string word;
+            words >> word;
+            coordinates.push_back(word);
+        }
+    }
+    return coordinates;
+}
+
+// Holds the document the host loads from the file against tinyobjloader's reading of it: the same
+// points in the same order and the same faces. Where tinyobjloader reads a coordinate otherwise,
+// the document must hold the correctly rounded value (strtof's); each such case is appended to
+// differences. False, with nothing compared, for a file the host refuses.
+bool ExpectTheReferenceDocument(const std::string& file, std::string& differences) {
+    SCOPED_TRACE(file);
+    EptDocument* document = app::LoadObjDocument(file);
+    if (!document) return false;
+    // tinyobjloader takes a byte-order mark for part of the first statement; the host skips it.
+    std::string text = ept_test::ReadFileBytes(file);
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    std::istringstream stream(text);
+    tinyobj::attrib_t reference;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warnings, errors;
+    EXPECT_TRUE(
+        tinyobj::LoadObj(&reference, &shapes, &materials, &warnings, &errors, &stream, nullptr, false));
+    std::vector<float> loaded;
+    std::vector<std::vector<int32_t>> faces;  // of three corners or more, as tinyobjloader keeps them
+    for (EptObject* object : app::scene::Objects(document)) {
+        const auto first = static_cast<int32_t>(loaded.size() / 3);
+        for (const EptPoint& p : app::scene::Points(object)) loaded.insert(loaded.end(), {p.x, p.y, p.z});
+        for (const app::scene::Face& face : app::scene::Faces(object)) {
+            if (face.corners.size() < 3) continue;
+            faces.push_back(face.corners);
+            if (face.local)
+                for (int32_t& corner : faces.back()) corner += first;
+        }
+    }
+    app::scene::FreeDocument(document);
+
+    const std::vector<std::string> texts = CoordinateTexts(text);
+    EXPECT_EQ(loaded.size(), reference.vertices.size());
+    EXPECT_EQ(texts.size(), loaded.size());
+    if (loaded.size() != reference.vertices.size() || texts.size() != loaded.size()) return true;
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (std::bit_cast<uint32_t>(loaded[i]) == std::bit_cast<uint32_t>(reference.vertices[i])) continue;
+        const float rounded = std::strtof(texts[i].c_str(), nullptr);
+        differences += file + ": \"" + texts[i] + "\": tinyobjloader " + FloatText(reference.vertices[i]) +
+                       ", the host " + FloatText(loaded[i]) + "\n";
+        EXPECT_EQ(std::bit_cast<uint32_t>(loaded[i]), std::bit_cast<uint32_t>(rounded)) << texts[i];
+    }
+    std::vector<std::vector<int32_t>> referenceFaces;
+    for (const tinyobj::shape_t& shape : shapes) {
+        std::size_t next = 0;
+        for (unsigned char corners : shape.mesh.num_face_vertices) {
+            std::vector<int32_t>& face = referenceFaces.emplace_back();
+            for (unsigned char c = 0; c < corners; ++c)
+                face.push_back(shape.mesh.indices[next++].vertex_index);
+        }
+    }
+    EXPECT_EQ(faces, referenceFaces);
+    return true;
+}
+
+TEST_F(OutsideInputTest, ObjDocumentsHoldWhatAnotherReaderSeesWithCoordinatesCorrectlyRounded) {
+    std::string differences;
     for (int n = 0; n < FileCount; ++n) {
-        SCOPED_TRACE(n);
         int pointsWritten = 0;
         const std::string text = GenerateObj(random, pointsWritten);
-        ept_test::WriteFileBytes(file, text);
-
-        tinyobj::attrib_t reference;
-        std::vector<tinyobj::shape_t> shapes;
-        std::vector<tinyobj::material_t> materials;
-        std::string warnings, errors;
-        ASSERT_TRUE(tinyobj::LoadObj(&reference, &shapes, &materials, &warnings, &errors, file.c_str()));
-        ASSERT_EQ(reference.vertices.size(), 3u * pointsWritten);
-
-        EptDocument* document = app::LoadObjDocument(file);
-        ASSERT_NE(document, nullptr) << text;
-        std::vector<float> loaded;
-        for (EptObject* object : app::scene::Objects(document)) {
-            for (const EptPoint& p : app::scene::Points(object))
-                loaded.insert(loaded.end(), {p.x, p.y, p.z});
-        }
-        EXPECT_EQ(loaded, std::vector<float>(reference.vertices.begin(), reference.vertices.end()));
-        app::scene::FreeDocument(document);
+        const std::string file = temp.WriteBytes("generated_" + std::to_string(n) + ".obj", text).string();
+        EXPECT_TRUE(ExpectTheReferenceDocument(file, differences)) << text;
     }
+    // The fuzz target's seeds and the inputs of its findings, which are OBJ files of every kind.
+    std::size_t corpusFiles = 0;
+    for (const char* folder : {"/fuzz/corpus/obj_document", "/fuzz/regressions/obj_document"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(EPT_SOURCE_DIR + std::string(folder))) {
+            corpusFiles += ExpectTheReferenceDocument(entry.path().string(), differences) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(corpusFiles, 0u) << "the corpus holds files the host loads";
+    std::cout << (differences.empty() ? "tinyobjloader reads every coordinate as the host does\n"
+                                      : "Where tinyobjloader reads coordinates otherwise:\n" + differences);
 }
 
 TEST_F(OutsideInputTest, NoiseIsNeverADocumentAndLeavesNothingBehind) {

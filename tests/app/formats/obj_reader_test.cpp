@@ -1,0 +1,231 @@
+// The OBJ reader on texts: the plain data it gives, how it reads numbers, continued lines and
+// corners, and which reason wins when a text has more than one fault.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/formats/obj_reader.h"
+#include "tests/support/point_bits.h"
+
+namespace {
+
+using ept_test::Bits;
+
+app::ObjData Read(std::string_view text) {
+    app::ObjData data;
+    std::string error;
+    EXPECT_TRUE(app::ReadObjText(text, "file", data, error)) << error;
+    return data;
+}
+
+std::string Refusal(std::string_view text) {
+    app::ObjData data;
+    std::string error;
+    EXPECT_FALSE(app::ReadObjText(text, "file", data, error)) << text;
+    EXPECT_TRUE(data.objects.empty());
+    return error;
+}
+
+// The first point's x, read from "v <text> 0 0".
+float X(const std::string& text) {
+    const app::ObjData data = Read("v " + text + " 0 0\n");
+    return data.objects.at(0).points.at(0).x;
+}
+
+TEST(ObjReaderTest, ObjectsKeepTheirPointsAndFacesWithCornersAmongAllPoints) {
+    const app::ObjData data = Read(
+        "v 1 2 3\nv 4 5 6\n"
+        "g ignored\no  Second part \nvt 0 1\nvn 0 0 1\nv 7 8 9\n"
+        "f 1 2 3\nf -1/1 -2/1/1 -3//1 3\nl 1 2\np -1\nf \n"
+        "o Empty\n");
+    ASSERT_EQ(data.objects.size(), 3u);
+    const app::ObjData::Object& first = data.objects[0];
+    EXPECT_EQ(first.name, "file");
+    EXPECT_EQ(first.firstPoint, 0);
+    EXPECT_EQ(Bits(first.points), Bits({{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_TRUE(first.faceEnds.empty());
+
+    const app::ObjData::Object& second = data.objects[1];
+    EXPECT_EQ(second.name, "Second part");
+    EXPECT_EQ(second.firstPoint, 2);
+    EXPECT_EQ(Bits(second.points), Bits({{7, 8, 9}}));
+    EXPECT_EQ(second.corners, (std::vector<int32_t>{0, 1, 2, 2, 1, 0, 2}));
+    EXPECT_EQ(second.faceEnds, (std::vector<std::size_t>{3, 7}));
+
+    EXPECT_EQ(data.objects[2].name, "Empty");
+    EXPECT_EQ(data.objects[2].firstPoint, 3);
+    EXPECT_TRUE(data.objects[2].points.empty());
+}
+
+TEST(ObjReaderTest, CoordinatesAreCorrectlyRoundedAndOddTextsReadAsOtherReadersDo) {
+    using Limits = std::numeric_limits<float>;
+    const float infinity = Limits::infinity();
+    struct Case {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        // Correctly rounded, where rounding through a double first can go wrong.
+        {"0.1", 0.1f},
+        {"1.00000005960464477539062500001", 1.00000011920928955078125f},
+        {"1.000000059604644775390625", 1.0f},
+        {"3.4028235e38", Limits::max()},
+        {"1e-45", Limits::denorm_min()},
+        {"-2.5E-3", -0.0025f},
+        {"1.e1", 10.0f},
+        {".5", 0.5f},
+        {"-.5e+1", -5.0f},
+        {"+1.5", 1.5f},
+        {"0000000000000000000000000000012.5", 12.5f},
+        // Past the range of a float: infinity or zero, with the sign.
+        {"3.4028236e38", infinity},
+        {"-1e39", -infinity},
+        {"1e-46", 0.0f},
+        {"-0.0000001e-39", -0.0f},
+        {"-0", -0.0f},
+        {"0e4567", 0.0f},  // zero times a power past the doubles is still zero
+        {"-0.000e9999", -0.0f},
+        // The longest prefix that reads as a number counts; without one, or with an "e" left
+        // without digits, the coordinate is 0.
+        {"1.5abc", 1.5f},
+        {"1.5.3", 1.5f},
+        {"2e3e4", 2000.0f},
+        {"1,5", 1.0f},
+        {"1e", 0.0f},
+        {"2.5e+", 0.0f},
+        {"7ex", 0.0f},
+        {"-.", -0.0f},
+        {".", 0.0f},
+        {".e5", 0.0f},
+        {".E+9999", 0.0f},
+        {"-", 0.0f},
+        {"inf", 0.0f},
+        {"-nan", 0.0f},
+        {"abc", 0.0f},
+        {"0x1p3", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(std::bit_cast<uint32_t>(X(c.text)), std::bit_cast<uint32_t>(c.value));
+        if (c.value != 0.0f && std::abs(c.value) != infinity && c.text[0] != '+') {
+            EXPECT_EQ(X(c.text), std::strtof(c.text, nullptr));
+        }
+    }
+    // Missing coordinates are 0, and any beyond the third are no part of the point.
+    EXPECT_EQ(Bits(Read("v 5\nv\t1 2 3 4 5\nv \n").objects[0].points),
+              Bits({{5, 0, 0}, {1, 2, 3}, {0, 0, 0}}));
+}
+
+TEST(ObjReaderTest, DecimalsOfEveryLengthAndNearFloatMidpointsAreCorrectlyRounded) {
+    // Halfway between two floats, and a little either side, with up to 17 digits; and the short
+    // forms exporters write.
+    std::mt19937 random(20261218);
+    std::vector<std::string> texts;
+    char text[64];
+    for (int i = 0; i < 20000; ++i) {
+        const float low = std::bit_cast<float>(static_cast<uint32_t>(0x30000000u + random() % 0x20000000u));
+        const double midpoint = (double(low) + double(std::nextafter(low, 1e30f))) / 2;
+        std::snprintf(text, sizeof text, "%.*g", 7 + i % 11, midpoint);
+        texts.push_back(text);
+        std::snprintf(text, sizeof text, "%.6f", midpoint);
+        texts.push_back(text);
+    }
+    std::string obj;
+    for (std::size_t i = 0; i + 2 < texts.size(); i += 3)
+        obj += "v " + texts[i] + " -" + texts[i + 1] + " " + texts[i + 2] + "\n";
+    const std::vector<EptPoint>& points = Read(obj).objects.at(0).points;
+    ASSERT_EQ(points.size(), texts.size() / 3);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(texts[3 * i] + " " + texts[3 * i + 1] + " " + texts[3 * i + 2]);
+        EXPECT_EQ(std::bit_cast<uint32_t>(points[i].x),
+                  std::bit_cast<uint32_t>(std::strtof(texts[3 * i].c_str(), nullptr)));
+        EXPECT_EQ(std::bit_cast<uint32_t>(points[i].y),
+                  std::bit_cast<uint32_t>(-std::strtof(texts[3 * i + 1].c_str(), nullptr)));
+        EXPECT_EQ(std::bit_cast<uint32_t>(points[i].z),
+                  std::bit_cast<uint32_t>(std::strtof(texts[3 * i + 2].c_str(), nullptr)));
+    }
+}
+
+TEST(ObjReaderTest, ABackslashBeforeALineEndContinuesTheStatement) {
+    const app::ObjData data = Read(
+        "o long \\\r\n name\n"
+        "v 1 \\\n 2\\\n3\n"
+        "v\\\n4 5 6\n"
+        "# a comment ends at its line \\\n"
+        "f 1 \\\r2 \\\n\\\n 1\n"
+        "v 7\\8 9 10\\\n");
+    ASSERT_EQ(data.objects.size(), 1u);
+    EXPECT_EQ(data.objects[0].name, "long   name");
+    EXPECT_EQ(Bits(data.objects[0].points), Bits({{1, 2, 3}, {4, 5, 6}, {7, 9, 10}}))
+        << "a backslash elsewhere is a byte of its word";
+    EXPECT_EQ(data.objects[0].corners, (std::vector<int32_t>{0, 1, 0}));
+    // Reasons name the line where the fault is, counting every line of the file.
+    EXPECT_EQ(Refusal("v 0 0 0\nf 1 \\\n 2\n"), "line 3: names point 2, which the file does not define");
+    EXPECT_EQ(Refusal("v 1 \\\r\n\\\r\n 1e99999 2\n"),
+              "line 3: the exponent of 1e99999 has more than four digits");
+}
+
+TEST(ObjReaderTest, AZeroByteOutweighsEveryOtherReasonAndAStrayCornerEveryOtherLosesToAll) {
+    const std::string zero(1, '\0');
+    EXPECT_EQ(Refusal("prose first\nv 1 2 3\n" + zero), "holds a zero byte, which no OBJ file does");
+    EXPECT_EQ(Refusal("v 1 2 3\nf 7\n# " + zero + "\n"), "holds a zero byte, which no OBJ file does");
+    EXPECT_EQ(Refusal("v 1 2" + zero + " 3\n"), "holds a zero byte, which no OBJ file does");
+    // A fourth part of a corner counts as a corner of its own, which names no point...
+    EXPECT_EQ(Refusal("v 0 0 0\nf 1/1/1/1 1 1\n"), "a face names a point the file does not define");
+    EXPECT_EQ(Refusal("v 0 0 0\nf 1//1/ 1 1\n"), "a face names a point the file does not define");
+    // ...which any fault with a line of its own outweighs, however late in the file.
+    EXPECT_EQ(Refusal("v 0 0 0\nf 1/1/1/1 1 1\nv 1e12345\n"),
+              "line 3: the exponent of 1e12345 has more than four digits");
+    // In lines and point lists the parts after a corner's first are not read at all.
+    EXPECT_EQ(Read("v 0 0 0\nl 1/1/1/1 1\np 1/x/y/z\n").objects.size(), 1u);
+}
+
+TEST(ObjReaderTest, KeywordsAloneStateNothingAndOnlyWholeKeywordsAreStatements) {
+    const app::ObjData data = Read("v\nv 1 2 3\nf\no\nvt\np\nl\n");
+    ASSERT_EQ(data.objects.size(), 1u);
+    EXPECT_EQ(data.objects[0].points.size(), 1u);
+    EXPECT_TRUE(data.objects[0].faceEnds.empty());
+    EXPECT_EQ(Refusal("v 1 2 3\nvx 1\n"), "line 2: \"vx\" is not an OBJ statement");
+    EXPECT_EQ(Refusal(std::string(50, 'q')),
+              "line 1: \"" + std::string(40, 'q') + "\" is not an OBJ statement");
+    EXPECT_EQ(Refusal("\xEF\xBB\xBF\xEF\xBB\xBFv 1 2 3\n"),
+              "line 1: \"\xEF\xBB\xBFv\" is not an OBJ statement");
+}
+
+TEST(ObjReaderTest, LooksLikeObjAsksOnlyForKeywordsAndText) {
+    EXPECT_TRUE(app::LooksLikeObj("\xEF\xBB\xBF# made elsewhere\r\nv 1 2 3\rf 9 9 9\n  \n"));
+    EXPECT_TRUE(app::LooksLikeObj(""));
+    EXPECT_TRUE(app::LooksLikeObj("v 1 \\\nnot a statement on its own\n"));
+    EXPECT_FALSE(app::LooksLikeObj("{\"scene\": 1}\n"));
+    EXPECT_FALSE(app::LooksLikeObj(std::string("v 1 2 3\n\0", 9)));
+}
+
+TEST(ObjReaderTest, ThreadsReadingAtOnceGetWhatOneThreadGets) {
+    std::string text = "o Grid\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "v " + std::to_string(i * 0.37) + " 1e-3 -" + std::to_string(i) + "\n";
+    for (int i = 3; i <= 3000; ++i) text += "f " + std::to_string(i) + " -2 -3\n";
+    const app::ObjData alone = Read(text);
+    std::vector<app::ObjData> together(8);
+    std::vector<std::thread> threads;
+    for (app::ObjData& data : together)
+        threads.emplace_back([&] {
+            std::string error;
+            app::ReadObjText(text, "file", data, error);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const app::ObjData& data : together) {
+        ASSERT_EQ(data.objects.size(), 1u);
+        EXPECT_EQ(Bits(data.objects[0].points), Bits(alone.objects[0].points));
+        EXPECT_EQ(data.objects[0].corners, alone.objects[0].corners);
+    }
+}
+
+}  // namespace
