@@ -1,0 +1,59 @@
+// The Python module ept: the host's formats, and the host itself with the module loaded, for scripts.
+#include <pybind11/pybind11.h>
+
+#include "hostapp/faults.h"
+#include "hostapp/memory.h"
+#include "python/src/errors.h"
+#include "python/src/scene_binding.h"
+#include "python/src/session.h"
+
+namespace py = pybind11;
+
+namespace ept_python {
+void BindFiles(py::module_& module);
+void BindHost(py::module_& module);
+}  // namespace ept_python
+
+PYBIND11_MODULE(_ept, module) {
+    using namespace ept_python;
+    module.doc() = "ept from Python: point files, PC2 and MDD, and the module run by the host.";
+    module.attr("__version__") = EPT_VERSION;
+    RegisterErrors(module);
+    BindFiles(module);
+    BindScene(module);
+    BindHost(module);
+    module.def("_end_at_exit", [] {
+        const std::string leftovers = Locked([] { return Session::End(); });
+        if (!leftovers.empty()) Warn(leftovers);
+    });
+
+    py::module_ testing = module.def_submodule(
+        "testing", "The host's fault injection, for the tests of scripts: files that fail as they would on a "
+                   "read-only disk, a full disk, memory that runs out.");
+    testing.def(
+        "make_unwritable", [](const py::object& path) {
+            const std::string file = PathOf(path, "path");
+            Locked([&] { hostapp::faults::MakeUnwritable(file); });
+        },
+        py::arg("path"), "Opens for writing of path, or below it, fail as in a read-only folder.");
+    testing.def(
+        "make_unreadable", [](const py::object& path) {
+            const std::string file = PathOf(path, "path");
+            Locked([&] { hostapp::faults::MakeUnreadable(file); });
+        },
+        py::arg("path"), "Opens for reading of path, or below it, fail as without permission.");
+    testing.def(
+        "fill_disk_after", [](std::uint64_t bytes) { Locked([&] { hostapp::faults::FillDiskAfter(bytes); }); },
+        py::arg("bytes"), "Every write fails with a full disk once that many more bytes went to disk.");
+    testing.def(
+        "fail_memory_request", [](int n) { Locked([&] { hostapp::memory::FailNthRequest(n); }); }, py::arg("n"),
+        "The module's n-th memory request from now is refused (1: the next).");
+    testing.def(
+        "clear", [] {
+            Locked([] {
+                hostapp::faults::Clear();
+                hostapp::memory::ClearFailures();
+            });
+        },
+        "Forgets every fault and memory failure.");
+}

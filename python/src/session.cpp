@@ -1,0 +1,142 @@
+#include "python/src/session.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "hostapp/choosers.h"
+#include "hostapp/host_interface.h"
+#include "hostapp/leftovers.h"
+#include "hostapp/messages.h"
+#include "hostapp/registry.h"
+#include "hostapp/scene.h"
+#include "python/src/errors.h"
+
+namespace py = pybind11;
+
+namespace ept_python {
+namespace {
+
+struct State {
+    // Never destroyed at exit: the module is ended by Session::End (atexit in ept/__init__.py), not
+    // by static destructors that run after parts of the host are gone.
+    hostapp::ModuleFile* module = nullptr;
+    std::string path;
+    uint64_t generation = 0;
+};
+
+State& Current() {
+    static State* state = new State;
+    return *state;
+}
+
+// As a fresh `ept` process starts: nothing from an earlier host, no terminal to ask, no echo of the
+// lines that the binding hands to Python instead.
+void FreshHost() {
+    hostapp::ResetHost();
+    hostapp::messages::SetEcho(false);
+    hostapp::choosers::SetAskTerminal(false);
+}
+
+}  // namespace
+
+std::mutex& HostLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+void Session::Start(const std::string& modulePath, std::string& warnings) {
+    State& state = Current();
+    if (state.module)
+        throw Error(state.path +
+                    ": a host is running in this process already (one host per process): end it first");
+    FreshHost();
+    std::string error;
+    std::unique_ptr<hostapp::ModuleFile> module =
+        hostapp::ModuleFile::Open(modulePath.empty() ? DefaultModulePath() : modulePath, error);
+    if (!module) throw Error(error);
+    const std::string path = module->Path();
+    if (const int32_t started = module->Start(); started != 1) {
+        module.reset();
+        FreshHost();
+        throw Error(path + ": the module refused to start (answer " + std::to_string(started) + ")");
+    }
+    // As `ept` goes on without resources or with part of the plug-ins, and says so.
+    if (module->LoadResources() != 1) {
+        warnings += path + ": the module found no resources beside it\n";
+        module->Register();
+    } else if (module->Register() != 1) {
+        warnings += path + ": the module could not register all its plug-ins\n";
+    } else if (hostapp::registry::Plugins().empty()) {
+        warnings += path + ": the module registered no plug-ins\n";
+    }
+    state.module = module.release();
+    state.path = path;
+    ++state.generation;
+}
+
+std::string Session::End() {
+    State& state = Current();
+    if (!state.module) return {};
+    for (EptDocument* document : hostapp::scene::Documents()) hostapp::scene::FreeDocument(document);
+    state.module->End();
+    std::string lines;
+    for (const std::string& line : Lines(hostapp::ModuleLeftovers()))
+        lines += state.path + ": the module left behind " + line + "\n";
+    delete state.module;
+    state.module = nullptr;
+    FreshHost();
+    return lines;
+}
+
+bool Session::Live() { return Current().module != nullptr; }
+
+uint64_t Session::Generation() { return Current().generation; }
+
+void Session::RequireLive(std::string_view what) {
+    if (!Live()) throw Error(std::string(what) + ": the host has ended");
+}
+
+const std::string& Session::ModulePath() { return Current().path; }
+
+MessageMark MarkMessages() {
+    return {hostapp::messages::Log().size(), hostapp::messages::Diagnostics().size()};
+}
+
+std::string MessagesSince(const MessageMark& mark) {
+    std::string lines;
+    const auto& messages = hostapp::messages::Log();
+    for (std::size_t i = mark.messages; i < messages.size(); ++i) lines += messages[i] + "\n";
+    const auto& diagnostics = hostapp::messages::Diagnostics();
+    for (std::size_t i = mark.diagnostics; i < diagnostics.size(); ++i) lines += diagnostics[i] + "\n";
+    return lines;
+}
+
+std::string DefaultModulePath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&DefaultModulePath), &info) == 0 || !info.dli_fname)
+        return "ept_module.so";
+    return (std::filesystem::path(info.dli_fname).parent_path() / "ept_module.so").string();
+}
+
+std::function<void(std::string_view)> Progress::Observer() {
+    if (callback_.is_none()) return {};
+    return [this](std::string_view text) {
+        if (failure_) return;
+        py::gil_scoped_acquire held;
+        try {
+            callback_(py::str(text.data(), text.size()));
+        } catch (py::error_already_set& failure) {
+            failure_.emplace(std::move(failure));
+        }
+    };
+}
+
+void Progress::RaiseIfFailed() {
+    if (!failure_) return;
+    py::error_already_set failure = std::move(*failure_);
+    failure_.reset();
+    throw failure;
+}
+
+}  // namespace ept_python
