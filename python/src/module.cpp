@@ -1,4 +1,5 @@
 // The Python module ept: the host's formats, and the host itself with the module loaded, for scripts.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include "hostapp/faults.h"
@@ -18,6 +19,9 @@ PYBIND11_MODULE(_ept, module) {
     using namespace ept_python;
     module.doc() = "ept from Python: point files, PC2 and MDD, and the module run by the host.";
     module.attr("__version__") = EPT_VERSION;
+    // pybind11 looks numpy's API up once, in a static that a second thread would wait for with the
+    // GIL held while the first imports numpy: looked up here, at import, it never races.
+    py::array_t<float> warmUp(0);
     RegisterErrors(module);
     BindFiles(module);
     BindScene(module);
