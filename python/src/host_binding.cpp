@@ -56,9 +56,9 @@ JobOutcome RunJob(const py::object& callback, Job&& job) {
         return result;
     });
     progress.RaiseIfFailed();
-    Warn(outcome.said);
-    if (outcome.code != 0) Raise(outcome.err, "the job was not done whole");
-    Warn(outcome.err);
+    // As `ept` shows them on standard error: what the module and host said, then the job's lines.
+    if (outcome.code != 0) Raise(outcome.said + outcome.err, "the job was not done whole");
+    Warn(outcome.said + outcome.err);
     return outcome;
 }
 
@@ -226,8 +226,8 @@ void BindHost(py::module_& module) {
                     result.said = MessagesSince(mark);
                     return result;
                 });
+                if (!outcome.error.empty()) Raise(outcome.said + outcome.error, "no report");
                 Warn(outcome.said);
-                if (!outcome.error.empty()) Raise(outcome.error, "no report");
                 return py::module_::import("json").attr("loads")(outcome.json);
             },
             py::arg("folder"), py::arg("mesh") = py::none(),

@@ -342,9 +342,8 @@ void BindScene(py::module_& module) {
                         result.warnings = TrackWarnings(result.made.object, scene::Tracks(result.made.object).back());
                     return result;
                 });
-                Warn(outcome.said);
-                if (!outcome.filled) Raise(outcome.err, self->Name() + ": no track made");
-                Warn(outcome.warnings);
+                if (!outcome.filled) Raise(outcome.said + outcome.err, self->Name() + ": no track made");
+                Warn(outcome.said + outcome.warnings);
                 py::dict filled;
                 filled["object"] = SceneObject{self, outcome.made.object};
                 filled["keys"] = outcome.made.keys;
