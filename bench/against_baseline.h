@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "host/host.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/messages.h"
+#include "app/services/table.h"
+#include "app/services/messages.h"
 
 namespace ept_bench {
 
 // A fresh host bound for the module's code, its messages kept off the benchmark's output.
 inline void BindFreshHost() {
-    hostapp::ResetHost();
-    host::BindInterface(hostapp::HostInterface());
-    hostapp::messages::SetEcho(false);
+    app::ResetHost();
+    host::BindInterface(app::HostInterface());
+    app::messages::SetEcho(false);
 }
 
 // Case and baseline back to back in every iteration, so both see the same machine state. The case's

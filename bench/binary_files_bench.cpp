@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench/against_baseline.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/values.h"
+#include "app/services/table.h"
+#include "app/services/values.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ void ReadPoints(Read read, EptBinaryFile* file) {
 }
 
 void ReadThroughTable() {
-    const EptHostInterface& table = *hostapp::HostInterface();
-    EptPath* name = hostapp::NewPath(Shared().file);
+    const EptHostInterface& table = *app::HostInterface();
+    EptPath* name = app::NewPath(Shared().file);
     EptBinaryFile* file = table.CreateBinaryFile();
     if (!table.OpenBinaryFile(file, name, EPT_FILE_READ, EPT_FILE_REPORT_ERRORS, EPT_BYTE_ORDER_LITTLE,
                               EPT_POINT_FILE_TYPE, EPT_POINT_FILE_CREATOR)) {
@@ -61,7 +61,7 @@ void ReadThroughTable() {
     table.ReadInt32(file, &count);
     ReadPoints(table.ReadFloat32, file);
     table.FreeBinaryFile(file);
-    hostapp::DestroyPath(name);
+    app::DestroyPath(name);
 }
 
 [[gnu::noinline]] int32_t StoreOnly(EptBinaryFile*, float* out) {

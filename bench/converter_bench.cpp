@@ -13,12 +13,12 @@
 
 #include "bench/against_baseline.h"
 #include "host/host.h"
-#include "hostapp/dialogs.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/messages.h"
-#include "hostapp/obj_document.h"
-#include "hostapp/registry.h"
-#include "hostapp/scene.h"
+#include "app/services/dialogs.h"
+#include "app/services/table.h"
+#include "app/services/messages.h"
+#include "app/scene/obj_document.h"
+#include "app/services/registry.h"
+#include "app/scene/scene.h"
 #include "sources/main.h"
 
 namespace {
@@ -52,7 +52,7 @@ public:
         // The module finds its res/ folder beside the file it is told it was loaded from.
         const std::string modulePath =
             (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ept_module.so").string();
-        if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(hostapp::HostInterface()), 0,
+        if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(app::HostInterface()), 0,
                         modulePath.c_str()) != 1 ||
             module_main(EPT_ACTION_MESSAGE, EPT_MESSAGE_LOAD_RESOURCES, 0, nullptr) != 1 ||
             module_main(EPT_ACTION_REGISTER, 0, 0, nullptr) != 1)
@@ -79,12 +79,12 @@ Scenario& Shared() {
 }
 
 void ConvertFolder() {
-    if (!hostapp::registry::RunCommand(ConverterId, nullptr)) std::abort();
-    EptDialog* dialog = hostapp::dialogs::OpenDialogOf(ConverterId);
+    if (!app::registry::RunCommand(ConverterId, nullptr)) std::abort();
+    EptDialog* dialog = app::dialogs::OpenDialogOf(ConverterId);
     if (!dialog) std::abort();
-    hostapp::dialogs::Type(dialog, 10016, Shared().Source());
-    hostapp::dialogs::Type(dialog, 10017, Shared().Target());
-    hostapp::dialogs::Press(dialog, 1);
+    app::dialogs::Type(dialog, 10016, Shared().Source());
+    app::dialogs::Type(dialog, 10017, Shared().Target());
+    app::dialogs::Press(dialog, 1);
 }
 
 void LoadEveryFileWithLoadObj() {
@@ -112,9 +112,9 @@ void BM_ConvertFolder(benchmark::State& state) {
 // Where the converter's time goes: the host's loading of the same files as documents, alone.
 void LoadEveryFileAsDocument() {
     for (const std::string& file : Shared().Files()) {
-        EptDocument* document = hostapp::LoadObjDocument(file);
+        EptDocument* document = app::LoadObjDocument(file);
         if (!document) std::abort();
-        hostapp::scene::FreeDocument(document);
+        app::scene::FreeDocument(document);
     }
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/track_playback.h"
-#include "hostapp/playback.h"
+#include "app/jobs/playback.h"
 
 namespace {
 
@@ -45,31 +45,31 @@ void BM_PlayStepAgainstTheModulesStep(benchmark::State& state) {
     const std::string scene = sceneFolder.File("cube.obj");
     WriteObj(scene, ept_bench::Frame(PointCount, 0));
 
-    hostapp::playback::Request request;
+    app::playback::Request request;
     request.scene = scene;
     request.cache = folder;
-    hostapp::playback::Prepared prepared;
+    app::playback::Prepared prepared;
     std::ostringstream out, err;
-    if (hostapp::playback::Prepare(request, prepared, out, err) != hostapp::playback::Done) {
+    if (app::playback::Prepare(request, prepared, out, err) != app::playback::Done) {
         std::cerr << err.str();
         std::abort();
     }
-    hostapp::playback::FrameSink nothing;
+    app::playback::FrameSink nothing;
     int frame = 0;
     ept_bench::AgainstBaseline(
         state, 2 * (4 + 12 * int64_t{PointCount}),
         [&] {
             const double at = frame + 0.5;
-            if (!hostapp::playback::Evaluate(prepared.document, {at, at, 1}, nothing)) std::abort();
+            if (!app::playback::Evaluate(prepared.document, {at, at, 1}, nothing)) std::abort();
         },
         [&] {
             module.Evaluate(frame, 0.5f);
             frame = (frame + 1) % (FrameCount - 1);
         });
     // The last step of both evaluated the same frame: the same points, or the host played something else.
-    if (!module.Holds(hostapp::scene::Points(hostapp::scene::Objects(prepared.document).front())))
+    if (!module.Holds(app::scene::Points(app::scene::Objects(prepared.document).front())))
         std::abort();
-    hostapp::scene::FreeDocument(prepared.document);
+    app::scene::FreeDocument(prepared.document);
 }
 
 BENCHMARK(BM_PlayStepAgainstTheModulesStep)->UseManualTime()->Unit(benchmark::kMillisecond);

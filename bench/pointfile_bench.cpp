@@ -11,9 +11,9 @@
 #include "bench/against_baseline.h"
 #include "host/host.h"
 #include "host/path.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/messages.h"
-#include "hostapp/scene.h"
+#include "app/services/table.h"
+#include "app/services/messages.h"
+#include "app/scene/scene.h"
 #include "sources/pointfile.h"
 
 namespace {
@@ -29,12 +29,12 @@ public:
 
         std::vector<EptPoint> points(PointCount);
         for (int32_t i = 0; i < PointCount; ++i) points[i] = {i * 0.5f, -i * 0.25f, i * 0.125f + 1.0f};
-        EptDocument* document = hostapp::scene::CreateDocument();
-        mesh_ = hostapp::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Cube", std::move(points));
+        EptDocument* document = app::scene::CreateDocument();
+        mesh_ = app::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Cube", std::move(points));
     }
 
     EptObject* Mesh() const { return mesh_; }
-    const std::vector<EptPoint>& Points() const { return hostapp::scene::Points(mesh_); }
+    const std::vector<EptPoint>& Points() const { return app::scene::Points(mesh_); }
     std::string File(const char* name) const { return folder_.File(name); }
 
 private:
@@ -99,14 +99,14 @@ void BM_FwriteBaseline(benchmark::State& state) {
 // A host of version 7500, bound for the duration of one case.
 class PerValueHost {
 public:
-    PerValueHost() : table_(*hostapp::HostInterface()) {
+    PerValueHost() : table_(*app::HostInterface()) {
         table_.version = 7500;
         table_.ReadFloat32Array = nullptr;
         table_.WriteFloat32Array = nullptr;
         Shared();  // the scenario binds the host's own table when it is made
         host::BindInterface(&table_);
     }
-    ~PerValueHost() { host::BindInterface(hostapp::HostInterface()); }
+    ~PerValueHost() { host::BindInterface(app::HostInterface()); }
     PerValueHost(const PerValueHost&) = delete;
     PerValueHost& operator=(const PerValueHost&) = delete;
 

@@ -11,10 +11,10 @@
 #include "bench/against_baseline.h"
 #include "host/host.h"
 #include "host/path.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/messages.h"
-#include "hostapp/registry.h"
-#include "hostapp/scene.h"
+#include "app/services/table.h"
+#include "app/services/messages.h"
+#include "app/services/registry.h"
+#include "app/scene/scene.h"
 #include "sources/main.h"
 #include "sources/pointfile.h"
 
@@ -49,50 +49,50 @@ class Playback {
 public:
     Playback(int32_t points, int frames) : points_(points) {
         ept_bench::BindFreshHost();
-        if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(hostapp::HostInterface()), 0,
+        if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(app::HostInterface()), 0,
                         EPT_MODULE_FILE) != 1 ||
             module_main(EPT_ACTION_MESSAGE, EPT_MESSAGE_LOAD_RESOURCES, 0, nullptr) != 1 ||
             module_main(EPT_ACTION_REGISTER, 0, 0, nullptr) != 1) {
             std::abort();
         }
-        const EptHostInterface& table = *hostapp::HostInterface();
-        document_ = hostapp::scene::CreateDocument();
-        mesh_ = hostapp::scene::AddObject(document_, nullptr, EPT_OBJECT_MESH, "Cube", Frame(points, 0));
+        const EptHostInterface& table = *app::HostInterface();
+        document_ = app::scene::CreateDocument();
+        mesh_ = app::scene::AddObject(document_, nullptr, EPT_OBJECT_MESH, "Cube", Frame(points, 0));
 
         track_ = table.AllocateTrack(PointCacheId);
         sequence_ = table.AllocateSequence(PointCacheId);
-        hostapp::scene::SetParameter(sequence_, PathParameter, folder_.File(""));
+        app::scene::SetParameter(sequence_, PathParameter, folder_.File(""));
         for (int f = 0; f < frames; ++f) {
             const std::string name = "frame_" + std::to_string(f) + ".ept";
             files_.push_back(folder_.File(name.c_str()));
-            std::vector<EptPoint>& meshPoints = hostapp::scene::Points(mesh_);
+            std::vector<EptPoint>& meshPoints = app::scene::Points(mesh_);
             meshPoints = Frame(points, f);
             ept::WritePointFile(mesh_, host::Path(host::Text(files_.back().c_str())));
             EptNode* key = table.AllocateKey(PointCacheId);
-            hostapp::scene::SetParameter(key, PathParameter, name);
+            app::scene::SetParameter(key, PathParameter, name);
             table.SetKeyTime(key, EptTime{static_cast<float>(f), 30.0f});
             table.InsertKey(sequence_, key);
             keys_.push_back(key);
         }
         table.InsertSequence(track_, sequence_, EPT_INSERT_SEQUENCE);
         table.InsertTrack(mesh_, track_);
-        evaluate_ = hostapp::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId)->Evaluate;
+        evaluate_ = app::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId)->Evaluate;
     }
 
     ~Playback() {
-        hostapp::scene::FreeAllNodes();
-        hostapp::registry::DestroyCommandObjects();
+        app::scene::FreeAllNodes();
+        app::registry::DestroyCommandObjects();
         module_main(EPT_ACTION_END, 0, 0, nullptr);
     }
 
     void Evaluate(int first, float x) {
-        evaluate_(hostapp::scene::ModuleObject(track_), 0, document_, mesh_, sequence_, 0, 0, 0, x,
+        evaluate_(app::scene::ModuleObject(track_), 0, document_, mesh_, sequence_, 0, 0, 0, x,
                   keys_[first], keys_[first + 1], 0);
-        benchmark::DoNotOptimize(hostapp::scene::Points(mesh_).data());
+        benchmark::DoNotOptimize(app::scene::Points(mesh_).data());
     }
 
     bool Holds(const std::vector<EptPoint>& expected) const {
-        const std::vector<EptPoint>& now = hostapp::scene::Points(mesh_);
+        const std::vector<EptPoint>& now = app::scene::Points(mesh_);
         for (std::size_t i = 0; i < expected.size(); ++i)
             if (now[i].x != expected[i].x || now[i].y != expected[i].y || now[i].z != expected[i].z)
                 return false;

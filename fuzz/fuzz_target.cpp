@@ -9,12 +9,12 @@
 #include <system_error>
 
 #include "host/host.h"
-#include "hostapp/choosers.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/leftovers.h"
-#include "hostapp/memory.h"
-#include "hostapp/messages.h"
-#include "hostapp/scene.h"
+#include "app/services/choosers.h"
+#include "app/services/table.h"
+#include "app/services/leak_report.h"
+#include "app/services/memory.h"
+#include "app/services/messages.h"
+#include "app/scene/scene.h"
 
 namespace ept_fuzz {
 namespace {
@@ -37,19 +37,19 @@ struct Folder {
 }  // namespace
 
 Run::Run() {
-    hostapp::ResetHost();
-    host::BindInterface(hostapp::HostInterface());
-    hostapp::messages::SetEcho(false);
-    hostapp::choosers::SetAskTerminal(false);
-    hostapp::memory::SetCap(MemoryCap);
+    app::ResetHost();
+    host::BindInterface(app::HostInterface());
+    app::messages::SetEcho(false);
+    app::choosers::SetAskTerminal(false);
+    app::memory::SetCap(MemoryCap);
 }
 
 Run::~Run() {
-    std::string leaks = hostapp::ModuleLeftovers();
-    if (hostapp::memory::UnknownFrees() != 0) leaks += "the module freed blocks it did not hold\n";
-    if (!hostapp::scene::Documents().empty()) leaks += "documents still loaded\n";
+    std::string leaks = app::ModuleLeftovers();
+    if (app::memory::UnknownFrees() != 0) leaks += "the module freed blocks it did not hold\n";
+    if (!app::scene::Documents().empty()) leaks += "documents still loaded\n";
     if (!leaks.empty()) Fail("left behind after the input:\n" + leaks);
-    hostapp::ResetHost();
+    app::ResetHost();
 }
 
 const std::filesystem::path& WorkFolder() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "hostapp/mdd.h"
+#include "app/formats/mdd.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ std::string FileBytes(const std::string& file) {
 int FuzzMdd(const uint8_t* data, std::size_t size) {
     ept_fuzz::Run run;
     const std::string file = ept_fuzz::WriteInput("input.mdd", data, size).string();
-    hostapp::mdd::Cache cache;
+    app::mdd::Cache cache;
     cache.times = {7.0f};  // what a refusal must leave
     std::string error, warning;
-    if (!hostapp::mdd::Read(file, cache, error, warning)) {
+    if (!app::mdd::Read(file, cache, error, warning)) {
         if (error.empty()) ept_fuzz::Fail("a refused file without a reason");
         if (cache.times != std::vector<float>{7.0f} || !cache.frames.empty())
             ept_fuzz::Fail("a refusal changed the cache");
@@ -38,7 +38,7 @@ int FuzzMdd(const uint8_t* data, std::size_t size) {
     if ((announced < size) == warning.empty()) ept_fuzz::Fail("trailing bytes and the warning disagree");
 
     const std::string copy = (ept_fuzz::WorkFolder() / "copy.mdd").string();
-    if (!hostapp::mdd::Write(copy, cache, error)) ept_fuzz::Fail("a cache read cannot be written: " + error);
+    if (!app::mdd::Write(copy, cache, error)) ept_fuzz::Fail("a cache read cannot be written: " + error);
     if (FileBytes(copy) != std::string(reinterpret_cast<const char*>(data), announced))
         ept_fuzz::Fail("written back, the cache differs from the file");
     return 0;

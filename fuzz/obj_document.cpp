@@ -12,7 +12,8 @@
 #include "fuzz/fuzz_target.h"
 #include "host/path.h"
 #include "host/text.h"
-#include "hostapp/scene.h"
+#include "app/services/scene_entries.h"
+#include "app/scene/scene.h"
 #include "sources/konverter.h"
 
 namespace {
@@ -20,18 +21,18 @@ namespace {
 // Every face corner names a point of its own object or, when not local, of the document.
 void CheckDocument(EptDocument* document) {
     std::size_t documentPoints = 0;
-    for (EptObject* object : hostapp::scene::Objects(document))
-        documentPoints += hostapp::scene::Points(object).size();
-    for (EptObject* object : hostapp::scene::Objects(document)) {
-        const std::size_t ownPoints = hostapp::scene::Points(object).size();
-        for (const hostapp::scene::Face& face : hostapp::scene::Faces(object))
+    for (EptObject* object : app::scene::Objects(document))
+        documentPoints += app::scene::Points(object).size();
+    for (EptObject* object : app::scene::Objects(document)) {
+        const std::size_t ownPoints = app::scene::Points(object).size();
+        for (const app::scene::Face& face : app::scene::Faces(object))
             for (int32_t corner : face.corners)
                 if (corner < 0 ||
                     static_cast<std::size_t>(corner) >= (face.local ? ownPoints : documentPoints))
                     ept_fuzz::Fail("a face corner names a point the document does not hold");
     }
-    const std::vector<EptObject*> objects = hostapp::scene::Objects(document);
-    if (hostapp::scene::ActiveObject(document) != (objects.empty() ? nullptr : objects.front()))
+    const std::vector<EptObject*> objects = app::scene::Objects(document);
+    if (app::scene::ActiveObject(document) != (objects.empty() ? nullptr : objects.front()))
         ept_fuzz::Fail("the active object is not the first");
 }
 
@@ -65,19 +66,19 @@ int FuzzObjDocument(const uint8_t* data, std::size_t size) {
     // The document as the module receives it, checked before the module sees it.
     bool loaded = false;
     std::vector<EptPoint> firstObjectPoints;
-    hostapp::scene::ObserveDocumentLoads([&](const std::string&, EptDocument* document, const std::string&) {
+    app::ObserveDocumentLoads([&](const std::string&, EptDocument* document, const std::string&) {
         if (!document) return;
         loaded = true;
         CheckDocument(document);
-        const std::vector<EptObject*> objects = hostapp::scene::Objects(document);
-        if (!objects.empty()) firstObjectPoints = hostapp::scene::Points(objects.front());
+        const std::vector<EptObject*> objects = app::scene::Objects(document);
+        if (!objects.empty()) firstObjectPoints = app::scene::Points(objects.front());
     });
     {
         ept::ConverterDialog converter;
         converter.targetFolder = host::Path(host::Text(pointFile.parent_path().c_str()));
         converter.ConvertFile(host::Path(host::Text(file.c_str())));
     }
-    hostapp::scene::ObserveDocumentLoads(nullptr);
+    app::ObserveDocumentLoads(nullptr);
 
     // The converter writes nothing for a first object without points, as for a file that did not load.
     const bool written = std::filesystem::exists(pointFile);

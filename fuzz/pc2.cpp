@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_target.h"
-#include "hostapp/pc2.h"
+#include "app/formats/pc2.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ std::string FileBytes(const std::string& file) {
 int FuzzPc2(const uint8_t* data, std::size_t size) {
     ept_fuzz::Run run;
     const std::string file = ept_fuzz::WriteInput("input.pc2", data, size).string();
-    hostapp::pc2::Cache cache;
+    app::pc2::Cache cache;
     cache.startFrame = 7.0f;  // what a refusal must leave
     std::string error, warning;
-    if (!hostapp::pc2::Read(file, cache, error, warning)) {
+    if (!app::pc2::Read(file, cache, error, warning)) {
         if (error.empty()) ept_fuzz::Fail("a refused file without a reason");
         if (cache.startFrame != 7.0f || !cache.samples.empty()) ept_fuzz::Fail("a refusal changed the cache");
         return 0;
@@ -35,7 +35,7 @@ int FuzzPc2(const uint8_t* data, std::size_t size) {
     if ((announced < size) == warning.empty()) ept_fuzz::Fail("trailing bytes and the warning disagree");
 
     const std::string copy = (ept_fuzz::WorkFolder() / "copy.pc2").string();
-    if (!hostapp::pc2::Write(copy, cache, error)) ept_fuzz::Fail("a cache read cannot be written: " + error);
+    if (!app::pc2::Write(copy, cache, error)) ept_fuzz::Fail("a cache read cannot be written: " + error);
     if (FileBytes(copy) != std::string(reinterpret_cast<const char*>(data), announced))
         ept_fuzz::Fail("written back, the cache differs from the file");
     return 0;

@@ -8,7 +8,7 @@
 #include "host/host.h"
 #include "host/path.h"
 #include "host/text.h"
-#include "hostapp/host_interface.h"
+#include "app/services/table.h"
 #include "sources/pointfile.h"
 
 namespace {
@@ -40,7 +40,7 @@ void CheckPoints(const uint8_t* data, std::size_t size, const ept::Stack<ept::Po
 int FuzzPointFile(const uint8_t* data, std::size_t size) {
     ept_fuzz::Run run;
     const std::string file = ept_fuzz::WriteInput("input.ept", data, size).string();
-    const EptHostInterface* table = hostapp::HostInterface();
+    const EptHostInterface* table = app::HostInterface();
     EptHostInterface olderTable = *table;
     olderTable.version = EPT_MINIMUM_INTERFACE_VERSION;
     for (const EptHostInterface* bound : {table, static_cast<const EptHostInterface*>(&olderTable)}) {

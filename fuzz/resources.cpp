@@ -6,9 +6,9 @@
 
 #include "fuzz/fuzz_target.h"
 #include "host/host_api.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/registry.h"
-#include "hostapp/resources.h"
+#include "app/services/table.h"
+#include "app/services/registry.h"
+#include "app/services/resources.h"
 #include "sources/main.h"
 
 namespace {
@@ -21,7 +21,7 @@ int FuzzResources(const uint8_t* data, std::size_t size) {
     ept_fuzz::Run run;
     ept_fuzz::WriteInput("res/input.res", data, size);
     const std::string modulePath = (ept_fuzz::WorkFolder() / "ept_module.so").string();
-    const EptHostInterface* table = hostapp::HostInterface();
+    const EptHostInterface* table = app::HostInterface();
 
     if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(table), 0, modulePath.c_str()) != 1)
         ept_fuzz::Fail("the module refused to start");
@@ -34,7 +34,7 @@ int FuzzResources(const uint8_t* data, std::size_t size) {
         table->DestroyDialogHandle(dialog);
     }
     // As a host ends a module: the objects it registered go first.
-    hostapp::registry::DestroyCommandObjects();
+    app::registry::DestroyCommandObjects();
     module_main(EPT_ACTION_END, 0, 0, nullptr);
     return 0;
 }

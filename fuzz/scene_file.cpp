@@ -13,18 +13,18 @@
 
 #include "fuzz/fuzz_target.h"
 #include "host/host_api.h"
-#include "hostapp/animation.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/registry.h"
-#include "hostapp/scene.h"
-#include "hostapp/scene_file.h"
-#include "hostapp/scene_input.h"
+#include "app/scene/animation.h"
+#include "app/services/table.h"
+#include "app/services/registry.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_file.h"
+#include "app/scene/scene_input.h"
 #include "sources/main.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace scene = hostapp::scene;
+namespace scene = app::scene;
 
 // Before the first key, between keys of the seeds, and after the last.
 constexpr double PlayedFrames[] = {0.0, 1.5, 1e6};
@@ -65,7 +65,7 @@ void CollectPoints(const std::vector<EptObject*>& objects, std::vector<uint32_t>
 std::vector<uint32_t> Played(EptDocument* document) {
     std::vector<uint32_t> bits;
     for (double frame : PlayedFrames) {
-        hostapp::animation::EvaluateDocument(document, frame);
+        app::animation::EvaluateDocument(document, frame);
         CollectPoints(scene::Objects(document), bits);
     }
     return bits;
@@ -74,7 +74,7 @@ std::vector<uint32_t> Played(EptDocument* document) {
 EptDocument* Load(const fs::path& file, std::string& error) {
     const std::size_t documentsBefore = scene::Documents().size();
     error.clear();
-    EptDocument* document = hostapp::LoadSceneInput(file.string(), error);
+    EptDocument* document = app::LoadSceneInput(file.string(), error);
     if (document) return document;
     if (scene::Documents().size() != documentsBefore)
         ept_fuzz::Fail("a scene that did not load left a document");
@@ -87,7 +87,7 @@ EptDocument* Load(const fs::path& file, std::string& error) {
 fs::path Save(EptDocument* document, const fs::path& file) {
     std::string error;
     // A loaded scene holds only what a file can say, so nothing of it can be refused.
-    if (!hostapp::SaveScene(document, file.string(), error))
+    if (!app::SaveScene(document, file.string(), error))
         ept_fuzz::Fail("a loaded scene did not save: " + error);
     return file;
 }
@@ -100,7 +100,7 @@ int FuzzSceneFile(const uint8_t* data, std::size_t size) {
     static const bool cacheWritten = (WriteCache(folder / "cache"), true);
     (void)cacheWritten;
     const fs::path input = ept_fuzz::WriteInput("scene/input.eptscene", data, size);
-    const EptHostInterface* table = hostapp::HostInterface();
+    const EptHostInterface* table = app::HostInterface();
 
     if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(table), 0, EPT_FUZZ_MODULE_PATH) != 1)
         ept_fuzz::Fail("the module refused to start");
@@ -121,7 +121,7 @@ int FuzzSceneFile(const uint8_t* data, std::size_t size) {
     }
 
     // As a host ends a module: the objects it registered go first.
-    hostapp::registry::DestroyCommandObjects();
+    app::registry::DestroyCommandObjects();
     module_main(EPT_ACTION_END, 0, 0, nullptr);
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "python/src/arrays.h"
+#include "arrays.h"
 
 #include <cstring>
 

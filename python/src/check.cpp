@@ -1,21 +1,21 @@
-#include "python/src/check.h"
+#include "check.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "hostapp/animation.h"
-#include "hostapp/cache_check.h"
-#include "hostapp/cache_check_render.h"
-#include "hostapp/choosers.h"
-#include "hostapp/fill_job.h"
-#include "hostapp/folders.h"
-#include "hostapp/registry.h"
-#include "hostapp/scene.h"
-#include "hostapp/scene_input.h"
-#include "python/src/session.h"
+#include "app/scene/animation.h"
+#include "app/jobs/check_job.h"
+#include "app/jobs/check_report.h"
+#include "app/services/choosers.h"
+#include "app/jobs/fill_job.h"
+#include "app/services/folders.h"
+#include "app/services/registry.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_input.h"
+#include "session.h"
 
-namespace scene = hostapp::scene;
+namespace scene = app::scene;
 
 namespace ept_python {
 namespace {
@@ -40,7 +40,7 @@ std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) 
         keys.insert(keys.end(), sequenceKeys.begin(), sequenceKeys.end());
     }
     std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
-        return hostapp::animation::Seconds(scene::KeyTime(a)) < hostapp::animation::Seconds(scene::KeyTime(b));
+        return app::animation::Seconds(scene::KeyTime(a)) < app::animation::Seconds(scene::KeyTime(b));
     });
     std::vector<std::string> order;
     for (EptNode* key : keys) order.push_back(scene::Parameter(key, PathParameter));
@@ -54,8 +54,8 @@ CheckOutcome CheckFolder(const CheckRequest& request) {
     // A chooser answers a full path, as a real one does.
     std::error_code ignored;
     const std::string folder = std::filesystem::absolute(request.folder, ignored).lexically_normal().string();
-    std::vector<hostapp::FolderEntry> entries;
-    if (!hostapp::ListFolder(folder, entries)) {
+    std::vector<app::FolderEntry> entries;
+    if (!app::ListFolder(folder, entries)) {
         outcome.error = request.folder + ": cannot be listed as a folder";
         return outcome;
     }
@@ -64,7 +64,7 @@ CheckOutcome CheckFolder(const CheckRequest& request) {
     std::optional<int32_t> meshPoints;
     if (!request.meshFile.empty()) {
         std::string error;
-        document = hostapp::LoadSceneInput(request.meshFile, error);
+        document = app::LoadSceneInput(request.meshFile, error);
         if (!document) {
             outcome.error = error;
             return outcome;
@@ -84,20 +84,20 @@ CheckOutcome CheckFolder(const CheckRequest& request) {
     }
     scene::SetActiveObject(document, mesh);
     const std::size_t tracksBefore = scene::Tracks(mesh).size();
-    hostapp::choosers::QueueAnswer(folder);
-    const bool ran = hostapp::registry::RunCommand(hostapp::jobs::TrackFillerCommand, document).has_value();
+    app::choosers::QueueAnswer(folder);
+    const bool ran = app::registry::RunCommand(app::jobs::TrackFillerCommand, document).has_value();
     const std::vector<std::string> order = PlayOrder(mesh, tracksBefore);
     scene::FreeDocument(document);
 
-    hostapp::cache_check::Report report;
+    app::cache_check::Report report;
     std::string error;
     if (!ran) {
         outcome.error = Session::ModulePath() + ": the module has no track filler (command " +
-                        std::to_string(hostapp::jobs::TrackFillerCommand) + ")";
-    } else if (!hostapp::cache_check::Analyze(folder, order, meshPoints, report, error)) {
+                        std::to_string(app::jobs::TrackFillerCommand) + ")";
+    } else if (!app::cache_check::Analyze(folder, order, meshPoints, report, error)) {
         outcome.error = request.folder + ": " + error;
     } else {
-        outcome.json = hostapp::cache_check::RenderJson(report);
+        outcome.json = app::cache_check::RenderJson(report);
     }
     return outcome;
 }

@@ -2,14 +2,14 @@
 // the host and the module write and read them.
 #include <pybind11/stl.h>
 
-#include "hostapp/import_job.h"
-#include "hostapp/mdd.h"
-#include "hostapp/pc2.h"
-#include "hostapp/point_file.h"
-#include "python/src/arrays.h"
-#include "python/src/errors.h"
-#include "python/src/scene_binding.h"
-#include "python/src/session.h"
+#include "app/jobs/import_job.h"
+#include "app/formats/mdd.h"
+#include "app/formats/pc2.h"
+#include "app/formats/point_file.h"
+#include "arrays.h"
+#include "errors.h"
+#include "scene_binding.h"
+#include "session.h"
 
 namespace py = pybind11;
 
@@ -37,7 +37,7 @@ void BindFiles(py::module_& module) {
             const std::string path = PathOf(file, "file");
             std::vector<EptPoint> points;
             FileJob(path, [&](std::string& error, std::string& warning) {
-                return hostapp::point_file::Read(path, points, error, warning);
+                return app::point_file::Read(path, points, error, warning);
             });
             return PointArray(points);
         },
@@ -50,7 +50,7 @@ void BindFiles(py::module_& module) {
             const std::string path = PathOf(file, "file");
             std::vector<EptPoint> values = PointsOf(points, "points");
             FileJob(path, [&](std::string& error, std::string&) {
-                return hostapp::point_file::Write(path, values.data(), values.size(), error);
+                return app::point_file::Write(path, values.data(), values.size(), error);
             });
         },
         py::arg("file"), py::arg("points"),
@@ -58,7 +58,7 @@ void BindFiles(py::module_& module) {
         "leaves an earlier file of that name as it was.");
     module.def(
         "point_file_name", [](const std::string& name, std::size_t index) {
-            return hostapp::jobs::ImportedFileName(name, index);
+            return app::jobs::ImportedFileName(name, index);
         },
         py::arg("name"), py::arg("index"),
         "The name of frame index's point file for an object name, as `ept import` numbers them and the "
@@ -67,9 +67,9 @@ void BindFiles(py::module_& module) {
         "read_pc2",
         [](const py::object& file) {
             const std::string path = PathOf(file, "file");
-            hostapp::pc2::Cache cache;
+            app::pc2::Cache cache;
             FileJob(path, [&](std::string& error, std::string& warning) {
-                return hostapp::pc2::Read(path, cache, error, warning);
+                return app::pc2::Read(path, cache, error, warning);
             });
             py::kwargs values;
             values["samples"] = FrameArray(cache.samples);
@@ -83,8 +83,8 @@ void BindFiles(py::module_& module) {
         "write_pc2",
         [](const py::object& file, const py::object& samples, float startFrame, float sampleRate) {
             const std::string path = PathOf(file, "file");
-            hostapp::pc2::Cache cache{startFrame, sampleRate, FramesOf(samples, "samples")};
-            FileJob(path, [&](std::string& error, std::string&) { return hostapp::pc2::Write(path, cache, error); });
+            app::pc2::Cache cache{startFrame, sampleRate, FramesOf(samples, "samples")};
+            FileJob(path, [&](std::string& error, std::string&) { return app::pc2::Write(path, cache, error); });
         },
         py::arg("file"), py::arg("samples"), py::arg("start_frame") = 0.0f, py::arg("sample_rate") = 1.0f,
         "Writes (S, N, 3) samples as a PC2 cache, whole or not at all.");
@@ -92,9 +92,9 @@ void BindFiles(py::module_& module) {
         "read_mdd",
         [](const py::object& file) {
             const std::string path = PathOf(file, "file");
-            hostapp::mdd::Cache cache;
+            app::mdd::Cache cache;
             FileJob(path, [&](std::string& error, std::string& warning) {
-                return hostapp::mdd::Read(path, cache, error, warning);
+                return app::mdd::Read(path, cache, error, warning);
             });
             py::array_t<float> times(static_cast<py::ssize_t>(cache.times.size()));
             std::copy(cache.times.begin(), cache.times.end(), times.mutable_data());
@@ -108,7 +108,7 @@ void BindFiles(py::module_& module) {
         "write_mdd",
         [](const py::object& file, const py::object& frames, const py::object& times) {
             const std::string path = PathOf(file, "file");
-            hostapp::mdd::Cache cache;
+            app::mdd::Cache cache;
             cache.frames = FramesOf(frames, "frames");
             auto seconds = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(
                 py::module_::import("numpy").attr("asarray")(times, "float32"));
@@ -117,7 +117,7 @@ void BindFiles(py::module_& module) {
             if (cache.times.size() != cache.frames.size())
                 throw py::value_error("times: " + std::to_string(cache.times.size()) + " times for " +
                                       std::to_string(cache.frames.size()) + " frames");
-            FileJob(path, [&](std::string& error, std::string&) { return hostapp::mdd::Write(path, cache, error); });
+            FileJob(path, [&](std::string& error, std::string&) { return app::mdd::Write(path, cache, error); });
         },
         py::arg("file"), py::arg("frames"), py::arg("times"),
         "Writes (F, N, 3) frames and one time in seconds per frame as an MDD cache, whole or not at all.");

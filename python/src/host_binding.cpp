@@ -4,18 +4,18 @@
 #include <sstream>
 #include <set>
 
-#include "hostapp/binary_files.h"
-#include "hostapp/convert_job.h"
-#include "hostapp/export_job.h"
-#include "hostapp/import_job.h"
-#include "hostapp/messages.h"
-#include "hostapp/registry.h"
-#include "hostapp/scene.h"
-#include "hostapp/scene_input.h"
-#include "python/src/check.h"
-#include "python/src/errors.h"
-#include "python/src/scene_binding.h"
-#include "python/src/session.h"
+#include "app/services/binary_files.h"
+#include "app/jobs/convert_job.h"
+#include "app/jobs/export_job.h"
+#include "app/jobs/import_job.h"
+#include "app/services/messages.h"
+#include "app/services/registry.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_input.h"
+#include "check.h"
+#include "errors.h"
+#include "scene_binding.h"
+#include "session.h"
 
 namespace py = pybind11;
 
@@ -38,20 +38,20 @@ JobOutcome RunJob(const py::object& callback, Job&& job) {
         Session::RequireLive("the job");
         JobOutcome result;
         const MessageMark mark = MarkMessages();
-        hostapp::messages::ObserveStatus(progress.Observer());
+        app::messages::ObserveStatus(progress.Observer());
         std::ostringstream out, err;
         try {
             result.code = job(out, err);
         } catch (...) {
-            hostapp::messages::ObserveStatus(nullptr);
+            app::messages::ObserveStatus(nullptr);
             throw;
         }
-        hostapp::messages::ObserveStatus(nullptr);
+        app::messages::ObserveStatus(nullptr);
         result.out = out.str();
         result.err = err.str();
         result.said = MessagesSince(mark);
         std::set<std::string> seen;
-        for (const hostapp::WrittenFile& file : hostapp::WriteJournal())
+        for (const app::WrittenFile& file : app::WriteJournal())
             if (file.complete && seen.insert(file.path).second) result.written.push_back(file.path);
         return result;
     });
@@ -107,12 +107,12 @@ void BindHost(py::module_& module) {
             [](const Host&) {
                 auto plugins = Locked([] {
                     Session::RequireLive("Host.plugins");
-                    return hostapp::registry::Plugins();
+                    return app::registry::Plugins();
                 });
                 py::list list;
                 for (const auto& plugin : plugins) {
                     py::dict entry;
-                    entry["kind"] = hostapp::registry::KindWord(plugin.kind);
+                    entry["kind"] = app::scene::KindWord(plugin.kind);
                     entry["id"] = plugin.id;
                     entry["name"] = plugin.name;
                     list.append(std::move(entry));
@@ -127,7 +127,7 @@ void BindHost(py::module_& module) {
                 std::string error;
                 EptDocument* document = Locked([&] {
                     Session::RequireLive("Host.load");
-                    return hostapp::LoadSceneInput(path, error);
+                    return app::LoadSceneInput(path, error);
                 });
                 if (!document) throw Error(error);
                 return std::make_shared<Scene>(document, path);
@@ -139,8 +139,8 @@ void BindHost(py::module_& module) {
                 if (fps <= 0) throw py::value_error("fps: must be above 0");
                 EptDocument* document = Locked([&] {
                     Session::RequireLive("Host.new_scene");
-                    EptDocument* made = hostapp::scene::CreateDocument();
-                    hostapp::scene::SetFrameRate(made, fps);
+                    EptDocument* made = app::scene::CreateDocument();
+                    app::scene::SetFrameRate(made, fps);
                     return made;
                 });
                 return std::make_shared<Scene>(document, "(new scene)");
@@ -151,7 +151,7 @@ void BindHost(py::module_& module) {
             [](const Host&, const py::object& source, const py::object& target, const py::object& progress) {
                 const std::string from = PathOf(source, "source"), to = PathOf(target, "target");
                 return RunJob(progress, [&](std::ostream& out, std::ostream& err) {
-                           return hostapp::jobs::Convert(from, to, out, err);
+                           return app::jobs::Convert(from, to, out, err);
                        })
                     .written;
             },
@@ -162,7 +162,7 @@ void BindHost(py::module_& module) {
             "export",
             [](const Host&, const py::object& sceneOrFile, const py::object& output, const py::object& object,
                bool all) {
-                hostapp::jobs::ExportRequest request;
+                app::jobs::ExportRequest request;
                 request.output = PathOf(output, "output");
                 request.all = all;
                 if (!object.is_none()) request.objectName = py::cast<std::string>(object);
@@ -175,15 +175,15 @@ void BindHost(py::module_& module) {
                     file = PathOf(sceneOrFile, "scene");
                 request.scene = scene ? scene->Name() : file;
                 return RunJob(py::none(), [&](std::ostream& out, std::ostream& err) {
-                           if (scene) return hostapp::jobs::Export(scene->Document(), request, out, err);
+                           if (scene) return app::jobs::Export(scene->Document(), request, out, err);
                            std::string error;
-                           EptDocument* document = hostapp::LoadSceneInput(file, error);
+                           EptDocument* document = app::LoadSceneInput(file, error);
                            if (!document) {
                                err << "ept: " << error << "\n";
                                return 1;
                            }
-                           const int code = hostapp::jobs::Export(document, request, out, err);
-                           hostapp::scene::FreeDocument(document);
+                           const int code = app::jobs::Export(document, request, out, err);
+                           app::scene::FreeDocument(document);
                            return code;
                        })
                     .written;
@@ -196,12 +196,12 @@ void BindHost(py::module_& module) {
             "import_cache",
             [](const Host&, const py::object& cache, const py::object& folder, const py::object& name,
                const py::object& progress) {
-                hostapp::jobs::ImportRequest request;
+                app::jobs::ImportRequest request;
                 request.cache = PathOf(cache, "cache");
                 request.folder = PathOf(folder, "folder");
                 if (!name.is_none()) request.name = py::cast<std::string>(name);
                 return RunJob(progress, [&](std::ostream& out, std::ostream& err) {
-                           return hostapp::jobs::Import(request, out, err);
+                           return app::jobs::Import(request, out, err);
                        })
                     .written;
             },
@@ -215,7 +215,7 @@ void BindHost(py::module_& module) {
                 request.folder = PathOf(folder, "folder");
                 if (py::isinstance<SceneObject>(mesh)) {
                     const SceneObject& object = py::cast<const SceneObject&>(mesh);
-                    request.meshPoints = Locked([&] { return hostapp::scene::Points(object.Get()); });
+                    request.meshPoints = Locked([&] { return app::scene::Points(object.Get()); });
                 } else if (!mesh.is_none()) {
                     request.meshFile = PathOf(mesh, "mesh");
                 }

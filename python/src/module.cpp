@@ -2,11 +2,11 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "hostapp/faults.h"
-#include "hostapp/memory.h"
-#include "python/src/errors.h"
-#include "python/src/scene_binding.h"
-#include "python/src/session.h"
+#include "app/files/faults.h"
+#include "app/services/memory.h"
+#include "errors.h"
+#include "scene_binding.h"
+#include "session.h"
 
 namespace py = pybind11;
 
@@ -37,26 +37,26 @@ PYBIND11_MODULE(_ept, module) {
     testing.def(
         "make_unwritable", [](const py::object& path) {
             const std::string file = PathOf(path, "path");
-            Locked([&] { hostapp::faults::MakeUnwritable(file); });
+            Locked([&] { app::faults::MakeUnwritable(file); });
         },
         py::arg("path"), "Opens for writing of path, or below it, fail as in a read-only folder.");
     testing.def(
         "make_unreadable", [](const py::object& path) {
             const std::string file = PathOf(path, "path");
-            Locked([&] { hostapp::faults::MakeUnreadable(file); });
+            Locked([&] { app::faults::MakeUnreadable(file); });
         },
         py::arg("path"), "Opens for reading of path, or below it, fail as without permission.");
     testing.def(
-        "fill_disk_after", [](std::uint64_t bytes) { Locked([&] { hostapp::faults::FillDiskAfter(bytes); }); },
+        "fill_disk_after", [](std::uint64_t bytes) { Locked([&] { app::faults::FillDiskAfter(bytes); }); },
         py::arg("bytes"), "Every write fails with a full disk once that many more bytes went to disk.");
     testing.def(
-        "fail_memory_request", [](int n) { Locked([&] { hostapp::memory::FailNthRequest(n); }); }, py::arg("n"),
+        "fail_memory_request", [](int n) { Locked([&] { app::memory::FailNthRequest(n); }); }, py::arg("n"),
         "The module's n-th memory request from now is refused (1: the next).");
     testing.def(
         "clear", [] {
             Locked([] {
-                hostapp::faults::Clear();
-                hostapp::memory::ClearFailures();
+                app::faults::Clear();
+                app::memory::ClearFailures();
             });
         },
         "Forgets every fault and memory failure.");

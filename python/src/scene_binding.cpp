@@ -1,4 +1,4 @@
-#include "python/src/scene_binding.h"
+#include "scene_binding.h"
 
 #include <pybind11/stl.h>
 
@@ -11,19 +11,19 @@
 #include <system_error>
 #include <vector>
 
-#include "hostapp/animation.h"
-#include "hostapp/fill_job.h"
-#include "hostapp/messages.h"
-#include "hostapp/playback.h"
-#include "hostapp/scene.h"
-#include "hostapp/scene_file.h"
-#include "hostapp/write_report.h"
-#include "python/src/arrays.h"
-#include "python/src/errors.h"
-#include "python/src/session.h"
+#include "app/scene/animation.h"
+#include "app/jobs/fill_job.h"
+#include "app/services/messages.h"
+#include "app/jobs/playback.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_file.h"
+#include "app/jobs/write_report.h"
+#include "arrays.h"
+#include "errors.h"
+#include "session.h"
 
 namespace py = pybind11;
-namespace scene = hostapp::scene;
+namespace scene = app::scene;
 
 namespace ept_python {
 namespace {
@@ -51,10 +51,10 @@ struct Evaluated {
 };
 
 Evaluated EvaluateAt(EptDocument* document, double frame) {
-    hostapp::animation::EvaluateDocument(document, frame);
+    app::animation::EvaluateDocument(document, frame);
     Evaluated evaluated;
     for (EptObject* object : AllObjects(document)) {
-        if (hostapp::jobs::PointCacheTracks(object) == 0) continue;
+        if (app::jobs::PointCacheTracks(object) == 0) continue;
         evaluated.names.push_back(object->name);
         evaluated.points.push_back(scene::Points(object));
     }
@@ -78,10 +78,10 @@ std::optional<std::pair<double, double>> TrackFrames(EptDocument* document) {
     double last = -std::numeric_limits<double>::infinity();
     for (EptObject* object : AllObjects(document)) {
         for (EptNode* track : scene::Tracks(object)) {
-            if (track->pluginId != hostapp::jobs::PointCachePlugin) continue;
+            if (track->pluginId != app::jobs::PointCachePlugin) continue;
             for (EptNode* sequence : scene::Children(track)) {
-                first = std::min(first, hostapp::animation::Seconds(scene::SequenceStart(sequence)) * rate);
-                last = std::max(last, hostapp::animation::Seconds(scene::SequenceEnd(sequence)) * rate);
+                first = std::min(first, app::animation::Seconds(scene::SequenceStart(sequence)) * rate);
+                last = std::max(last, app::animation::Seconds(scene::SequenceEnd(sequence)) * rate);
             }
         }
     }
@@ -98,17 +98,17 @@ std::string TrackWarnings(EptObject* object, EptNode* track) {
         const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
         for (EptNode* key : scene::Children(sequence)) {
             const std::string file = (folder / scene::Parameter(key, PathParameter)).string();
-            const std::optional<int32_t> count = hostapp::write_report::PointCount(file);
+            const std::optional<int32_t> count = app::write_report::PointCount(file);
             if (!count) continue;
             if (mismatch.empty() && (*count < 0 || static_cast<std::size_t>(*count) != points)) {
-                mismatch = file + ": holds " + hostapp::write_report::Counted(std::max(*count, 0), "point") +
+                mismatch = file + ": holds " + app::write_report::Counted(std::max(*count, 0), "point") +
                            " where \"" + object->name + "\" has " + std::to_string(points) +
                            ": the track writes nothing at the keys of such files\n";
             }
             std::error_code error;
             const std::uintmax_t size = std::filesystem::file_size(file, error);
             if (shortFile.empty() && !error && *count > 0 && size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
-                shortFile = file + ": announces " + hostapp::write_report::Counted(*count, "point") +
+                shortFile = file + ": announces " + app::write_report::Counted(*count, "point") +
                             " but holds only " + std::to_string(size < 4 ? 0 : (size - 4) / 12) + "\n";
             }
         }
@@ -119,21 +119,21 @@ std::string TrackWarnings(EptObject* object, EptNode* track) {
 // scene.play(): the frames first, first + step, ... up to last, evaluated one by one as asked for.
 class Playback {
 public:
-    Playback(std::shared_ptr<Scene> scene, hostapp::playback::Range range)
-        : scene_(std::move(scene)), range_(range), count_(hostapp::playback::FrameCount(range)) {}
+    Playback(std::shared_ptr<Scene> scene, app::playback::Range range)
+        : scene_(std::move(scene)), range_(range), count_(app::playback::FrameCount(range)) {}
 
     std::size_t Remaining() const { return count_ - std::min(next_, count_); }
 
     py::tuple Next() {
         if (next_ >= count_) throw py::stop_iteration();
-        const double frame = hostapp::playback::FrameAt(range_, next_++);
+        const double frame = app::playback::FrameAt(range_, next_++);
         Evaluated evaluated = Locked([&] { return EvaluateAt(scene_->Document(), frame); });
         return py::make_tuple(frame, FrameDict(evaluated));
     }
 
 private:
     std::shared_ptr<Scene> scene_;
-    hostapp::playback::Range range_;
+    app::playback::Range range_;
     std::size_t count_;
     std::size_t next_ = 0;
 };
@@ -251,7 +251,7 @@ void BindScene(py::module_& module) {
         .def_property_readonly(
             "point_cache_tracks",
             [](const SceneObject& self) {
-                return Locked([&] { return hostapp::jobs::PointCacheTracks(self.Get()); });
+                return Locked([&] { return app::jobs::PointCacheTracks(self.Get()); });
             })
         .def("__repr__", [](const SceneObject& self) {
             return Locked([&] {
@@ -306,7 +306,7 @@ void BindScene(py::module_& module) {
             [](const std::shared_ptr<Scene>& self, const py::object& object, const py::object& folder,
                std::optional<int32_t> fps) {
                 if (fps && *fps <= 0) throw py::value_error("fps: must be above 0");
-                hostapp::jobs::FillRequest request{self->Name(), PathOf(folder, "folder"), std::nullopt};
+                app::jobs::FillRequest request{self->Name(), PathOf(folder, "folder"), std::nullopt};
                 EptObject* wanted = nullptr;
                 if (py::isinstance<SceneObject>(object)) {
                     const SceneObject& given = py::cast<const SceneObject&>(object);
@@ -319,7 +319,7 @@ void BindScene(py::module_& module) {
                 struct Outcome {
                     bool filled = false;
                     std::string err, warnings, said;
-                    hostapp::jobs::FilledTrack made;
+                    app::jobs::FilledTrack made;
                 };
                 Outcome outcome = Locked([&] {
                     Outcome result;
@@ -335,7 +335,7 @@ void BindScene(py::module_& module) {
                     if (fps) scene::SetFrameRate(document, *fps);
                     const MessageMark mark = MarkMessages();
                     std::ostringstream err;
-                    result.filled = hostapp::jobs::FillTrack(document, request, result.made, err);
+                    result.filled = app::jobs::FillTrack(document, request, result.made, err);
                     result.err = err.str();
                     result.said = MessagesSince(mark);
                     if (result.filled)
@@ -376,7 +376,7 @@ void BindScene(py::module_& module) {
                 if (!(step > 0) || !std::isfinite(step)) throw py::value_error("step: must be above 0");
                 if (first.has_value() != last.has_value())
                     throw py::value_error("give both the first and the last frame, or neither");
-                hostapp::playback::Range range{0, 0, step};
+                app::playback::Range range{0, 0, step};
                 if (first) {
                     range.first = Finite(*first, "first");
                     range.last = Finite(*last, "last");
@@ -399,7 +399,7 @@ void BindScene(py::module_& module) {
             [](const Scene& self, const py::object& file) {
                 const std::string path = PathOf(file, "file");
                 std::string error;
-                if (!Locked([&] { return hostapp::SaveScene(self.Document(), path, error); }))
+                if (!Locked([&] { return app::SaveScene(self.Document(), path, error); }))
                     throw Error(error);
             },
             py::arg("file"), "Writes the scene as a saved scene (.eptscene), whole or not at all.")

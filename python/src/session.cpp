@@ -1,16 +1,16 @@
-#include "python/src/session.h"
+#include "session.h"
 
 #include <dlfcn.h>
 
 #include <filesystem>
 
-#include "hostapp/choosers.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/leftovers.h"
-#include "hostapp/messages.h"
-#include "hostapp/registry.h"
-#include "hostapp/scene.h"
-#include "python/src/errors.h"
+#include "app/services/choosers.h"
+#include "app/services/table.h"
+#include "app/services/leak_report.h"
+#include "app/services/messages.h"
+#include "app/services/registry.h"
+#include "app/scene/scene.h"
+#include "errors.h"
 
 namespace py = pybind11;
 
@@ -20,7 +20,7 @@ namespace {
 struct State {
     // Never destroyed at exit: the module is ended by Session::End (atexit in ept/__init__.py), not
     // by static destructors that run after parts of the host are gone.
-    hostapp::ModuleFile* module = nullptr;
+    app::ModuleFile* module = nullptr;
     std::string path;
     uint64_t generation = 0;
 };
@@ -33,9 +33,9 @@ State& Current() {
 // As a fresh `ept` process starts: nothing from an earlier host, no terminal to ask, no echo of the
 // lines that the binding hands to Python instead.
 void FreshHost() {
-    hostapp::ResetHost();
-    hostapp::messages::SetEcho(false);
-    hostapp::choosers::SetAskTerminal(false);
+    app::ResetHost();
+    app::messages::SetEcho(false);
+    app::choosers::SetAskTerminal(false);
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ void Session::Start(const std::string& modulePath, std::string& warnings) {
                     ": a host is running in this process already (one host per process): end it first");
     FreshHost();
     std::string error;
-    std::unique_ptr<hostapp::ModuleFile> module =
-        hostapp::ModuleFile::Open(modulePath.empty() ? DefaultModulePath() : modulePath, error);
+    std::unique_ptr<app::ModuleFile> module =
+        app::ModuleFile::Open(modulePath.empty() ? DefaultModulePath() : modulePath, error);
     if (!module) throw Error(error);
     const std::string path = module->Path();
     if (const int32_t started = module->Start(); started != 1) {
@@ -67,7 +67,7 @@ void Session::Start(const std::string& modulePath, std::string& warnings) {
         module->Register();
     } else if (module->Register() != 1) {
         warnings += path + ": the module could not register all its plug-ins\n";
-    } else if (hostapp::registry::Plugins().empty()) {
+    } else if (app::registry::Plugins().empty()) {
         warnings += path + ": the module registered no plug-ins\n";
     }
     state.module = module.release();
@@ -78,10 +78,10 @@ void Session::Start(const std::string& modulePath, std::string& warnings) {
 std::string Session::End() {
     State& state = Current();
     if (!state.module) return {};
-    for (EptDocument* document : hostapp::scene::Documents()) hostapp::scene::FreeDocument(document);
+    for (EptDocument* document : app::scene::Documents()) app::scene::FreeDocument(document);
     state.module->End();
     std::string lines;
-    for (const std::string& line : Lines(hostapp::ModuleLeftovers()))
+    for (const std::string& line : Lines(app::ModuleLeftovers()))
         lines += state.path + ": the module left behind " + line + "\n";
     delete state.module;
     state.module = nullptr;
@@ -100,14 +100,14 @@ void Session::RequireLive(std::string_view what) {
 const std::string& Session::ModulePath() { return Current().path; }
 
 MessageMark MarkMessages() {
-    return {hostapp::messages::Log().size(), hostapp::messages::Diagnostics().size()};
+    return {app::messages::Log().size(), app::messages::Diagnostics().size()};
 }
 
 std::string MessagesSince(const MessageMark& mark) {
     std::string lines;
-    const auto& messages = hostapp::messages::Log();
+    const auto& messages = app::messages::Log();
     for (std::size_t i = mark.messages; i < messages.size(); ++i) lines += messages[i] + "\n";
-    const auto& diagnostics = hostapp::messages::Diagnostics();
+    const auto& diagnostics = app::messages::Diagnostics();
     for (std::size_t i = mark.diagnostics; i < diagnostics.size(); ++i) lines += diagnostics[i] + "\n";
     return lines;
 }

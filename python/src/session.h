@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "hostapp/module_loader.h"
+#include "app/services/module_file.h"
 
 namespace ept_python {
 

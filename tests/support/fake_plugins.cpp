@@ -1,7 +1,7 @@
 #include "tests/support/fake_plugins.h"
 
-#include "hostapp/host_interface.h"
-#include "hostapp/values.h"
+#include "app/services/table.h"
+#include "app/services/values.h"
 
 namespace ept_test {
 namespace {
@@ -30,17 +30,17 @@ void DestroyFakeNode(void* object, int32_t flags) {
 
 int32_t InitializeFakeNode(void*, EptNode* node) {
     ++log.initialized;
-    const EptHostInterface& table = *hostapp::HostInterface();
+    const EptHostInterface& table = *app::HostInterface();
     if (log.initializeSetsPath && node) {
-        EptText* initial = hostapp::NewText("initial");
+        EptText* initial = app::NewText("initial");
         table.SetTextParameter(table.GetNodeParameters(node), 1000, initial);
-        hostapp::DestroyText(initial);
+        app::DestroyText(initial);
     }
     return log.refuseInitialize ? 0 : 1;
 }
 
 int32_t FakeNodeMessage(void*, EptNode* node, int32_t code, void* data) {
-    log.messages.push_back({node, code, hostapp::HostInterface()->GetMessageParameterId(data)});
+    log.messages.push_back({node, code, app::HostInterface()->GetMessageParameterId(data)});
     return 1;
 }
 
@@ -104,9 +104,9 @@ void FreeFakeCommand(const EptCommandRecord& record) {
 
 int32_t Register(int32_t kind, int32_t id, const std::string& name, const void* record, int32_t size,
                  int32_t api) {
-    EptText* text = hostapp::NewText(name);
-    int32_t answer = hostapp::HostInterface()->RegisterPlugin(api, kind, id, text, record, size);
-    hostapp::DestroyText(text);
+    EptText* text = app::NewText(name);
+    int32_t answer = app::HostInterface()->RegisterPlugin(api, kind, id, text, record, size);
+    app::DestroyText(text);
     return answer;
 }
 

@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "host/host.h"
-#include "hostapp/choosers.h"
-#include "hostapp/host_interface.h"
-#include "hostapp/leftovers.h"
-#include "hostapp/memory.h"
-#include "hostapp/messages.h"
+#include "app/services/choosers.h"
+#include "app/services/table.h"
+#include "app/services/leak_report.h"
+#include "app/services/memory.h"
+#include "app/services/messages.h"
 
 namespace ept_test {
 
@@ -58,16 +58,16 @@ host::Path ModulePath(const std::filesystem::path& name) { return host::Path(Mod
 host::Text ModuleText(std::string_view utf8) { return host::Text(std::string(utf8).c_str()); }
 
 void HostTest::SetUp() {
-    hostapp::ResetHost();
-    host::BindInterface(hostapp::HostInterface());
-    hostapp::messages::SetEcho(false);
-    hostapp::choosers::SetAskTerminal(false);
+    app::ResetHost();
+    host::BindInterface(app::HostInterface());
+    app::messages::SetEcho(false);
+    app::choosers::SetAskTerminal(false);
 }
 
 void HostTest::TearDown() {
-    EXPECT_EQ(hostapp::ModuleLeftovers(), "") << "the module left behind what it was given";
-    EXPECT_EQ(hostapp::memory::UnknownFrees(), 0u) << "the module freed blocks it did not hold";
-    hostapp::ResetHost();
+    EXPECT_EQ(app::ModuleLeftovers(), "") << "the module left behind what it was given";
+    EXPECT_EQ(app::memory::UnknownFrees(), 0u) << "the module freed blocks it did not hold";
+    app::ResetHost();
 }
 
 }  // namespace ept_test

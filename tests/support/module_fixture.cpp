@@ -30,7 +30,7 @@ std::string ObjText(const std::vector<ObjObject>& objects) {
 void ModuleTest::SetUp() {
     HostTest::SetUp();
     std::string error;
-    module = hostapp::ModuleFile::Open(EPT_MODULE_FILE, error);
+    module = app::ModuleFile::Open(EPT_MODULE_FILE, error);
     ASSERT_TRUE(module) << error;
     ASSERT_EQ(module->Start(), 1);
     ASSERT_EQ(module->LoadResources(), 1);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "hostapp/module_loader.h"
+#include "app/services/module_file.h"
 #include "tests/support/host_fixture.h"
 
 namespace ept_test {
@@ -35,7 +35,7 @@ protected:
     // The names in folder (files and folders alike), sorted.
     static std::vector<std::string> Entries(const std::filesystem::path& folder);
 
-    std::unique_ptr<hostapp::ModuleFile> module;
+    std::unique_ptr<app::ModuleFile> module;
 };
 
 }  // namespace ept_test

@@ -1,9 +1,9 @@
 #include "tests/support/point_cache_fixture.h"
 
-#include "hostapp/host_interface.h"
-#include "hostapp/registry.h"
-#include "hostapp/scene.h"
-#include "hostapp/values.h"
+#include "app/services/table.h"
+#include "app/services/registry.h"
+#include "app/scene/scene.h"
+#include "app/services/values.h"
 
 namespace ept_test {
 namespace {
@@ -15,14 +15,14 @@ int listingStarts = 0;
 
 int32_t CountingOpen(EptBinaryFile* file, const EptPath* name, int32_t mode, int32_t errorReport,
                      int32_t byteOrder, int32_t type, int32_t creator) {
-    if (mode == EPT_FILE_READ) ++reads[hostapp::PathString(name)];
-    return hostapp::HostInterface()->OpenBinaryFile(file, name, mode, errorReport, byteOrder, type, creator);
+    if (mode == EPT_FILE_READ) ++reads[app::PathString(name)];
+    return app::HostInterface()->OpenBinaryFile(file, name, mode, errorReport, byteOrder, type, creator);
 }
 
 int32_t HookedStartFolderList(EptFolderList* list, const EptPath* folder) {
     ++listingStarts;
     if (current && current->beforeListing) current->beforeListing(listingStarts);
-    return hostapp::HostInterface()->StartFolderList(list, folder);
+    return app::HostInterface()->StartFolderList(list, folder);
 }
 
 }  // namespace
@@ -39,22 +39,22 @@ void PointCacheTest::SetUp() {
     current = this;
     reads.clear();
     listingStarts = 0;
-    table = *hostapp::HostInterface();
+    table = *app::HostInterface();
     table.OpenBinaryFile = CountingOpen;
     table.StartFolderList = HookedStartFolderList;
 
     std::string error;
-    module = hostapp::ModuleFile::Open(EPT_MODULE_FILE, error);
+    module = app::ModuleFile::Open(EPT_MODULE_FILE, error);
     ASSERT_TRUE(module) << error;
     ASSERT_EQ(module->Call(EPT_ACTION_START, reinterpret_cast<intptr_t>(&table), 0, module->Path().c_str()),
               1);
     ASSERT_EQ(module->LoadResources(), 1);
     ASSERT_EQ(module->Register(), 1);
 
-    document = hostapp::scene::CreateDocument((temp.path() / "scene.obj").string());
-    mesh = hostapp::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Mesh",
+    document = app::scene::CreateDocument((temp.path() / "scene.obj").string());
+    mesh = app::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Mesh",
                                      {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
-    hostapp::scene::SetActiveObject(document, mesh);
+    app::scene::SetActiveObject(document, mesh);
 }
 
 void PointCacheTest::TearDown() {
@@ -70,7 +70,7 @@ std::string PointCacheTest::WritePoints(const std::string& name, const std::vect
 
 CacheTrack PointCacheTest::MakeTrack(EptObject* object, const std::string& folder,
                                      const std::vector<std::string>& files) {
-    namespace scene = hostapp::scene;
+    namespace scene = app::scene;
     CacheTrack made;
     made.track = table.AllocateTrack(PointCacheId);
     made.sequence = table.AllocateSequence(PointCacheId);
@@ -89,9 +89,9 @@ CacheTrack PointCacheTest::MakeTrack(EptObject* object, const std::string& folde
 
 int32_t PointCacheTest::Evaluate(const CacheTrack& track, EptObject* object, float x, EptNode* first,
                                  EptNode* second) {
-    const EptNodeTypeRecord* record = hostapp::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId);
+    const EptNodeTypeRecord* record = app::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId);
     const EptTrackEvaluateEntry evaluate = record->Evaluate;
-    return evaluate(hostapp::scene::ModuleObject(track.track), 0, document, object, track.sequence, 0, 0, 0,
+    return evaluate(app::scene::ModuleObject(track.track), 0, document, object, track.sequence, 0, 0, 0,
                     x, first, second, 0);
 }
 
@@ -106,6 +106,6 @@ int PointCacheTest::Reads() const {
     return total;
 }
 
-std::vector<EptPoint>& PointCacheTest::Points(EptObject* object) { return hostapp::scene::Points(object); }
+std::vector<EptPoint>& PointCacheTest::Points(EptObject* object) { return app::scene::Points(object); }
 
 }  // namespace ept_test

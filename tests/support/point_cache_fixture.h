@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "hostapp/module_loader.h"
+#include "app/services/module_file.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
 
@@ -58,7 +58,7 @@ protected:
 
     std::vector<EptPoint>& Points(EptObject* object);
 
-    std::unique_ptr<hostapp::ModuleFile> module;
+    std::unique_ptr<app::ModuleFile> module;
     EptHostInterface table{};
     EptDocument* document = nullptr;
     EptObject* mesh = nullptr;  // three points, active

@@ -1,0 +1,31 @@
+#include <iostream>
+#include <memory>
+
+#include "app/cli/commands.h"
+#include "app/jobs/convert_job.h"
+
+namespace app::cli {
+
+Command AddConvert(CLI::App& ept) {
+    struct Options {
+        std::string modulePath;
+        std::string source;
+        std::string target;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* command = ept.add_subcommand(
+        "convert",
+        "Turn every .obj file of SOURCE_DIR into a point file in TARGET_DIR through the module's converter "
+        "dialog: the first object's points, under the file's name with the suffix .ept");
+    command->add_option("SOURCE_DIR", options->source, "the folder of OBJ files")->required();
+    command->add_option("TARGET_DIR", options->target, "the folder for the point files (made when missing)")
+        ->required();
+    AddModuleOption(*command, options->modulePath);
+    return {command, [options] {
+                return WithModule(options->modulePath, [&](bool) {
+                    return jobs::Convert(options->source, options->target, std::cout, std::cerr);
+                });
+            }};
+}
+
+}  // namespace app::cli

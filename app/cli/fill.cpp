@@ -1,0 +1,77 @@
+// ept fill: a point-cache track from a folder of point files, saved with the scene.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/cli/commands.h"
+#include "app/jobs/fill_job.h"
+#include "app/files/scene_lock.h"
+#include "app/scene/scene_file.h"
+
+namespace app::cli {
+namespace {
+
+struct FillOptions {
+    std::string modulePath;
+    jobs::FillRequest request;
+    std::string objectName;
+    std::string output;
+};
+
+// SCENE's name with the suffix "eptscene", beside it.
+std::string DefaultOutput(const std::string& sceneFile) {
+    std::filesystem::path path = std::filesystem::absolute(sceneFile);
+    return path.replace_extension("eptscene").string();
+}
+
+int RunFill(const FillOptions& options) {
+    const std::string target = options.output.empty() ? DefaultOutput(options.request.scene) : options.output;
+    return WithModule(options.modulePath, [&](bool) {
+        // Held from before the load to after the save: a second fill of this scene waits, then
+        // loads what the first saved, so neither track is lost.
+        SceneLock lock;
+        std::string error;
+        if (!lock.Acquire(target, error)) {
+            std::cerr << "ept: " << error << "\n";
+            return 1;
+        }
+        return WithScene(options.request.scene, [&](EptDocument* document) {
+            jobs::FilledTrack made;
+            if (!jobs::FillTrack(document, options.request, made, std::cerr)) return 1;
+            jobs::PrintFilledTrack(std::cout, made);
+            if (!SaveScene(document, target, error)) {
+                std::cerr << "ept: " << error << "\n";
+                return 1;
+            }
+            std::cout << target << ": scene saved\n";
+            return 0;
+        });
+    });
+}
+
+}  // namespace
+
+Command AddFill(CLI::App& ept) {
+    auto options = std::make_shared<FillOptions>();
+    CLI::App* command = ept.add_subcommand(
+        "fill",
+        "Give an object of SCENE a point-cache track made by the module's track filler from the point files "
+        "of CACHE_DIR, and save the scene");
+    command->add_option("SCENE", options->request.scene, "a saved scene (.eptscene) or an OBJ file")
+        ->required();
+    command->add_option("CACHE_DIR", options->request.cacheFolder, "the folder of numbered point files")
+        ->required();
+    CLI::Option* object =
+        command->add_option("--object", options->objectName,
+                            "the object to fill, the first of that name (default: the first "
+                            "mesh object)");
+    command->add_option("-o,--output", options->output,
+                        "the scene to save (default: SCENE's name with the suffix .eptscene, beside it)");
+    AddModuleOption(*command, options->modulePath);
+    return {command, [options, object] {
+                if (*object) options->request.objectName = options->objectName;
+                return RunFill(*options);
+            }};
+}
+
+}  // namespace app::cli

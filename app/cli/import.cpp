@@ -1,0 +1,37 @@
+#include <iostream>
+#include <memory>
+
+#include "app/cli/commands.h"
+#include "app/jobs/import_job.h"
+
+namespace app::cli {
+
+Command AddImport(CLI::App& ept) {
+    struct Options {
+        std::string modulePath;
+        jobs::ImportRequest request;
+        std::string name;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* command = ept.add_subcommand(
+        "import",
+        "Turn every sample of a PC2 or MDD cache into a point file of OUT_DIR through the module's export "
+        "command, numbered NAME_0000.ept, NAME_0001.ept, ... so that the track filler plays them in the "
+        "order of the samples, one frame apart from frame 0");
+    command->add_option("CACHE", options->request.cache, "the cache: a .pc2 or .mdd file")->required();
+    command
+        ->add_option("OUT_DIR", options->request.folder, "the folder for the point files (made when missing)")
+        ->required();
+    CLI::Option* name = command->add_option(
+        "--name", options->name,
+        "the mesh object's name, which the point files take (\"/\", \":\" and \"\\\" become \"_\"); "
+        "default: the cache's file name without its suffix");
+    AddModuleOption(*command, options->modulePath);
+    return {command, [options, name] {
+                if (*name) options->request.name = options->name;
+                return WithModule(options->modulePath,
+                                  [&](bool) { return jobs::Import(options->request, std::cout, std::cerr); });
+            }};
+}
+
+}  // namespace app::cli

@@ -1,0 +1,50 @@
+#include <charconv>
+#include <iostream>
+
+#include "app/cli/commands.h"
+
+namespace app::cli {
+namespace {
+
+bool ParseNumber(std::string_view text, double& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
+
+void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFrameRate) {
+    command.add_option("SCENE", options.request.scene, "a saved scene (.eptscene) or an OBJ file")
+        ->required();
+    command.add_option("--cache", options.cache,
+                       "fill a point-cache track from this folder first, as ept fill does (not saved)");
+    command.add_option("--frames", options.frames,
+                       "FIRST:LAST, the frames to play (default: the point-cache tracks' whole range)");
+    command.add_option("--step", options.request.step,
+                       "frames from one evaluation to the next (default 1; 0.5 "
+                       "plays the blends in between)");
+    if (withFrameRate)
+        options.frameRateOption = command.add_option("--fps", options.frameRate,
+                                                     "the document's frame rate, set before anything else");
+    AddModuleOption(command, options.modulePath);
+}
+
+bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options) {
+    if (!options.cache.empty()) options.request.cache = options.cache;
+    if (options.frameRateOption && *options.frameRateOption) options.request.frameRate = options.frameRate;
+    if (command.count("--frames")) {
+        const std::size_t colon = options.frames.find(':');
+        double first = 0, last = 0;
+        if (colon == std::string::npos ||
+            !ParseNumber(std::string_view(options.frames).substr(0, colon), first) ||
+            !ParseNumber(std::string_view(options.frames).substr(colon + 1), last)) {
+            std::cerr << "ept: --frames: " << options.frames << ": give FIRST:LAST, two frame numbers\n";
+            return false;
+        }
+        options.request.first = first;
+        options.request.last = last;
+    }
+    return true;
+}
+
+}  // namespace app::cli

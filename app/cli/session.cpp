@@ -1,0 +1,67 @@
+#include <iostream>
+
+#include "app/cli/commands.h"
+#include "app/services/leak_report.h"
+#include "app/services/registry.h"
+
+namespace app::cli {
+
+void AddModuleOption(CLI::App& command, std::string& modulePath) {
+    command.add_option("--module", modulePath, "the module file to load (default: ept_module.so beside ept)");
+}
+
+std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& complete) {
+    complete = false;
+    std::string error;
+    std::unique_ptr<ModuleFile> module =
+        ModuleFile::Open(modulePath.empty() ? DefaultModulePath() : modulePath, error);
+    if (!module) {
+        std::cerr << "ept: " << error << "\n";
+        return nullptr;
+    }
+    const std::string& path = module->Path();
+    if (const int32_t started = module->Start(); started != 1) {
+        std::cerr << "ept: " << path << ": the module refused to start (answer " << started << ")\n";
+        return nullptr;
+    }
+    // Without its resources the module skips every plug-in, as their names are resource strings:
+    // the missing resources are the one thing to tell.
+    if (module->LoadResources() != 1) {
+        std::cerr << "ept: " << path << ": the module found no resources beside it\n";
+        module->Register();
+        return module;
+    }
+    if (module->Register() != 1)
+        std::cerr << "ept: " << path << ": the module could not register all its plug-ins\n";
+    else if (registry::Plugins().empty())
+        std::cerr << "ept: " << path << ": the module registered no plug-ins\n";
+    else
+        complete = true;
+    return module;
+}
+
+int EndModule(ModuleFile& module) {
+    module.End();
+    const std::string report = ModuleLeftovers();
+    std::size_t start = 0;
+    while (start < report.size()) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        std::cerr << "ept: " << module.Path() << ": the module left behind "
+                  << report.substr(start, end - start) << "\n";
+        start = end + 1;
+    }
+    return report.empty() ? 0 : 1;
+}
+
+int WithModule(const std::string& modulePath, const std::function<int(bool complete)>& work) {
+    bool complete = false;
+    std::unique_ptr<ModuleFile> module = StartModule(modulePath, complete);
+    if (!module) return 1;
+    const int result = work(complete);
+    std::cout.flush();
+    const int ended = EndModule(*module);
+    return result != 0 ? result : ended;
+}
+
+}  // namespace app::cli

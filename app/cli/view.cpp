@@ -1,0 +1,34 @@
+// ept view: one HTML page that plays a scene's point-cache animation in any browser.
+#include <iostream>
+#include <memory>
+
+#include "app/cli/commands.h"
+#include "app/jobs/view_job.h"
+
+namespace app::cli {
+
+Command AddView(CLI::App& ept) {
+    struct Options {
+        PlaybackOptions playback;
+        std::string page;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* command = ept.add_subcommand(
+        "view",
+        "Play SCENE back as ept play does and write one HTML page that shows the motion in any browser, "
+        "with no server and no network");
+    AddPlaybackOptions(*command, options->playback, false);
+    command->add_option("-o,--output", options->page,
+                        "the page to write (default: SCENE's name with the suffix .html, beside it)");
+    return {command, [options, command] {
+                if (!FinishPlaybackOptions(*command, options->playback)) return 2;
+                jobs::ViewRequest request{options->playback.request, std::nullopt};
+                if (command->count("--output")) request.page = options->page;
+                if (const int checked = playback::CheckRequest(request.playback, std::cerr); checked != 0)
+                    return checked;
+                return WithModule(options->playback.modulePath,
+                                  [&](bool) { return jobs::View(request, std::cout, std::cerr); });
+            }};
+}
+
+}  // namespace app::cli

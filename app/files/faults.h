@@ -1,0 +1,29 @@
+// Faults the host can be told to meet. CI runs as root, whom file permissions do not stop, so an
+// unwritable target, an unreadable folder or a full disk is played here, inside the host's own
+// file services, exactly where the real fault would surface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace app::faults {
+
+// Opens for writing of `path`, or of anything below it, fail as in a read-only folder (EACCES).
+void MakeUnwritable(const std::string& path);
+// Opens for reading of `path` or below, and listings of such folders, fail as without read
+// permission (EACCES).
+void MakeUnreadable(const std::string& path);
+// The disk fills up: once `bytes` more bytes have gone to disk, in all files together, every further
+// write fails with ENOSPC. The write that crosses the limit lands only in part.
+void FillDiskAfter(std::uint64_t bytes);
+// Forgets every fault; ResetHost does it too.
+void Clear();
+
+// For the host's services: 0 when the operation may go ahead, else the errno it fails with.
+int WriteRefusal(const std::string& path);
+int ReadRefusal(const std::string& path);
+// How many of `wanted` bytes the disk still takes; counts them as written.
+std::size_t TakeDiskSpace(std::size_t wanted);
+
+}  // namespace app::faults

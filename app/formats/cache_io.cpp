@@ -1,0 +1,174 @@
+#include "app/formats/cache_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "app/files/faults.h"
+#include "app/files/memory_cap.h"
+
+namespace app::cache_io {
+
+uint32_t Load32(const unsigned char* bytes, ByteOrder order) {
+    if (order == ByteOrder::Little) {
+        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+               uint32_t{bytes[3]} << 24;
+    }
+    return uint32_t{bytes[3]} | uint32_t{bytes[2]} << 8 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[0]} << 24;
+}
+
+void Append32(std::string& bytes, uint32_t value, ByteOrder order) {
+    for (int i = 0; i < 4; ++i) {
+        const int shift = order == ByteOrder::Little ? 8 * i : 8 * (3 - i);
+        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+}
+
+int32_t LoadInt32(const unsigned char* bytes, ByteOrder order) {
+    return static_cast<int32_t>(Load32(bytes, order));
+}
+
+float LoadFloat(const unsigned char* bytes, ByteOrder order) {
+    return std::bit_cast<float>(Load32(bytes, order));
+}
+
+void AppendInt32(std::string& bytes, int32_t value, ByteOrder order) {
+    Append32(bytes, static_cast<uint32_t>(value), order);
+}
+
+void AppendFloat(std::string& bytes, float value, ByteOrder order) {
+    Append32(bytes, std::bit_cast<uint32_t>(value), order);
+}
+
+bool SizeOf(uint64_t a, uint64_t b, uint64_t c, uint64_t& out) {
+    uint64_t product;
+    return !__builtin_mul_overflow(a, b, &product) && !__builtin_add_overflow(product, c, &out);
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::Open(const std::string& file, std::string& error) {
+    if (const int refusal = faults::ReadRefusal(file)) {
+        error = std::string("cannot open: ") + std::strerror(refusal);
+        return false;
+    }
+    do {
+        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        error = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "not a regular file";
+        return false;
+    }
+    length_ = static_cast<uint64_t>(status.st_size);
+    return true;
+}
+
+bool InputFile::Read(void* out, std::size_t size, std::string& error) {
+    auto* bytes = static_cast<char*>(out);
+    while (size > 0) {
+        const ssize_t got = ::read(fd_, bytes, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            error = got < 0 ? std::string("cannot read: ") + std::strerror(errno) : "ended while being read";
+            return false;
+        }
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length) {
+    if (overflowed) return "the header announces more bytes than any file can hold";
+    if (length < announced) {
+        return "truncated: the header announces " + std::to_string(announced) + " bytes, the file has " +
+               std::to_string(length);
+    }
+    if (announced > memory::Cap()) {
+        return "the header announces " + std::to_string(announced) + " bytes, more than the memory cap of " +
+               std::to_string(memory::Cap());
+    }
+    return {};
+}
+
+std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length) {
+    if (length <= announced) return {};
+    return std::to_string(length - announced) + " bytes after the frames the header announces were not read";
+}
+
+bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
+                std::string& error) {
+    static_assert(sizeof(EptPoint) == 12);
+    out.resize(static_cast<std::size_t>(count));
+    if (!file.Read(out.data(), out.size() * sizeof(EptPoint), error)) return false;
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    for (std::size_t i = 0; i < out.size() * 3; ++i) {
+        const uint32_t bits = Load32(bytes + 4 * i, order);
+        std::memcpy(bytes + 4 * i, &bits, 4);
+    }
+    return true;
+}
+
+bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count) {
+    std::string bytes;
+    bytes.reserve(count * 12);
+    for (std::size_t i = 0; i < count; ++i) {
+        AppendFloat(bytes, points[i].x, order);
+        AppendFloat(bytes, points[i].y, order);
+        AppendFloat(bytes, points[i].z, order);
+    }
+    return writer.Write(bytes.data(), bytes.size());
+}
+
+void FrameWriter::Expect(int32_t pointCount, std::size_t frameCount) {
+    error_.clear();
+    failed_ = false;
+    added_ = 0;
+    pointCount_ = pointCount;
+    frameCount_ = frameCount;
+}
+
+bool FrameWriter::Fail(std::string reason) {
+    if (!failed_) error_ = std::move(reason);
+    failed_ = true;
+    out_.Abandon();
+    return false;
+}
+
+bool FrameWriter::Begin(const std::string& file, const std::string& header) {
+    if (!out_.Open(file)) return Fail(out_.Error());
+    return out_.Write(header.data(), header.size()) || Fail(out_.Error());
+}
+
+bool FrameWriter::Add(const EptPoint* points, std::size_t count) {
+    if (failed_) return false;
+    if (count != static_cast<std::size_t>(pointCount_)) {
+        return Fail(std::string("a ") + unit_ + " of " + std::to_string(count) + " points in a cache of " +
+                    std::to_string(pointCount_));
+    }
+    if (added_ == frameCount_) return Fail(std::string("more ") + unit_ + "s than the header announces");
+    ++added_;
+    return WritePoints(out_, order_, points, count) || Fail(out_.Error());
+}
+
+bool FrameWriter::Finish() {
+    if (failed_) return false;
+    if (added_ != frameCount_) {
+        return Fail(std::to_string(added_) + " " + unit_ + "s of the " + std::to_string(frameCount_) +
+                    " announced");
+    }
+    return out_.Commit() || Fail(out_.Error());
+}
+
+}  // namespace app::cache_io

@@ -1,0 +1,100 @@
+// What the readers and writers of the exchange formats (PC2, MDD) share: 32-bit values in either
+// byte order, size arithmetic that cannot overflow, and whole-file reads checked against a header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "app/files/replacing_writer.h"
+
+namespace app::cache_io {
+
+enum class ByteOrder { Little, Big };
+
+uint32_t Load32(const unsigned char* bytes, ByteOrder order);
+void Append32(std::string& bytes, uint32_t value, ByteOrder order);
+int32_t LoadInt32(const unsigned char* bytes, ByteOrder order);
+float LoadFloat(const unsigned char* bytes, ByteOrder order);
+void AppendInt32(std::string& bytes, int32_t value, ByteOrder order);
+void AppendFloat(std::string& bytes, float value, ByteOrder order);
+
+// a * b + c in 64 bits; false when it does not fit.
+bool SizeOf(uint64_t a, uint64_t b, uint64_t c, uint64_t& out);
+
+// An open file read front to back, whose length is known before anything is read.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool Open(const std::string& file, std::string& error);
+    uint64_t Length() const { return length_; }
+    // Exactly size bytes, or false with error set.
+    bool Read(void* out, std::size_t size, std::string& error);
+
+private:
+    int fd_ = -1;
+    uint64_t length_ = 0;
+};
+
+// The reason to refuse a file whose header announces `announced` bytes, or empty when the file's
+// `length` holds them and the memory they need stays under the host's cap. Checked before any
+// of the announced memory is taken, so a hostile header costs nothing.
+std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length);
+// The warning for a file longer than its header announces, or empty.
+std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
+
+// Reads count points of x, y, z into out, converted from the file's byte order in place.
+bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
+                std::string& error);
+// Writes count points in the given byte order.
+bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count);
+
+// Runs read (a reader of one format) with error and warning cleared; memory that runs out while the
+// file's points are taken fails the read of that file, not the program.
+template <typename Read>
+bool ReadWhole(Read read, std::string& error, std::string& warning) {
+    error.clear();
+    warning.clear();
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for its points";
+        return false;
+    }
+}
+
+// What the formats' writers share: a header, then the announced number of frames of one point
+// count, written whole or not at all. The first failure is the one Error() names, and removes the
+// file. `unit` is what the format calls a frame in its messages ("frame", "sample").
+class FrameWriter {
+public:
+    FrameWriter(const char* unit, ByteOrder order) : unit_(unit), order_(order) {}
+
+    // Forgets any earlier file and failure and expects frameCount frames of pointCount points.
+    void Expect(int32_t pointCount, std::size_t frameCount);
+    // Opens the file and writes the header, made by the format.
+    bool Begin(const std::string& file, const std::string& header);
+    bool Add(const EptPoint* points, std::size_t count);
+    bool Finish();  // false when fewer frames came than announced, or anything failed
+    bool Fail(std::string reason);
+    const std::string& Error() const { return error_; }
+
+private:
+    ReplacingWriter out_;
+    std::string error_;
+    const char* unit_;
+    ByteOrder order_;
+    int32_t pointCount_ = 0;
+    std::size_t frameCount_ = 0;
+    std::size_t added_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace app::cache_io

@@ -1,0 +1,45 @@
+// MDD point caches, the other exchange format of animation packages: 32-bit big-endian values, the
+// frame count, the point count, one time in seconds per frame, then x y z per point per frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "app/formats/cache_io.h"
+
+namespace app::mdd {
+
+struct Cache {
+    std::vector<float> times;                   // seconds, one per frame
+    std::vector<std::vector<EptPoint>> frames;  // each of the same point count
+};
+
+// Reads the frames the header announces (some packages write a rest frame first and count it).
+// False, with a one-line reason in error, for a file that announces no frames or no points, is
+// shorter than announced, or would need more memory than the host's cap. A file longer than
+// announced reads as announced, with warning set.
+bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
+
+// Writes the file whole or not at all (see cache_io::FrameWriter). False, with error set, for a cache
+// without points or frames, a time count other than the frame count, frames of different point
+// counts, or a failed write.
+bool Write(const std::string& file, const Cache& cache, std::string& error);
+
+// The same a frame at a time: Open with every frame's time (they come first in the file), Add one
+// frame of pointCount points per time, then Finish.
+class Writer {
+public:
+    bool Open(const std::string& file, const std::vector<float>& times, int32_t pointCount);
+    bool Add(const EptPoint* points, std::size_t count) { return frames_.Add(points, count); }
+    // False when fewer frames came than announced, or anything failed.
+    bool Finish() { return frames_.Finish(); }
+    const std::string& Error() const { return frames_.Error(); }
+
+private:
+    cache_io::FrameWriter frames_{"frame", cache_io::ByteOrder::Big};
+};
+
+}  // namespace app::mdd

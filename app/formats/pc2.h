@@ -1,0 +1,46 @@
+// PC2 point caches, the exchange format of many animation packages: "POINTCACHE2\0", version 1,
+// point count, start frame, sample rate (frames per sample), sample count, then x y z per point per
+// sample, all 32-bit little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "app/formats/cache_io.h"
+
+namespace app::pc2 {
+
+struct Cache {
+    float startFrame = 0.0f;
+    float sampleRate = 1.0f;                     // frames per sample
+    std::vector<std::vector<EptPoint>> samples;  // each of the same point count
+};
+
+// Reads the file whole. False, with a one-line reason in error, for a file that is not PC2 version
+// 1, announces no points or no samples, is shorter than announced, or would need more memory than
+// the host's cap. A file longer than announced reads as announced, with warning set.
+bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
+
+// Writes the file whole or not at all (see cache_io::FrameWriter). False, with error set, for a cache
+// without points or samples, samples of different point counts, or a failed write.
+bool Write(const std::string& file, const Cache& cache, std::string& error);
+
+// The same a sample at a time, for callers that make samples one by one: Open with the header,
+// Add sampleCount samples of pointCount points, then Finish.
+class Writer {
+public:
+    bool Open(const std::string& file, int32_t pointCount, float startFrame, float sampleRate,
+              int32_t sampleCount);
+    bool Add(const EptPoint* points, std::size_t count) { return frames_.Add(points, count); }
+    // False when fewer samples came than announced, or anything failed.
+    bool Finish() { return frames_.Finish(); }
+    const std::string& Error() const { return frames_.Error(); }
+
+private:
+    cache_io::FrameWriter frames_{"sample", cache_io::ByteOrder::Little};
+};
+
+}  // namespace app::pc2

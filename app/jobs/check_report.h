@@ -1,0 +1,18 @@
+// The folder report of cache_check for people (a table) and for scripts (JSON), the same in both.
+#pragma once
+
+#include <string>
+
+#include "app/jobs/check_job.h"
+
+namespace app::cache_check {
+
+// The files as a table in play order, then the findings (marked "!" when they change what plays),
+// then the verdict line. Ends with a newline.
+std::string RenderTable(const Report& report);
+
+// One JSON object: folder, mesh_points, usual_points, files, ignored, findings, plays_as_expected,
+// verdict, exit_code. Ends with a newline.
+std::string RenderJson(const Report& report);
+
+}  // namespace app::cache_check

@@ -1,0 +1,193 @@
+#include "app/services/scene_entries.h"
+#include "app/jobs/convert_job.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "app/services/binary_files.h"
+#include "app/services/dialogs.h"
+#include "app/files/faults.h"
+#include "app/services/messages.h"
+#include "app/services/registry.h"
+#include "app/scene/scene.h"
+#include "app/files/target_folder.h"
+#include "app/services/values.h"
+#include "app/jobs/write_report.h"
+
+namespace app::jobs {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t ConverterId = 1002490;
+constexpr int32_t SourceField = 10016, TargetField = 10017, RunButton = 1;
+
+// The files of the source folder a person counts as OBJ files: the ones the converter takes (suffix
+// exactly "obj"), and those it passes over though their names end in ".obj" in some letter case.
+struct Listing {
+    std::vector<std::string> converted;
+    std::vector<std::pair<std::string, std::string>> passedOver;  // name, why
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The folder's files as the host lists them for the module: links to folders count as folders.
+std::optional<Listing> ListSource(const std::string& source, std::ostream& err) {
+    std::error_code error;
+    const fs::file_status status = fs::status(source, error);
+    if (!fs::exists(status)) {
+        err << "ept: " << source << ": no such folder\n";
+        return std::nullopt;
+    }
+    if (!fs::is_directory(status)) {
+        err << "ept: " << source << ": is not a folder\n";
+        return std::nullopt;
+    }
+    if (const int refusal = faults::ReadRefusal(source)) {
+        err << "ept: " << source << ": cannot read the folder: " << std::strerror(refusal) << "\n";
+        return std::nullopt;
+    }
+    std::vector<std::string> files;
+    fs::directory_iterator it(source, error);
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_directory(ignored)) files.push_back(it->path().filename().string());
+    }
+    if (error) {
+        err << "ept: " << source << ": cannot read the folder: " << error.message() << "\n";
+        return std::nullopt;
+    }
+    std::sort(files.begin(), files.end());
+    Listing listing;
+    for (const std::string& name : files) {
+        const std::optional<std::string> suffix = PathSuffix(name);
+        if (suffix == "obj")
+            listing.converted.push_back(name);
+        else if (suffix && Lower(*suffix) == "obj")
+            listing.passedOver.emplace_back(name, "suffix is " + *suffix + ", not obj");
+    }
+    return listing;
+}
+
+// One LoadDocument of the run, as the host saw it.
+struct Load {
+    std::string file;
+    bool loaded = false;
+    std::string whyNotLoaded;
+    std::string whyNoFile;          // for a document that gives no point file
+    std::size_t firstJournalEntry;  // the writes after this load are this file's
+};
+
+std::string WhyNoFile(EptDocument* document) {
+    const std::vector<EptObject*> objects = scene::Objects(document);
+    if (objects.empty()) return "holds no objects";
+    if (objects.front()->type != EPT_OBJECT_MESH) return "its first object is not a mesh";
+    if (scene::Points(objects.front()).empty()) return "its first object has no points";
+    return {};
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+}  // namespace
+
+int Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err) {
+    const std::optional<Listing> listing = ListSource(source, err);
+    if (!listing) return 1;
+    std::vector<std::string> skipped;
+    for (const auto& [name, why] : listing->passedOver) skipped.push_back(name + " (" + why + ")");
+    if (listing->converted.empty()) {
+        err << "ept: " << source << ": no .obj files"
+            << (skipped.empty() ? "" : "; skipped: " + Joined(skipped)) << "\n";
+        return 1;
+    }
+    if (!MakeTargetFolder(target, err)) return 1;
+
+    if (!registry::RunCommand(ConverterId, nullptr)) {
+        err << "ept: the module registered no converter\n";
+        return 1;
+    }
+    EptDialog* dialog = dialogs::OpenDialogOf(ConverterId);
+    if (!dialog) {
+        err << "ept: the converter's dialog did not open\n";
+        return 1;
+    }
+
+    std::vector<Load> loads;
+    const std::size_t total = listing->converted.size();
+    ObserveDocumentLoads(
+        [&](const std::string& file, EptDocument* document, const std::string& whyNot) {
+            loads.push_back({file, document != nullptr, whyNot, document ? WhyNoFile(document) : "",
+                             WriteJournal().size()});
+            messages::ShowStatus("converting: " + std::to_string(loads.size()) + " of " +
+                                 write_report::Counted(total, "OBJ file") + " loaded");
+        });
+    ClearWriteJournal();
+    dialogs::Type(dialog, SourceField, source);
+    dialogs::Type(dialog, TargetField, target);
+    dialogs::Press(dialog, RunButton);
+    ObserveDocumentLoads(nullptr);
+    messages::ClearStatus();
+    if (dialogs::IsOpen(dialog)) dialogs::CloseWindow(dialog);
+
+    // Each OBJ file by its loads, and the journal entries that followed each.
+    const std::vector<WrittenFile>& journal = WriteJournal();
+    std::vector<std::string> written, failed;
+    std::map<std::string, std::vector<std::string>> sourcesOf;  // point file: OBJ files written into it
+    for (const std::string& name : listing->converted) {
+        auto load = std::find_if(loads.begin(), loads.end(),
+                                 [&](const Load& l) { return fs::path(l.file).filename() == name; });
+        if (load == loads.end()) {
+            skipped.push_back(name + " (not converted)");
+            continue;
+        }
+        if (!load->loaded) {
+            skipped.push_back(name + " (" + load->whyNotLoaded + ")");
+            continue;
+        }
+        const std::size_t next = load + 1 == loads.end() ? journal.size() : (load + 1)->firstJournalEntry;
+        if (load->firstJournalEntry == next) {
+            skipped.push_back(name + " (" + (load->whyNoFile.empty() ? "no point file" : load->whyNoFile) +
+                              ")");
+            continue;
+        }
+        const WrittenFile& file = journal[next - 1];
+        if (!file.complete) {
+            failed.push_back(file.path + " (" + write_report::Failure(file) + ")");
+            continue;
+        }
+        std::vector<std::string>& into = sourcesOf[file.path];
+        if (into.empty()) written.push_back(file.path);
+        into.push_back(name);
+    }
+    // Two OBJ files whose names come to one point-file name: only the later one's points are left.
+    for (const auto& [file, names] : sourcesOf)
+        for (std::size_t i = 0; i + 1 < names.size(); ++i)
+            failed.push_back(file + " (" + names[i] + " overwritten by " + names.back() + ")");
+
+    for (const std::string& file : written) write_report::PrintWritten(out, file);
+    const std::size_t objFiles = listing->converted.size() + listing->passedOver.size();
+    std::string summary = write_report::Counted(objFiles, "OBJ file") + ", " +
+                          write_report::Counted(written.size(), "point file") + " written";
+    if (!skipped.empty()) summary += "; skipped: " + Joined(skipped);
+    if (!failed.empty()) summary += "; not written: " + Joined(failed);
+    const bool whole = skipped.empty() && failed.empty() && written.size() == objFiles;
+    if (whole)
+        out << summary << "\n";
+    else
+        err << "ept: " << source << ": " << summary << "\n";
+    return whole ? 0 : 1;
+}
+
+}  // namespace app::jobs

@@ -1,0 +1,17 @@
+// `ept convert`: what a person does at the converter's dialog. Run the command, type both folders,
+// press the run button; then tell what came of every OBJ file, since the converter itself reports
+// only the files it cannot load.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace app::jobs {
+
+// Converts the OBJ files of source into point files in target (made when missing) through the
+// registered converter. One line per file written and a summary line on out when every OBJ file gave
+// a point file; otherwise the summary goes to err as the problem it is. Answers 0 when done whole,
+// else 1.
+int Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err);
+
+}  // namespace app::jobs

@@ -1,0 +1,102 @@
+#include "app/jobs/fill_job.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/scene/animation.h"
+#include "app/services/choosers.h"
+#include "app/services/registry.h"
+#include "app/scene/scene.h"
+#include "app/jobs/write_report.h"
+
+namespace app::jobs {
+namespace {
+
+constexpr int32_t PathParameter = 1000;
+
+std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
+
+EptObject* FindObject(const std::vector<EptObject*>& objects, const std::optional<std::string>& name) {
+    for (EptObject* object : objects) {
+        if (name ? object->name == *name : object->type == EPT_OBJECT_MESH) return object;
+        if (EptObject* found = FindObject(scene::Children(object), name)) return found;
+    }
+    return nullptr;
+}
+
+std::string Number(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+}  // namespace
+
+std::size_t PointCacheTracks(EptObject* object) {
+    std::size_t count = 0;
+    for (EptNode* track : scene::Tracks(object)) count += track->pluginId == PointCachePlugin;
+    return count;
+}
+
+bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err) {
+    EptObject* object = FindObject(scene::Objects(document), request.objectName);
+    if (!object) {
+        err << "ept: " << request.scene << ": "
+            << (request.objectName ? "no object named \"" + *request.objectName + "\""
+                                   : "holds no mesh object")
+            << "\n";
+        return false;
+    }
+    // A chooser answers a full path, as a real one does.
+    std::error_code error;
+    std::string folder = std::filesystem::absolute(request.cacheFolder, error).lexically_normal().string();
+    if (folder.empty()) folder = request.cacheFolder;
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!std::filesystem::is_directory(folder, error)) {
+        err << "ept: " << request.cacheFolder << ": "
+            << (std::filesystem::exists(folder, error) ? "is not a folder" : "no such folder") << "\n";
+        return false;
+    }
+    scene::SetActiveObject(document, object);
+    // As a host's menu asks before it offers the command.
+    const std::optional<int32_t> state = registry::QueryCommandState(TrackFillerCommand, document);
+    if (!state) {
+        err << "ept: the module registered no track filler (command " << TrackFillerCommand << ")\n";
+        return false;
+    }
+    if (*state != EPT_COMMAND_ENABLED) {
+        err << "ept: " << Shown(object) << ": cannot take a point-cache track: it is no mesh object\n";
+        return false;
+    }
+    const std::size_t tracksBefore = scene::Tracks(object).size();
+    choosers::QueueAnswer(folder);
+    registry::RunCommand(TrackFillerCommand, document);
+    const std::vector<EptNode*>& tracks = scene::Tracks(object);
+    if (tracks.size() == tracksBefore) {
+        err << "ept: " << request.cacheFolder << ": holds no point files (suffix .ept): no track made\n";
+        return false;
+    }
+    made = FilledTrack{};
+    made.object = object;
+    made.pointCacheTracks = PointCacheTracks(object);
+    const int32_t rate = scene::FrameRate(document);
+    for (EptNode* sequence : scene::Children(tracks.back())) {
+        made.keys += scene::Children(sequence).size();
+        made.firstFrame = animation::Seconds(scene::SequenceStart(sequence)) * rate;
+        made.lastFrame = animation::Seconds(scene::SequenceEnd(sequence)) * rate;
+        made.folder = scene::Parameter(sequence, PathParameter);
+    }
+    return true;
+}
+
+void PrintFilledTrack(std::ostream& out, const FilledTrack& made) {
+    out << Shown(made.object) << ": point-cache track from " << made.folder << ": "
+        << write_report::Counted(made.keys, "key") << ", frames " << Number(made.firstFrame) << " to "
+        << Number(made.lastFrame) << "; the object has "
+        << write_report::Counted(made.pointCacheTracks, "point-cache track")
+        << (made.pointCacheTracks > 1 ? " (each fill adds one; the last one plays)" : "") << "\n";
+}
+
+}  // namespace app::jobs

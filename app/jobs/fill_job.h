@@ -1,0 +1,46 @@
+// `ept fill`: what a person does to give an object a point-cache track from a folder. Make the
+// object active, ask the track filler whether it can run, run it, choose the folder; then tell what
+// track it made, since the filler itself reports nothing, not even that it made none.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "host/host_api.h"
+
+namespace app::jobs {
+
+// The point-cache track type the filler makes, and the filler.
+inline constexpr int32_t PointCachePlugin = 1002489;
+inline constexpr int32_t TrackFillerCommand = 1002494;
+
+struct FillRequest {
+    std::string scene;                      // for the lines; the document is loaded already
+    std::string cacheFolder;                // answers the folder chooser, made absolute first
+    std::optional<std::string> objectName;  // the first object of that name, depth first
+};
+
+struct FilledTrack {
+    EptObject* object = nullptr;
+    std::size_t keys = 0;
+    double firstFrame = 0;  // the sequence's start and end, in frames at the document's rate
+    double lastFrame = 0;
+    std::string folder;                // as the sequence holds it
+    std::size_t pointCacheTracks = 0;  // of the object, the new one counted
+};
+
+// Runs the registered track filler on the object the request names (default: the first mesh
+// object, depth first), which it makes active. True with the new track described in made; false
+// after one line on err when there is no such object, the filler cannot run on it, the folder is
+// none, or the filler made no track (a folder without point files).
+bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err);
+
+// "Flag: point-cache track from /cache: 24 keys, frames 0 to 23; the object has 1 point-cache track".
+void PrintFilledTrack(std::ostream& out, const FilledTrack& made);
+
+// The object's tracks of the point-cache type.
+std::size_t PointCacheTracks(EptObject* object);
+
+}  // namespace app::jobs

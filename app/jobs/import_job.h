@@ -1,0 +1,30 @@
+// `ept import`: what a person does in a host to bring a PC2 or MDD cache in as point files. For
+// every sample, set a mesh object's points to it and run the export command on that object with the
+// chooser answered by the next numbered file name, so that the track filler plays the files in the
+// order of the samples.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace app::jobs {
+
+struct ImportRequest {
+    std::string cache;                // a .pc2 or .mdd file
+    std::string folder;               // for the point files, made when missing
+    std::optional<std::string> name;  // of the object and the files; the cache's name by default
+};
+
+// The point-file name of sample `index` for a cache named name: the name made safe as point-file
+// names are (SafeObjectFileName), "_", the index in at least four digits, ".ept", as OBJ frames
+// are numbered.
+std::string ImportedFileName(const std::string& name, std::size_t index);
+
+// Imports the cache through the registered export command. A progress line on a terminal, one
+// summary line on out when every sample became a point file; problems one line each on err, and
+// timing the point files cannot keep, or other point files in the folder, a warning line there. Answers 0
+// when done whole, else 1.
+int Import(const ImportRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace app::jobs

@@ -1,0 +1,153 @@
+#include "app/jobs/play_job.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "app/jobs/fill_job.h"
+#include "app/jobs/progress.h"
+#include "app/formats/mdd.h"
+#include "app/formats/obj_frames.h"
+#include "app/scene/obj_document.h"
+#include "app/formats/pc2.h"
+#include "app/scene/scene.h"
+#include "app/files/target_folder.h"
+#include "app/jobs/write_report.h"
+
+namespace app::jobs {
+namespace {
+
+void CollectAnimated(EptObject* object, std::vector<EptObject*>& animated) {
+    if (PointCacheTracks(object) > 0) animated.push_back(object);
+    for (EptObject* child : scene::Children(object)) CollectAnimated(child, animated);
+}
+
+// Writes every animated object's frames into the folder, in the request's format.
+class OutputSink : public playback::FrameSink {
+public:
+    OutputSink(std::string folder, PlayFormat format, std::ostream& err)
+        : folder_(std::move(folder)), format_(format), err_(err) {}
+
+    bool Start(EptDocument* document, const playback::Range& range) override {
+        for (EptObject* object : scene::Objects(document)) CollectAnimated(object, objects_);
+        const std::size_t frames = playback::FrameCount(range);
+        if (!CheckPlayTargets(document, objects_, scene::DocumentPath(document), folder_, format_, frames,
+                              err_)) {
+            failed_ = true;
+            return false;
+        }
+        if (!MakeTargetFolder(folder_, err_)) return false;
+        for (EptObject* object : objects_) {
+            const int32_t points = static_cast<int32_t>(scene::Points(object).size());
+            const std::string name = PlayTargetName(object->name, format_);
+            if (format_ == PlayFormat::Pc2) {
+                auto& writer = pc2Writers_.emplace_back(std::make_unique<pc2::Writer>());
+                if (!writer->Open(File(name), points, static_cast<float>(range.first),
+                                  static_cast<float>(range.step), static_cast<int32_t>(frames)))
+                    return Fail(writer->Error());
+            } else if (format_ == PlayFormat::Mdd) {
+                std::vector<float> times;
+                for (std::size_t i = 0; i < frames; ++i)
+                    times.push_back(
+                        static_cast<float>(playback::FrameAt(range, i) / scene::FrameRate(document)));
+                auto& writer = mddWriters_.emplace_back(std::make_unique<mdd::Writer>());
+                if (!writer->Open(File(name), times, points)) return Fail(writer->Error());
+            }
+        }
+        return true;
+    }
+
+    bool Frame(std::size_t index, double) override {
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            const std::vector<EptPoint>& points = scene::Points(objects_[i]);
+            if (format_ == PlayFormat::Obj) {
+                std::string error;
+                if (!WriteObjFile(objects_[i], File(PlayTargetName(objects_[i]->name, format_, index)), error))
+                    return Fail(error);
+                ++written_;
+            } else if (format_ == PlayFormat::Pc2 ? !pc2Writers_[i]->Add(points.data(), points.size())
+                                                  : !mddWriters_[i]->Add(points.data(), points.size())) {
+                return Fail(format_ == PlayFormat::Pc2 ? pc2Writers_[i]->Error() : mddWriters_[i]->Error());
+            }
+        }
+        return true;
+    }
+
+    bool Finish() override {
+        bool whole = !failed_;
+        for (auto& writer : pc2Writers_) {
+            const bool finished = !failed_ && writer->Finish();
+            if (!failed_ && !finished) Fail(writer->Error());
+            written_ += finished;
+            whole = whole && finished;
+        }
+        for (auto& writer : mddWriters_) {
+            const bool finished = !failed_ && writer->Finish();
+            if (!failed_ && !finished) Fail(writer->Error());
+            written_ += finished;
+            whole = whole && finished;
+        }
+        return whole;
+    }
+
+    std::size_t Written() const { return written_; }
+    std::size_t Objects() const { return objects_.size(); }
+
+private:
+    std::string File(const std::string& name) const {
+        return (std::filesystem::path(folder_) / name).string();
+    }
+
+    bool Fail(const std::string& error) {
+        if (!failed_) err_ << "ept: " << error << "\n";
+        failed_ = true;
+        return false;
+    }
+
+    std::string folder_;
+    PlayFormat format_;
+    std::ostream& err_;
+    std::vector<EptObject*> objects_;
+    std::vector<std::unique_ptr<pc2::Writer>> pc2Writers_;
+    std::vector<std::unique_ptr<mdd::Writer>> mddWriters_;
+    std::size_t written_ = 0;
+    bool failed_ = false;
+};
+
+const char* FormatWord(PlayFormat format) {
+    switch (format) {
+        case PlayFormat::Obj: return "OBJ file";
+        case PlayFormat::Pc2: return "PC2 file";
+        case PlayFormat::Mdd: return "MDD file";
+    }
+    return "file";
+}
+
+}  // namespace
+
+int Play(const PlayRequest& request, std::ostream& out, std::ostream& err) {
+    playback::FrameSink evaluateOnly;
+    std::unique_ptr<OutputSink> output;
+    if (request.outFolder) {
+        std::error_code ignored;
+        std::string folder =
+            std::filesystem::absolute(*request.outFolder, ignored).lexically_normal().string();
+        output =
+            std::make_unique<OutputSink>(folder.empty() ? *request.outFolder : folder, request.format, err);
+    }
+    playback::FrameSink& inner = output ? static_cast<playback::FrameSink&>(*output) : evaluateOnly;
+    std::unique_ptr<playback::FrameSink> sink = WithProgress(inner, isatty(STDERR_FILENO) == 1, err);
+    playback::Outcome outcome;
+    const playback::Status status = playback::Run(request.playback, *sink, out, err, outcome);
+    if (outcome.frames == 0 && status != playback::Done) return status;
+    out << "played " << TimingText(outcome.frames, outcome.seconds);
+    if (output)
+        out << "; wrote " << write_report::Counted(output->Written(), FormatWord(request.format)) << " of "
+            << write_report::Counted(output->Objects(), "animated object") << " to " << *request.outFolder;
+    out << "\n";
+    return status;
+}
+
+}  // namespace app::jobs

@@ -1,0 +1,175 @@
+#include "app/jobs/playback.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "app/scene/animation.h"
+#include "app/jobs/fill_job.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_input.h"
+#include "app/jobs/write_report.h"
+
+namespace app::playback {
+namespace {
+
+constexpr int32_t PathParameter = 1000;
+
+// Frames that reach the last one by repeated steps land a rounding error past it.
+double Slack(const Range& range) { return 1e-9 * std::max(1.0, std::abs(range.last - range.first)); }
+
+struct TrackRange {
+    bool any = false;
+    double first = std::numeric_limits<double>::infinity();
+    double last = -std::numeric_limits<double>::infinity();
+};
+
+void CollectRange(EptObject* object, int32_t rate, TrackRange& range) {
+    for (EptNode* track : scene::Tracks(object)) {
+        if (track->pluginId != jobs::PointCachePlugin) continue;
+        for (EptNode* sequence : scene::Children(track)) {
+            range.any = true;
+            range.first = std::min(range.first, animation::Seconds(scene::SequenceStart(sequence)) * rate);
+            range.last = std::max(range.last, animation::Seconds(scene::SequenceEnd(sequence)) * rate);
+        }
+    }
+    for (EptObject* child : scene::Children(object)) CollectRange(child, rate, range);
+}
+
+// What a person should hear before playing: files the track will not write, and files cut short.
+struct FileWarnings {
+    bool mismatchTold = false;
+    bool shortTold = false;
+};
+
+void CheckFiles(EptObject* object, FileWarnings& told, std::ostream& err) {
+    const std::size_t points = scene::Points(object).size();
+    for (EptNode* track : scene::Tracks(object)) {
+        if (track->pluginId != jobs::PointCachePlugin) continue;
+        for (EptNode* sequence : scene::Children(track)) {
+            const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
+            for (EptNode* key : scene::Children(sequence)) {
+                const std::string file = (folder / scene::Parameter(key, PathParameter)).string();
+                const std::optional<int32_t> count = write_report::PointCount(file);
+                if (!count) continue;  // found elsewhere by the module's search, or not at all
+                if (!told.mismatchTold && (*count < 0 || static_cast<std::size_t>(*count) != points)) {
+                    told.mismatchTold = true;
+                    err << "ept: " << file << ": holds "
+                        << write_report::Counted(std::max(*count, 0), "point") << " where \"" << object->name
+                        << "\" has " << points << ": the track writes nothing at the keys of such files\n";
+                }
+                std::error_code error;
+                const std::uintmax_t size = std::filesystem::file_size(file, error);
+                if (!told.shortTold && !error && *count > 0 &&
+                    size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
+                    told.shortTold = true;
+                    err << "ept: " << file << ": announces " << write_report::Counted(*count, "point")
+                        << " but holds only " << (size < 4 ? 0 : (size - 4) / 12) << "\n";
+                }
+            }
+        }
+    }
+    for (EptObject* child : scene::Children(object)) CheckFiles(child, told, err);
+}
+
+}  // namespace
+
+std::size_t FrameCount(const Range& range) {
+    if (!(range.step > 0) || !(range.last >= range.first)) return 0;
+    return static_cast<std::size_t>(std::floor((range.last - range.first + Slack(range)) / range.step)) + 1;
+}
+
+double FrameAt(const Range& range, std::size_t index) {
+    return range.first + static_cast<double>(index) * range.step;
+}
+
+Status CheckRequest(const Request& request, std::ostream& err) {
+    if (!(request.step > 0) || !std::isfinite(request.step)) {
+        err << "ept: --step: must be above 0\n";
+        return Usage;
+    }
+    if (request.frameRate && *request.frameRate <= 0) {
+        err << "ept: --fps: must be above 0\n";
+        return Usage;
+    }
+    if (request.first.has_value() != request.last.has_value()) {
+        err << "ept: --frames: give both the first and the last frame, as FIRST:LAST\n";
+        return Usage;
+    }
+    if (request.first && !(std::isfinite(*request.first) && std::isfinite(*request.last))) {
+        err << "ept: --frames: the first and the last frame must be numbers\n";
+        return Usage;
+    }
+    if (request.first && *request.first > *request.last) {
+        err << "ept: --frames: the first frame comes after the last\n";
+        return Usage;
+    }
+    return Done;
+}
+
+Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, std::ostream& err) {
+    if (const Status checked = CheckRequest(request, err); checked != Done) return checked;
+    std::string error;
+    EptDocument* document = LoadSceneInput(request.scene, error);
+    if (!document) {
+        err << "ept: " << error << "\n";
+        return Failed;
+    }
+    if (request.frameRate) scene::SetFrameRate(document, *request.frameRate);
+    if (request.cache) {
+        jobs::FilledTrack made;
+        if (!jobs::FillTrack(document, {request.scene, *request.cache, std::nullopt}, made, err)) {
+            scene::FreeDocument(document);
+            return Failed;
+        }
+        jobs::PrintFilledTrack(out, made);
+    }
+    TrackRange tracks;
+    for (EptObject* object : scene::Objects(document))
+        CollectRange(object, scene::FrameRate(document), tracks);
+    Range range{0, 0, request.step};
+    if (request.first) {
+        range.first = *request.first;
+        range.last = *request.last;
+    } else if (!tracks.any || !(tracks.last >= tracks.first)) {
+        err << "ept: " << request.scene << ": "
+            << (tracks.any ? "its point-cache tracks have no frames" : "has no point-cache track")
+            << " to play (fill one with --cache, or give --frames)\n";
+        scene::FreeDocument(document);
+        return Failed;
+    } else {
+        range.first = tracks.first;
+        range.last = tracks.last;
+    }
+    FileWarnings told;
+    for (EptObject* object : scene::Objects(document)) CheckFiles(object, told, err);
+    prepared = {document, range};
+    return Done;
+}
+
+bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated) {
+    std::size_t done = 0;
+    bool whole = sink.Start(document, range);
+    for (const std::size_t frames = FrameCount(range); whole && done < frames; ++done) {
+        const double frame = FrameAt(range, done);
+        animation::EvaluateDocument(document, frame);
+        whole = sink.Frame(done, frame);
+    }
+    if (evaluated) *evaluated = done;
+    return sink.Finish() && whole;
+}
+
+Status Run(const Request& request, FrameSink& sink, std::ostream& out, std::ostream& err, Outcome& outcome) {
+    Prepared prepared;
+    if (const Status status = Prepare(request, prepared, out, err); status != Done) return status;
+    const auto start = std::chrono::steady_clock::now();
+    const bool whole = Evaluate(prepared.document, prepared.range, sink, &outcome.frames);
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    scene::FreeDocument(prepared.document);
+    return whole ? Done : Failed;
+}
+
+}  // namespace app::playback

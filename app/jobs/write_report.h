@@ -1,0 +1,28 @@
+// The module is never told whether its files were written; the command line reads the host's write
+// journal back for the user: what each whole file holds, and why another is not whole.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "app/services/binary_files.h"
+
+namespace app::write_report {
+
+// The point count at the head of a point file; nullopt when it cannot be read.
+std::optional<int32_t> PointCount(const std::string& file);
+
+// The line for a file written whole: "<path>: <count> points".
+void PrintWritten(std::ostream& out, const std::string& file);
+
+// Why a journal entry is not whole: "cannot be opened for writing" or "was not written whole";
+// empty for a complete one.
+std::string Failure(const WrittenFile& file);
+
+// "1 OBJ file", "2 OBJ files".
+std::string Counted(std::size_t count, std::string_view noun);
+
+}  // namespace app::write_report

@@ -1,0 +1,21 @@
+// The scene's side of OBJ files: documents built from them, and objects written back as them.
+#pragma once
+
+#include <string>
+
+#include "host/host_api.h"
+
+namespace app {
+
+// A new scene document (owned by the scene) with the file's objects (mesh objects), points and
+// faces; its path is `file` and its active object the first object.
+// Null, leaving no document behind, when ReadObj refuses the file; then error, when given, holds
+// ReadObj's reason.
+EptDocument* LoadObjDocument(const std::string& file, std::string* error = nullptr);
+
+// Writes the object's current points and its own faces as one OBJ file (see ObjText).
+// Faces that reach into other objects' points are left out, as the file holds this object alone.
+// False, with "<file>: <reason>" in error, when it cannot be written; a previous file stays whole.
+bool WriteObjFile(EptObject* object, const std::string& file, std::string& error);
+
+}  // namespace app

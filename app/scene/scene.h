@@ -1,0 +1,153 @@
+// The host's scene: documents holding trees of objects, their points and faces, and the animation
+// nodes (tracks, sequences, keys) whose data objects the module's node types make.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+
+namespace app::scene {
+
+// One face of a mesh, as the points it joins. Corners are indices into the object's own points when
+// `local`; a face that reaches into another object's points keeps document-wide indices instead (all
+// points of a document counted in object order, each object's points in their own order).
+struct Face {
+    std::vector<int32_t> corners;
+    bool local = true;
+};
+
+}  // namespace app::scene
+
+// A parameter container: parameter id to text (UTF-8).
+struct EptParameters_ {
+    std::map<int32_t, std::string> texts;
+};
+
+// An animation node. Its data object comes from the node type's allocator; the node copies the
+// type's record so it can still reach its entries after the registry forgets the type.
+struct EptNode_ {
+    EptNode_(int32_t kind, int32_t pluginId, const EptNodeTypeRecord& record);
+    ~EptNode_();  // destroys the children, then the data object through the type's destroy entry
+    EptNode_(const EptNode_&) = delete;
+    EptNode_& operator=(const EptNode_&) = delete;
+
+    int32_t kind;  // EPT_KIND_TRACK, EPT_KIND_SEQUENCE or EPT_KIND_KEY
+    int32_t pluginId;
+    EptNodeTypeRecord record;
+    void* object = nullptr;
+    std::unique_ptr<EptParameters_> parameters;  // keys and sequences only
+    EptNode_* parent = nullptr;                  // the sequence of a key, the track of a sequence
+    EptObject_* owner = nullptr;                 // the object of an inserted track
+    bool inserted = false;
+    std::vector<EptNode_*> children;  // owned: sequences of a track, keys of a sequence
+    EptTime time{0.0f, 1.0f};         // keys
+    EptTime start{0.0f, 1.0f};        // sequences
+    EptTime end{0.0f, 1.0f};
+    int32_t insertFlags = 0;  // as given to InsertSequence
+};
+
+struct EptObject_ {
+    ~EptObject_();  // destroys the tracks
+
+    int32_t type = 0;
+    std::string name;
+    std::vector<EptPoint> points;
+    std::vector<app::scene::Face> faces;
+    EptDocument_* document = nullptr;
+    EptObject_* parent = nullptr;
+    EptObject_* nextSibling = nullptr;
+    std::vector<std::unique_ptr<EptObject_>> children;
+    std::vector<EptNode_*> tracks;  // owned
+};
+
+struct EptDocument_ {
+    std::string path;                                  // value 1012; empty for a document never saved
+    int32_t frameRate = 30;                            // value 1001, always above 0
+    std::vector<std::unique_ptr<EptObject_>> objects;  // the top level
+    EptObject_* active = nullptr;
+};
+
+namespace app::scene {
+
+// Documents: owned by the scene until FreeDocument or ResetScene.
+EptDocument* CreateDocument(std::string path = {});
+void FreeDocument(EptDocument* document);  // unknown or null: nothing
+std::vector<EptDocument*> Documents();     // the live ones, oldest first
+
+// A rate of 0 or below is refused (false, the rate unchanged): every time made from it would be 0.
+bool SetFrameRate(EptDocument* document, int32_t framesPerSecond);
+int32_t FrameRate(EptDocument* document);
+std::string DocumentPath(EptDocument* document);
+
+// Objects: appended after their siblings; a null parent puts the object at the top level.
+EptObject* AddObject(EptDocument* document, EptObject* parent, int32_t type, std::string name,
+                     std::vector<EptPoint> points = {});
+void SetActiveObject(EptDocument* document, EptObject* object);
+EptObject* ActiveObject(EptDocument* document);
+std::vector<EptObject*> Objects(EptDocument* document);  // top level, in order
+std::vector<EptObject*> Children(EptObject* object);
+std::vector<EptPoint>& Points(EptObject* object);
+std::vector<Face>& Faces(EptObject* object);
+// A new top-level grouping object named name, after the others, that takes over members (top-level
+// objects of document; others are left where they are) as its children, in the given order.
+EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& members, std::string name);
+
+// Node types: the records plug-ins registered, as the registry keeps them. The scene makes nodes
+// of no other type; without a lookup it knows none.
+using NodeTypeLookup = const EptNodeTypeRecord* (*)(int32_t kind, int32_t pluginId);
+void SetNodeTypeLookup(NodeTypeLookup lookup);
+const EptNodeTypeRecord* NodeType(int32_t kind, int32_t pluginId);
+// "command", "key", "sequence", "track"; "?" for any other kind.
+const char* KindWord(int32_t kind);
+
+// A new loose node of a registered type, made as a host makes one: the type's allocator, then its
+// initialisation. Owned by the scene until inserted or freed.
+// Null when the type is not registered, its allocator answers null or its initialisation fails.
+EptNode* CreateNode(int32_t kind, int32_t pluginId);
+// Moves a loose node under its parent. False, changing nothing, for the wrong kinds or a node that
+// is not loose.
+bool InsertKey(EptNode* sequence, EptNode* key);
+bool InsertSequence(EptNode* track, EptNode* sequence, int32_t flags);
+bool InsertTrack(EptObject* object, EptNode* track);
+// Destroys a loose node; an inserted one belongs to its parent and is left alone.
+void FreeLooseNode(EptNode* node);
+// False, changing nothing, for a node of another kind.
+bool SetKeyTime(EptNode* key, EptTime time);
+bool SetSequenceStart(EptNode* sequence, EptTime time);
+bool SetSequenceEnd(EptNode* sequence, EptTime time);
+
+// Nodes.
+const std::vector<EptNode*>& Tracks(EptObject* object);
+const std::vector<EptNode*>& Children(EptNode* node);  // sequences of a track, keys of a sequence
+void* ModuleObject(EptNode* node);
+EptTime KeyTime(EptNode* key);
+EptTime SequenceStart(EptNode* sequence);
+EptTime SequenceEnd(EptNode* sequence);
+std::string Parameter(EptNode* node, int32_t id);  // empty when absent or no container
+void SetParameter(EptNode* node, int32_t id, std::string text);
+std::size_t LooseNodeCount();  // allocated and neither inserted nor freed yet
+// Destroys every node, loose or inserted, in every document: their data objects belong to the
+// module, so they go before the module ends. Documents and objects stay.
+void FreeAllNodes();
+
+// Messages a host sends to keys and sequences, through operation 5 of their type; each answers the
+// node's reply, 0 for a node without a data object.
+int32_t SendNodeMessage(EptNode* node, int32_t code, void* data);
+// Message 18: the user pressed the button of parameter `parameterId` in the node's display.
+int32_t PressParameter(EptNode* node, int32_t parameterId);
+// Message 20: the node should check its values, as after the user edited them.
+int32_t CheckNode(EptNode* node);
+// The user typed text into parameter `id` in the node's display: the value is stored, then the node
+// is sent message 20. Answers the node's reply.
+int32_t EditParameter(EptNode* node, int32_t id, std::string text);
+// The parameter a message 18 being sent right now is about; 0 for data no such message carries.
+int32_t MessageParameterId(const void* messageData);
+
+// Frees every node and document: a fresh scene.
+void ResetScene();
+
+}  // namespace app::scene

@@ -1,0 +1,437 @@
+#include "app/services/binary_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "app/files/faults.h"
+#include "app/services/guarded.h"
+#include "app/services/table.h"
+#include "app/services/messages.h"
+#include "app/files/partial_files.h"
+#include "app/services/values.h"
+
+namespace {
+
+constexpr std::size_t BufferSize = 64 * 1024;
+// A cache line: how far into the buffer a block read's refill may start, to match its destination.
+constexpr std::size_t CopyAlignment = 64;
+
+}  // namespace
+
+// The cursors come first: the per-value paths touch nothing else. A file not open for reading has
+// equal read cursors, one not open for writing equal write cursors, so each fast path needs one test.
+struct EptBinaryFile_ {
+    unsigned char* readCursor = nullptr;
+    unsigned char* readLimit = nullptr;
+    unsigned char* writeCursor = nullptr;
+    unsigned char* writeLimit = nullptr;
+    unsigned char* buffer = nullptr;
+    int fd = -1;
+    int32_t mode = 0;             // 0 when closed, else EPT_FILE_READ or EPT_FILE_WRITE
+    bool failed = false;          // a read or write met an error; the values after it are lost
+    bool atEnd = false;           // a read met the end of the file: nothing more comes from the disk
+    std::uint64_t journalId = 0;  // the write journal's entry of a file open for writing
+    // A file open for writing is written under partialPath and renamed to targetPath at a successful
+    // close. Both are empty for a target written in place (a device or a pipe: nothing to replace).
+    std::string partialPath;
+    std::string targetPath;
+};
+
+namespace app {
+namespace {
+
+std::unordered_set<const void*>& LiveFiles() {
+    static std::unordered_set<const void*> live;
+    return live;
+}
+
+std::uint64_t& DiskReadCount() {
+    static std::uint64_t reads = 0;
+    return reads;
+}
+
+struct Journal {
+    std::vector<WrittenFile> entries;
+    std::vector<std::uint64_t> ids;  // beside entries, so a file finds its own after a clear
+    std::uint64_t nextId = 1;
+};
+
+Journal& WriteLog() {
+    static Journal journal;
+    return journal;
+}
+
+std::uint64_t StartJournalEntry(const std::string& path) {
+    Journal& journal = WriteLog();
+    journal.entries.push_back({path, false, false});
+    journal.ids.push_back(journal.nextId);
+    return journal.nextId++;
+}
+
+WrittenFile* JournalEntry(std::uint64_t id) {
+    Journal& journal = WriteLog();
+    for (std::size_t i = journal.ids.size(); i-- > 0;)
+        if (journal.ids[i] == id) return &journal.entries[i];
+    return nullptr;
+}
+
+// Byte order code 1 is little-endian on every platform.
+inline uint32_t FromLittle(uint32_t value) {
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(value);
+    return value;
+}
+
+EptBinaryFile* CreateBinaryFile() {
+    auto* file = new (std::nothrow) EptBinaryFile_;
+    if (!file) return nullptr;
+    file->buffer = new (std::nothrow) unsigned char[BufferSize];
+    if (!file->buffer) {
+        delete file;
+        return nullptr;
+    }
+    LiveFiles().insert(file);
+    return file;
+}
+
+// Writes size bytes from data where the file stands, as far as the disk takes them; answers how many
+// it wrote. Short of all, the file has failed: later values would land after a gap, so the write
+// cursors shut and every one is refused.
+std::size_t WriteOut(EptBinaryFile* file, const unsigned char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size && !file->failed) {
+        const std::size_t room = faults::TakeDiskSpace(size - done);
+        ssize_t written = -1;
+        if (room == 0)
+            errno = ENOSPC;
+        else
+            written = ::write(file->fd, data + done, room);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            file->failed = true;
+            file->writeCursor = file->writeLimit = file->buffer;
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return done;
+}
+
+bool Flush(EptBinaryFile* file) {
+    const std::size_t size = static_cast<std::size_t>(file->writeCursor - file->buffer);
+    if (WriteOut(file, file->buffer, size) != size || file->failed) return false;
+    file->writeCursor = file->buffer;
+    return true;
+}
+
+// Ends what the file object has open. A file written under a temporary name replaces its target
+// only when `keep` is asked for and every write, the close and the rename succeeded; otherwise the
+// temporary goes and the target stays as it was. Answers whether the file was written whole.
+bool EndFile(EptBinaryFile* file, bool keep) {
+    const bool writing = file->mode == EPT_FILE_WRITE;
+    const bool replacing = writing && !file->partialPath.empty();
+    if (writing && (keep || !replacing)) Flush(file);
+    if (::close(file->fd) != 0 && writing) file->failed = true;
+    if (replacing) {
+        if (!keep) file->failed = true;
+        if (!file->failed && ::rename(file->partialPath.c_str(), file->targetPath.c_str()) != 0)
+            file->failed = true;
+        if (file->failed) ::unlink(file->partialPath.c_str());
+    }
+    const bool written = !file->failed;
+    if (writing)
+        if (WrittenFile* entry = JournalEntry(file->journalId)) entry->complete = written;
+    file->readCursor = file->readLimit = file->writeCursor = file->writeLimit = nullptr;
+    file->fd = -1;
+    file->mode = 0;
+    file->failed = false;
+    file->atEnd = false;
+    file->partialPath.clear();
+    file->targetPath.clear();
+    return written;
+}
+
+int32_t CloseBinaryFile(EptBinaryFile* file) {
+    if (!file || file->mode == 0) return 0;
+    return EndFile(file, true) ? 1 : 0;
+}
+
+// A file the module never closed was not finished: what it wrote is discarded, and so is a file
+// still open when its object is opened again.
+void DiscardBinaryFile(EptBinaryFile* file) {
+    if (file && file->mode != 0) EndFile(file, false);
+}
+
+void FreeBinaryFile(EptBinaryFile* file) {
+    if (!file) return;
+    DiscardBinaryFile(file);
+    LiveFiles().erase(file);
+    delete[] file->buffer;
+    delete file;
+}
+
+// Error-report code 2 asks the host to tell of a failed open. The line goes to the host's own
+// diagnostics (and standard error), not to the module's message log: the user learns which file,
+// while the module's output stays as the module made it.
+void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mode, const char* reason,
+                       std::uint64_t journalId = 0) {
+    if (errorReport != EPT_FILE_REPORT_ERRORS) return;
+    messages::Diagnose((name.empty() ? std::string("a file without a name") : name) + ": cannot open for " +
+                       (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " + reason);
+    if (WrittenFile* entry = JournalEntry(journalId)) entry->failedOpenReported = true;
+}
+
+int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, int32_t errorReport,
+                       int32_t byteOrder, int32_t /*type*/, int32_t /*creator*/) {
+    // Type and creator codes describe the file to hosts that keep such codes; this one keeps none.
+    if (!file) return 0;
+    DiscardBinaryFile(file);
+    const std::string name = PathString(path);
+    if (mode != EPT_FILE_READ && mode != EPT_FILE_WRITE) {
+        ReportOpenFailure(errorReport, name, mode, "unknown mode");
+        return 0;
+    }
+    // Only one byte order exists here; a file written in any other could not be read back.
+    if (byteOrder != EPT_BYTE_ORDER_LITTLE) {
+        ReportOpenFailure(errorReport, name, mode, "unknown byte order");
+        return 0;
+    }
+    const std::uint64_t journalId = mode == EPT_FILE_WRITE ? StartJournalEntry(name) : 0;
+    if (const int refusal = mode == EPT_FILE_READ ? faults::ReadRefusal(name) : faults::WriteRefusal(name)) {
+        ReportOpenFailure(errorReport, name, mode, std::strerror(refusal), journalId);
+        return 0;
+    }
+    WriteTarget target;
+    if (mode == EPT_FILE_WRITE) {
+        if (const int refusal = PlanWrite(name, target)) {
+            ReportOpenFailure(errorReport, name, mode, std::strerror(refusal), journalId);
+            return 0;
+        }
+    }
+    int fd;
+    if (!target.partialPath.empty()) {
+        fd = CreatePartial(target);
+    } else {
+        do {
+            fd = mode == EPT_FILE_READ ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
+                                       : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0) {
+        ReportOpenFailure(errorReport, name, mode, std::strerror(errno), journalId);
+        return 0;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        ReportOpenFailure(errorReport, name, mode, std::strerror(EISDIR), journalId);
+        return 0;
+    }
+    file->partialPath = std::move(target.partialPath);
+    file->targetPath = std::move(target.path);
+    file->fd = fd;
+    file->mode = mode;
+    file->failed = false;
+    file->atEnd = false;
+    file->journalId = journalId;
+    if (WrittenFile* entry = JournalEntry(journalId)) entry->opened = true;
+    if (mode == EPT_FILE_READ) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        file->readCursor = file->readLimit = file->buffer;
+    } else {
+        file->writeCursor = file->buffer;
+        file->writeLimit = file->buffer + BufferSize;
+    }
+    return 1;
+}
+
+// Refills the buffer, keeping the bytes not yet read, until a whole value is there or the file ends.
+// Once the end or an error was met, every later read fails without asking the disk again: a short
+// file that announces many values costs its own length in reads, not one read per missing value.
+// The bytes kept go to buffer + start (below CopyAlignment), and the disk fills in after them.
+[[gnu::noinline]] bool Refill(EptBinaryFile* file, std::size_t start = 0) {
+    if (!file || file->mode != EPT_FILE_READ || file->failed || file->atEnd) return false;
+    const std::size_t kept = static_cast<std::size_t>(file->readLimit - file->readCursor);
+    std::memmove(file->buffer + start, file->readCursor, kept);
+    file->readCursor = file->buffer + start;
+    file->readLimit = file->readCursor + kept;
+    while (file->readLimit - file->readCursor < 4) {
+        ++DiskReadCount();
+        const ssize_t got = ::read(file->fd, file->readLimit,
+                                   BufferSize - static_cast<std::size_t>(file->readLimit - file->buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) file->failed = true;
+        if (got == 0) file->atEnd = true;
+        if (got <= 0) return false;
+        file->readLimit += got;
+    }
+    return true;
+}
+
+// A value the buffer cannot give at once: refill, then take it, or answer 0 leaving out as it was.
+template <class T>
+[[gnu::noinline]] int32_t ReadSlowly(EptBinaryFile* file, T* out) {
+    if (!file || !Refill(file)) return 0;
+    uint32_t bits;
+    std::memcpy(&bits, file->readCursor, 4);
+    file->readCursor += 4;
+    if (out) *out = std::bit_cast<T>(FromLittle(bits));
+    return 1;
+}
+
+template <class T>
+[[gnu::noinline]] int32_t WriteSlowly(EptBinaryFile* file, T value) {
+    if (!file || file->mode != EPT_FILE_WRITE || file->failed || !Flush(file)) return 0;
+    const uint32_t bits = FromLittle(std::bit_cast<uint32_t>(value));
+    std::memcpy(file->writeCursor, &bits, 4);
+    file->writeCursor += 4;
+    return 1;
+}
+
+// The per-value paths, called a million times a file: a copy to or from the buffer and nothing
+// else, so they compile to leaf code; anything unusual goes to the slow paths above.
+template <class T>
+inline int32_t ReadValue(EptBinaryFile* file, T* out) {
+    if (file && out) [[likely]] {
+        unsigned char* const cursor = file->readCursor;
+        if (file->readLimit - cursor >= 4) [[likely]] {
+            uint32_t bits;
+            std::memcpy(&bits, cursor, 4);
+            file->readCursor = cursor + 4;
+            *out = std::bit_cast<T>(FromLittle(bits));
+            return 1;
+        }
+    }
+    return ReadSlowly(file, out);
+}
+
+template <class T>
+inline int32_t WriteValue(EptBinaryFile* file, T value) {
+    if (file) [[likely]] {
+        unsigned char* const cursor = file->writeCursor;
+        if (file->writeLimit - cursor >= 4) [[likely]] {
+            const uint32_t bits = FromLittle(std::bit_cast<uint32_t>(value));
+            std::memcpy(cursor, &bits, 4);
+            file->writeCursor = cursor + 4;
+            return 1;
+        }
+    }
+    return WriteSlowly(file, value);
+}
+
+// Many values a call: whole values copied out of the buffer, refilled as often as it takes, through
+// the per-value paths' refill, so the sticky end and the disk-read count behave as value by value. A
+// value the file ends in the middle of is not read, and out past the last value read stays as it was.
+std::size_t ReadFloat32Array(EptBinaryFile* file, float* out, std::size_t count) {
+    if (!file || !out) return 0;
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t held = static_cast<std::size_t>(file->readLimit - file->readCursor) / 4;
+        if (held == 0) {
+            // The next byte lands where out + done does modulo CopyAlignment: the string copies of
+            // some processors run at a fraction of their speed between unlike alignments.
+            const std::uintptr_t landing = reinterpret_cast<std::uintptr_t>(out + done);
+            const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(file->buffer);
+            if (!Refill(file, (landing - base) % CopyAlignment)) break;
+            continue;
+        }
+        const std::size_t taken = std::min(held, count - done);
+        std::memcpy(out + done, file->readCursor, taken * 4);
+        if constexpr (std::endian::native == std::endian::big)
+            for (std::size_t i = done; i < done + taken; ++i)
+                out[i] = std::bit_cast<float>(FromLittle(std::bit_cast<uint32_t>(out[i])));
+        file->readCursor += taken * 4;
+        done += taken;
+    }
+    return done;
+}
+
+// The values go into the buffer, which the per-value paths' flush writes out whenever it is full, so
+// the disk-space fault, the sticky failure and the safe write's temporary all apply alike; a value
+// counts as written once it is in the buffer, as a single write's does. On a little-endian machine a
+// run of a buffer or more goes to the disk straight from values, after what the buffer held: the same
+// bytes in the same order, without the copy and in one write instead of one a buffer. Those values
+// count once the disk took them whole.
+std::size_t WriteFloat32Array(EptBinaryFile* file, const float* values, std::size_t count) {
+    if (!file || !values || file->mode != EPT_FILE_WRITE || file->failed) return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count >= BufferSize / 4) {
+            if (!Flush(file)) return 0;
+            return WriteOut(file, reinterpret_cast<const unsigned char*>(values), count * 4) / 4;
+        }
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t room = static_cast<std::size_t>(file->writeLimit - file->writeCursor) / 4;
+        if (room == 0) {
+            if (!Flush(file)) break;
+            continue;
+        }
+        const std::size_t taken = std::min(room, count - done);
+        if constexpr (std::endian::native == std::endian::big) {
+            for (std::size_t i = 0; i < taken; ++i) {
+                const uint32_t bits = FromLittle(std::bit_cast<uint32_t>(values[done + i]));
+                std::memcpy(file->writeCursor + 4 * i, &bits, 4);
+            }
+        } else {
+            std::memcpy(file->writeCursor, values + done, taken * 4);
+        }
+        file->writeCursor += taken * 4;
+        done += taken;
+    }
+    return done;
+}
+
+int32_t ReadInt32(EptBinaryFile* file, int32_t* out) { return ReadValue(file, out); }
+
+int32_t ReadFloat32(EptBinaryFile* file, float* out) { return ReadValue(file, out); }
+
+int32_t WriteInt32(EptBinaryFile* file, int32_t value) { return WriteValue(file, value); }
+
+int32_t WriteFloat32(EptBinaryFile* file, float value) { return WriteValue(file, value); }
+
+}  // namespace
+
+std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
+
+std::uint64_t DiskReads() { return DiskReadCount(); }
+
+const std::vector<WrittenFile>& WriteJournal() { return WriteLog().entries; }
+
+void ClearWriteJournal() {
+    WriteLog().entries.clear();
+    WriteLog().ids.clear();
+}
+
+void InstallBinaryFiles(EptHostInterface& table) {
+    table.CreateBinaryFile = GuardedEntry<CreateBinaryFile>;
+    table.OpenBinaryFile = GuardedEntry<OpenBinaryFile>;
+    table.ReadInt32 = ReadInt32;
+    table.ReadFloat32 = ReadFloat32;
+    table.WriteInt32 = WriteInt32;
+    table.WriteFloat32 = WriteFloat32;
+    table.ReadFloat32Array = ReadFloat32Array;
+    table.WriteFloat32Array = WriteFloat32Array;
+    table.CloseBinaryFile = GuardedEntry<CloseBinaryFile>;
+    table.FreeBinaryFile = GuardedEntry<FreeBinaryFile>;
+}
+
+void ResetBinaryFiles() {
+    LiveFiles().clear();
+    DiskReadCount() = 0;
+    ClearWriteJournal();
+    faults::Clear();
+}
+
+}  // namespace app

@@ -1,0 +1,34 @@
+// Binary files for the module: 32-bit values, little-endian on disk, through a buffer of the host's
+// own so that a value costs no system call, one at a time or many in one call. A file opened for writing
+// replaces the one at its name only at a successful close: a failed or unfinished write leaves the earlier
+// file as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+// File objects made and not yet freed since the last ResetBinaryFiles, for the leak report.
+std::size_t LiveBinaryFiles();
+
+// read() calls made on files open for reading since the last ResetBinaryFiles, so that tests can
+// bound what a file costs the disk.
+std::uint64_t DiskReads();
+
+// One file the module opened, or tried to open, for writing.
+struct WrittenFile {
+    std::string path;
+    bool opened;                      // the open succeeded
+    bool complete;                    // opened, and every write and the close succeeded
+    bool failedOpenReported = false;  // the host's diagnostics named it and why the open failed
+};
+// Every such file since the last reset or clear, in the order of the opens, so that the command
+// line can name each file that was not written whole: the module itself is never told.
+const std::vector<WrittenFile>& WriteJournal();
+void ClearWriteJournal();
+
+}  // namespace app

@@ -1,0 +1,50 @@
+// The host side of the module's dialogs: handles, windows built from layout resources, and the
+// scripting calls through which the command line and tests act as the user.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host_api.h"
+#include "app/services/resources.h"
+
+struct EptDialog_ {
+    struct Control {
+        app::resources::Control::Kind kind;
+        int32_t id;
+        std::string label;
+        std::string text;  // fields only
+    };
+
+    EptDialogRoutine routine = nullptr;
+    void* dialogObject = nullptr;
+    bool open = false;
+    int32_t pluginId = 0;
+    int32_t kind = 0;          // as given to OpenDialog; 0 for a restored window
+    void* hostData = nullptr;  // as given to RestoreDialog
+    int32_t layoutId = 0;      // of the last layout loaded; 0 for none
+    std::string title;
+    std::vector<Control> controls;
+};
+
+namespace app::dialogs {
+
+std::vector<EptDialog*> OpenDialogs();      // in the order they opened
+EptDialog* OpenDialogOf(int32_t pluginId);  // the open window of that plug-in; null when none
+bool IsOpen(EptDialog* dialog);
+std::size_t LiveHandles();  // made and not destroyed yet
+
+// As the user: typing sets a field's text and tells the dialog (a command with the field's id);
+// pressing a button sends its command. False or nullopt when the window is not open or has no such
+// control; otherwise Press answers the routine's answer.
+bool Type(EptDialog* dialog, int32_t fieldId, std::string text);
+std::optional<int32_t> Press(EptDialog* dialog, int32_t buttonId);
+// The user closes the window: the dialog hears EPT_DIALOG_CLOSED. False when it was not open.
+bool CloseWindow(EptDialog* dialog);
+
+std::string FieldText(EptDialog* dialog, int32_t fieldId);  // empty when no such field
+
+}  // namespace app::dialogs

@@ -1,0 +1,85 @@
+#include "app/services/file_search.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/services/guarded.h"
+#include "app/services/table.h"
+#include "app/services/values.h"
+
+namespace app {
+namespace {
+
+std::string Join(const std::string& folder, std::string_view component) {
+    if (folder.empty()) return std::string(component);
+    return folder.back() == '/' ? folder + std::string(component) : folder + "/" + std::string(component);
+}
+
+// A link to a regular file counts: the user sees a file there.
+bool IsRegularFile(const std::string& name) {
+    struct stat status;
+    return !name.empty() && ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The real sub-folders, sorted, so every search over the same tree takes the same road.
+std::vector<std::string> SubFolders(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
+    for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int32_t FileExists(const EptPath* file) { return IsRegularFile(PathString(file)) ? 1 : 0; }
+
+int32_t LocateFile(const EptPath* documentPath, const EptPath* fileName, EptPath* result) {
+    const std::string found = LocateBeside(PathString(documentPath), PathString(fileName));
+    if (found.empty()) return 0;
+    SetPath(result, found);
+    return 1;
+}
+
+}  // namespace
+
+std::string LocateBeside(std::string_view documentPath, std::string_view fileName) {
+    if (documentPath.empty()) return {};
+    const std::string_view name = fileName.substr(fileName.rfind('/') + 1);
+    if (name.empty() || name == "." || name == "..") return {};
+
+    // The document's folder as POSIX splits it; a bare document name lives in the current folder.
+    std::string start;
+    if (const std::size_t slash = documentPath.rfind('/'); slash != std::string_view::npos) {
+        start = std::string(documentPath.substr(0, slash + 1));
+        if (const std::size_t kept = start.find_last_not_of('/'); kept != std::string::npos)
+            start.erase(kept + 1);
+    }
+
+    std::deque<std::pair<std::string, int>> folders{{start, 0}};
+    while (!folders.empty()) {
+        auto [folder, depth] = std::move(folders.front());
+        folders.pop_front();
+        std::string candidate = Join(folder, name);
+        if (IsRegularFile(candidate)) return candidate;
+        if (depth == SearchDepth) continue;
+        for (const std::string& sub : SubFolders(folder)) folders.emplace_back(Join(folder, sub), depth + 1);
+    }
+    return {};
+}
+
+void InstallFileSearch(EptHostInterface& table) {
+    table.FileExists = GuardedEntry<FileExists>;
+    table.LocateFile = GuardedEntry<LocateFile>;
+}
+
+}  // namespace app

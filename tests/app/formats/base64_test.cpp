@@ -1,0 +1,28 @@
+// Base64 both ways: every length of tail, and the texts the strict decoder refuses.
+#include <gtest/gtest.h>
+
+#include "app/formats/base64.h"
+
+namespace {
+
+TEST(Base64Test, DecodesWhatItEncodes) {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    for (std::size_t length : {0, 1, 2, 3, 4, 5, 256}) {
+        std::string decoded;
+        ASSERT_TRUE(app::DecodeBase64(app::Base64(bytes.substr(0, length)), decoded)) << length;
+        EXPECT_EQ(decoded, bytes.substr(0, length));
+    }
+    std::string decoded;
+    ASSERT_TRUE(app::DecodeBase64("Zm9vYg==", decoded));
+    EXPECT_EQ(decoded, "foob");
+}
+
+TEST(Base64Test, RefusesAnythingButWholePaddedGroups) {
+    for (const char* text : {"Zg=", "Zg", "Z===", "====", "Zg==Zg==", "Zm9*", "Zm9v\n", "Zm-v"}) {
+        std::string decoded;
+        EXPECT_FALSE(app::DecodeBase64(text, decoded)) << text;
+    }
+}
+
+}  // namespace

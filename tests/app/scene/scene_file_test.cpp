@@ -1,0 +1,419 @@
+// Saved scenes: what is saved comes back whole (every point bit for bit, the nodes through their
+// registered types), and a bad file or a failed save leaves nothing half done behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "app/scene/animation.h"
+#include "app/files/faults.h"
+#include "app/services/table.h"
+#include "app/services/memory.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_file.h"
+#include "tests/support/fake_plugins.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/module_fixture.h"
+#include "tests/support/point_bits.h"
+
+namespace {
+
+using namespace ept_test;
+namespace scene = app::scene;
+
+constexpr int32_t CacheId = 1002489;
+
+class SceneFileTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ResetFakes();
+        for (int32_t kind : {EPT_KIND_KEY, EPT_KIND_SEQUENCE, EPT_KIND_TRACK}) {
+            EptNodeTypeRecord record = FakeNodeRecord(kind);
+            ASSERT_EQ(Register(kind, CacheId, "Cache", &record, sizeof record), 1);
+        }
+    }
+    void TearDown() override {
+        app::scene::ResetScene();
+        EXPECT_EQ(Fakes().liveNodeObjects, 0) << "every data object destroyed";
+        HostTest::TearDown();
+    }
+
+    EptNode* Node(int32_t kind) {
+        const EptHostInterface& table = *app::HostInterface();
+        return kind == EPT_KIND_TRACK      ? table.AllocateTrack(CacheId)
+               : kind == EPT_KIND_SEQUENCE ? table.AllocateSequence(CacheId)
+                                           : table.AllocateKey(CacheId);
+    }
+
+    // A track of one sequence over `frames` keys at 25 frames a second, as the track filler makes.
+    void AddTrack(EptObject* object, int frames, float keyTime = 0) {
+        const EptHostInterface& table = *app::HostInterface();
+        EptNode* track = Node(EPT_KIND_TRACK);
+        EptNode* sequence = Node(EPT_KIND_SEQUENCE);
+        scene::SetParameter(sequence, 1000, "/caches/walk");
+        table.SetSequenceStart(sequence, {0, 25});
+        table.SetSequenceEnd(sequence, {static_cast<float>(frames - 1), 25});
+        for (int frame = 0; frame < frames; ++frame) {
+            EptNode* key = Node(EPT_KIND_KEY);
+            scene::SetParameter(key, 1000, "walk_000" + std::to_string(frame) + ".ept");
+            scene::SetParameter(key, 1005, "ünïcode ✓");
+            scene::SetParameter(key, 1006, "/caches/f\xf6lder\xed\xa0\x80");  // no UTF-8: kept byte for byte
+            table.SetKeyTime(key, {frame == 0 ? keyTime : static_cast<float>(frame), 25});
+            table.InsertKey(sequence, key);
+        }
+        table.InsertSequence(track, sequence, EPT_INSERT_SEQUENCE);
+        table.InsertTrack(object, track);
+    }
+
+    // Every kind of float a point can hold, faces of both kinds, nesting, and a track.
+    EptDocument* RichDocument() {
+        EptDocument* document = scene::CreateDocument();
+        scene::SetFrameRate(document, 25);
+        const float inf = std::numeric_limits<float>::infinity();
+        std::vector<EptPoint> points = {
+            {0.1f, -0.0f, 1e-45f},
+            {std::bit_cast<float>(0x7fc00001u), std::bit_cast<float>(0xffa00005u), inf},
+            {-inf, std::numeric_limits<float>::max(), std::numeric_limits<float>::min()},
+            {3.0f, 1.0f / 3.0f, -123456.789f},
+        };
+        EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", points);
+        scene::Faces(mesh) = {{{0, 1, 2}, true}, {{3, 2, 1, 0}, true}};
+        AddTrack(mesh, 3);
+        EptObject* group = scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Gr\xfcppe");
+        EptObject* child = scene::AddObject(document, group, EPT_OBJECT_MESH, "Würfel/Seite:1", {{1, 2, 3}});
+        scene::Faces(child) = {{{4, 0, 1}, false}};
+        scene::AddObject(document, group, EPT_OBJECT_MESH, "");
+        scene::SetActiveObject(document, child);
+        return document;
+    }
+
+    std::string Save(EptDocument* document, const std::string& name) {
+        std::string error;
+        EXPECT_TRUE(app::SaveScene(document, temp.File(name).string(), error)) << error;
+        return temp.ReadBytes(name);
+    }
+};
+
+TEST_F(SceneFileTest, ASavedSceneLoadsBackWholeAndSavesToTheSameBytes) {
+    EptDocument* original = RichDocument();
+    std::string saved = Save(original, "walk.eptscene");
+    std::vector<EptObject*> originalObjects = scene::Objects(original);
+
+    Fakes().initializeSetsPath = true;  // as the module's nodes empty parameter 1000 when made
+    int nodesBefore = Fakes().liveNodeObjects;
+    std::string error;
+    std::string file = temp.File("walk.eptscene").string();
+    EptDocument* loaded = app::LoadScene(file, error);
+    ASSERT_NE(loaded, nullptr) << error;
+    EXPECT_EQ(scene::DocumentPath(loaded), file) << "the file search starts beside the scene";
+    EXPECT_EQ(scene::FrameRate(loaded), 25);
+    EXPECT_EQ(Fakes().liveNodeObjects, 2 * nodesBefore) << "every node made by its type's allocator";
+
+    std::vector<EptObject*> objects = scene::Objects(loaded);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->name, "Walker");
+    EXPECT_EQ(objects[0]->type, EPT_OBJECT_MESH);
+    EXPECT_EQ(Bits(scene::Points(objects[0])), Bits(scene::Points(originalObjects[0])))
+        << "NaN payloads, -0, infinities, subnormals bit for bit";
+    ASSERT_EQ(scene::Faces(objects[0]).size(), 2u);
+    EXPECT_EQ(scene::Faces(objects[0])[1].corners, (std::vector<int32_t>{3, 2, 1, 0}));
+    std::vector<EptObject*> children = scene::Children(objects[1]);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->name, "Würfel/Seite:1");
+    EXPECT_FALSE(scene::Faces(children[0])[0].local);
+    EXPECT_EQ(scene::ActiveObject(loaded), children[0]);
+
+    ASSERT_EQ(scene::Tracks(objects[0]).size(), 1u);
+    EptNode* track = scene::Tracks(objects[0])[0];
+    EXPECT_EQ(track->pluginId, CacheId);
+    ASSERT_EQ(scene::Children(track).size(), 1u);
+    EptNode* sequence = scene::Children(track)[0];
+    EXPECT_EQ(scene::Parameter(sequence, 1000), "/caches/walk")
+        << "saved parameters replace the initial ones";
+    EXPECT_EQ(scene::SequenceEnd(sequence).numerator, 2.0f);
+    EXPECT_EQ(sequence->insertFlags, EPT_INSERT_SEQUENCE);
+    ASSERT_EQ(scene::Children(sequence).size(), 3u);
+    EptNode* key = scene::Children(sequence)[2];
+    EXPECT_EQ(scene::Parameter(key, 1000), "walk_0002.ept");
+    EXPECT_EQ(scene::Parameter(key, 1005), "ünïcode ✓");
+    EXPECT_EQ(scene::Parameter(key, 1006), "/caches/f\xf6lder\xed\xa0\x80");
+    EXPECT_EQ(objects[1]->name, "Gr\xfcppe");
+    EXPECT_EQ(scene::KeyTime(key).numerator, 2.0f);
+    EXPECT_EQ(scene::KeyTime(key).denominator, 25.0f);
+    EXPECT_EQ(app::HostInterface()->GetKeySequence(key), sequence);
+    EXPECT_EQ(scene::LooseNodeCount(), 0u);
+
+    EXPECT_EQ(Save(loaded, "again.eptscene"), saved);
+}
+
+TEST_F(SceneFileTest, ADocumentWithoutObjectsRoundTrips) {
+    EptDocument* document = scene::CreateDocument();
+    std::string saved = Save(document, "empty.eptscene");
+    std::string error;
+    EptDocument* loaded = app::LoadScene(temp.File("empty.eptscene").string(), error);
+    ASSERT_NE(loaded, nullptr) << error;
+    EXPECT_EQ(scene::FrameRate(loaded), 30);
+    EXPECT_EQ(scene::ActiveObject(loaded), nullptr);
+    EXPECT_EQ(Save(loaded, "again.eptscene"), saved);
+}
+
+TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
+    std::string good = Save(RichDocument(), "good.eptscene");
+    app::scene::ResetScene();
+    ASSERT_EQ(Fakes().liveNodeObjects, 0);
+    // The saved file with one thing changed.
+    auto edited = [&](const std::function<void(nlohmann::json&)>& change) {
+        nlohmann::json json = nlohmann::json::parse(good);
+        change(json);
+        return json.dump(2);
+    };
+    auto firstKeys = [](nlohmann::json& json) -> nlohmann::json& {
+        return json["objects"][0]["tracks"][0]["sequences"][0]["keys"];
+    };
+
+    struct Case {
+        const char* what;
+        std::string bytes;  // written as the file; empty: not written
+        const char* reason;
+        bool refuseAllocation = false;
+    };
+    const Case cases[] = {
+        {"missing", "", "no such file"},
+        {"an OBJ file", "v 0 0 0\nv 1 0 0\nf 1 2\n", "not a saved scene"},
+        {"JSON of something else", "{\"objects\": []}", "not a saved scene"},
+        {"broken JSON", "{\"format\": \"ept scene\", [}", "not a saved scene: no valid JSON at byte"},
+        {"cut short", good.substr(0, good.size() / 2), "cut short"},
+        {"a newer version", edited([](auto& json) { json["version"] = 2; }), "version 2 is newer"},
+        {"a key type no plug-in registered, after nodes were made",
+         edited([&](auto& json) { firstKeys(json)[1]["plugin"] = 7; }),
+         "keys[1]: no plug-in registered a key type with id 7"},
+        {"a track type no plug-in registered",
+         edited([](auto& json) { json["objects"][0]["tracks"][0]["plugin"] = 8; }),
+         "tracks[0]: no plug-in registered a track type with id 8"},
+        {"a type whose allocator refuses", good, "made no node", true},
+        {"points that are no base64", edited([](auto& json) { json["objects"][0]["points"] = "*AAA"; }),
+         "points: not the base64"},
+        {"fewer points than announced", edited([](auto& json) { json["objects"][0]["pointCount"] = 5; }),
+         "of 5 points"},
+        {"a face beyond the points", edited([](auto& json) { json["objects"][0]["faces"][1][3] = 4; }),
+         "faces[1]: no point 4"},
+        {"a document face beyond the scene",
+         edited([](auto& json) { json["objects"][1]["children"][0]["faces"][0]["documentCorners"][0] = 6; }),
+         "no point 6 in the scene"},
+        {"a member of the wrong type", edited([](auto& json) { json["objects"][0]["name"] = 12; }),
+         "name: not a text"},
+        {"a missing member", edited([](auto& json) { json.erase("frameRate"); }), "\"frameRate\" is missing"},
+        {"a frame rate of 0", edited([](auto& json) { json["frameRate"] = 0; }), "frameRate: not above 0"},
+        {"parameters under no id",
+         edited([&](auto& json) { firstKeys(json)[2]["parameters"]["x"] = "walk.ept"; }), "no parameter id"},
+        {"a text that is no text", edited([](auto& json) {
+             json["objects"][0]["name"] = {{"bytes", "*"}};
+         }),
+         "name: not a text"},
+        {"a key time that is no time", edited([&](auto& json) { firstKeys(json)[2]["time"] = {1}; }),
+         "keys[2].time: not a time"},
+        {"objects nested without end",
+         [] {
+             std::string nested;
+             for (int i = 0; i < 20000; ++i) nested += R"({"name": "", "type": 5140, "children": [)";
+             return R"({"format": "ept scene", "version": 1, "frameRate": 30, "objects": [)" + nested;
+         }(),
+         "cut short"},
+        {"objects nested too deep",
+         [] {
+             std::string open, close;
+             for (int i = 0; i < 1001; ++i) {
+                 open +=
+                     R"({"name": "", "type": 5140, "pointCount": 0, "points": "", "faces": [], "tracks": [],)"
+                     R"( "children": [)";
+                 close += "]}";
+             }
+             return R"({"format": "ept scene", "version": 1, "frameRate": 30, "activeObject": null, "objects": [)" +
+                    open + close + "]}";
+         }(),
+         "nested deeper than 1000 levels"},
+        {"an active object that is not there", edited([](auto& json) { json["activeObject"] = 9; }),
+         "no object 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::path file = temp.File("bad.eptscene");
+        std::filesystem::remove(file);
+        if (!c.bytes.empty()) temp.WriteBytes("bad.eptscene", c.bytes);
+        Fakes().refuseAllocation = c.refuseAllocation;
+        std::string error;
+        EXPECT_EQ(app::LoadScene(file.string(), error), nullptr);
+        Fakes().refuseAllocation = false;
+        EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_TRUE(scene::Documents().empty()) << "no document left";
+        EXPECT_EQ(scene::LooseNodeCount(), 0u);
+        EXPECT_EQ(Fakes().liveNodeObjects, 0) << "no data object left";
+    }
+
+    std::string error;
+    EXPECT_EQ(app::LoadScene(temp.MakeFolder("folder.eptscene").string(), error), nullptr);
+    EXPECT_NE(error.find("a folder"), std::string::npos) << error;
+    app::faults::MakeUnreadable(temp.File("good.eptscene"));
+    EXPECT_EQ(app::LoadScene(temp.File("good.eptscene").string(), error), nullptr);
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+}
+
+TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousSceneAndLeavesNoTemporaryFile) {
+    EptDocument* document = RichDocument();
+    std::string previous = Save(document, "walk.eptscene");
+    // A time that JSON cannot hold: the save stops before anything is written.
+    EptObject* mesh = scene::Objects(document)[0];
+    AddTrack(mesh, 2, std::numeric_limits<float>::quiet_NaN());
+    std::string error;
+    std::string file = temp.File("walk.eptscene").string();
+    EXPECT_FALSE(app::SaveScene(document, file, error));
+    EXPECT_EQ(error, file + ": a node's time is not a finite number");
+    EXPECT_EQ(temp.ReadBytes("walk.eptscene"), previous);
+
+    // Failures of the file system itself, each met with the previous scene in place where there can
+    // be one: a folder taking no new files, a disk that fills up, a target that is a folder, a
+    // target in no folder.
+    scene::FreeDocument(document);
+    document = RichDocument();
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* reason;
+        std::function<void()> fault;
+    };
+    const Case cases[] = {
+        {"unwritable folder", file, "Permission denied",
+         [&] { app::faults::MakeUnwritable(temp.path()); }},
+        {"full disk", file, "No space left", [&] { app::faults::FillDiskAfter(previous.size() / 2); }},
+        {"a folder", temp.MakeFolder("folder.eptscene").string(), "directory", [] {}},
+        {"no folder", temp.File("nowhere/walk.eptscene").string(), "No such file", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fault();
+        EXPECT_FALSE(app::SaveScene(document, c.file, error));
+        app::faults::Clear();
+        EXPECT_EQ(error.rfind(c.file + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(temp.ReadBytes("walk.eptscene"), previous);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp.File("folder.eptscene")));
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"folder.eptscene", "walk.eptscene"}))
+        << "no temporary file left";
+    app::faults::Clear();
+    ::chmod(file.c_str(), 0640);
+    EXPECT_TRUE(app::SaveScene(document, file, error)) << error;
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read)
+        << "a replaced scene keeps its mode";
+}
+
+}  // namespace
+
+namespace {
+
+// With the built module: its node types remake the saved tracks, its `Initialize` (which empties
+// parameter 1000) runs before the saved parameters come back, and a scene moved with its cache still
+// plays, as the module's file search starts at the document's path, the scene file's.
+class SceneFileModuleTest : public ModuleTest {
+protected:
+    static constexpr int32_t PointCacheId = 1002489;
+
+    // One point file per frame, every point at (frame, frame, frame).
+    void WriteCache(const std::string& folder, int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            float value = static_cast<float>(frame);
+            temp.WriteBytes(folder + "/walk_000" + std::to_string(frame) + ".ept",
+                            ept_test::PointFileBytes({{value, value, value}, {value, -value, 0}}));
+        }
+    }
+
+    EptDocument* CachedScene(const std::string& folder, int frames) {
+        const EptHostInterface& table = *app::HostInterface();
+        EptDocument* document = scene::CreateDocument();
+        EptObject* mesh =
+            scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", {{9, 9, 9}, {9, 9, 9}});
+        EptNode* track = table.AllocateTrack(PointCacheId);
+        EptNode* sequence = table.AllocateSequence(PointCacheId);
+        scene::SetParameter(sequence, 1000, folder);
+        table.SetSequenceEnd(sequence, {static_cast<float>(frames - 1), 30});
+        for (int frame = 0; frame < frames; ++frame) {
+            EptNode* key = table.AllocateKey(PointCacheId);
+            scene::SetParameter(key, 1000, "walk_000" + std::to_string(frame) + ".ept");
+            table.SetKeyTime(key, {static_cast<float>(frame), 30});
+            table.InsertKey(sequence, key);
+        }
+        table.InsertSequence(track, sequence, EPT_INSERT_SEQUENCE);
+        table.InsertTrack(mesh, track);
+        return document;
+    }
+
+    std::vector<EptPoint> PlayedAt(EptDocument* document, double frame) {
+        app::animation::EvaluateDocument(document, frame);
+        return scene::Points(scene::Objects(document)[0]);
+    }
+};
+
+TEST_F(SceneFileModuleTest, ASceneMovedWithItsCachePlaysTheSameFrames) {
+    WriteCache("shot/cache", 3);
+    EptDocument* original = CachedScene(temp.File("shot/cache").string(), 3);
+    std::string error;
+    ASSERT_TRUE(app::SaveScene(original, temp.File("shot/walk.eptscene").string(), error)) << error;
+    std::vector<std::vector<EptPoint>> frames;
+    for (double frame : {0.0, 1.5, 2.0}) frames.push_back(PlayedAt(original, frame));
+    EXPECT_EQ(Bits(frames[1]), Bits({{1.5f, 1.5f, 1.5f}, {1.5f, -1.5f, 0}}));
+    scene::FreeDocument(original);
+
+    std::filesystem::rename(temp.File("shot"), temp.File("moved"));
+    EptDocument* loaded = app::LoadScene(temp.File("moved/walk.eptscene").string(), error);
+    ASSERT_NE(loaded, nullptr) << error;
+    EptNode* sequence = scene::Children(scene::Tracks(scene::Objects(loaded)[0])[0])[0];
+    EXPECT_EQ(scene::Parameter(sequence, 1000), temp.File("shot/cache").string())
+        << "the module's Initialize emptied it; the saved folder came back";
+    EXPECT_EQ(scene::Parameter(scene::Children(sequence)[2], 1000), "walk_0002.ept");
+    std::size_t i = 0;
+    for (double frame : {0.0, 1.5, 2.0}) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(Bits(PlayedAt(loaded, frame)), Bits(frames[i++]));
+    }
+}
+
+TEST_F(SceneFileModuleTest, ABadSceneLeavesNoModuleObjectBehind) {
+    WriteCache("cache", 2);
+    std::string good;
+    {
+        EptDocument* document = CachedScene(temp.File("cache").string(), 2);
+        std::string error;
+        ASSERT_TRUE(app::SaveScene(document, temp.File("good.eptscene").string(), error)) << error;
+        good = temp.ReadBytes("good.eptscene");
+        scene::FreeDocument(document);
+    }
+    // The last key names a type the module does not register: the track, the sequence and the first
+    // key are made by then, and must all go back to the module.
+    nlohmann::json json = nlohmann::json::parse(good);
+    json["objects"][0]["tracks"][0]["sequences"][0]["keys"][1]["plugin"] = 1002494;
+    temp.WriteBytes("bad.eptscene", json.dump());
+    std::size_t modulesOwn = app::memory::OutstandingBlocks();  // its registrations
+    std::string error;
+    EXPECT_EQ(app::LoadScene(temp.File("bad.eptscene").string(), error), nullptr);
+    EXPECT_NE(error.find("no plug-in registered a key type with id 1002494"), std::string::npos) << error;
+    EXPECT_TRUE(scene::Documents().empty());
+    EXPECT_EQ(scene::LooseNodeCount(), 0u);
+    EXPECT_EQ(app::memory::OutstandingBlocks(), modulesOwn) << app::memory::LeakReport();
+}
+
+}  // namespace
