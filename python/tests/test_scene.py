@@ -47,8 +47,8 @@ def test_evaluate_equals_ept_play_at_whole_half_and_quarter_frames(host, demo, t
     # Out of order, as a person scrubs: each frame stands on its own.
     for index in (188, 3, 101, 0, 2):
         assert scene.evaluate(frames[index])["flag"].tobytes() == expected.samples[index].tobytes()
-    # The whole frames are the point files themselves.
-    assert scene.evaluate(31)["flag"].tobytes() == ept.read_points(demo / "cache" / "flag_0031.ept").tobytes()
+    # Whole frames are the point files' values (the track's p + 0 * (q - p) turns a -0.0 into 0.0).
+    assert np.array_equal(scene.evaluate(31)["flag"], ept.read_points(demo / "cache" / "flag_0031.ept"))
 
 
 def test_play_iterates_the_frames_ept_play_plays(host, demo, tmp_path):
