@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "app/formats/cache_io.h"
 #include "app/files/replacing_writer.h"
+#include "app/formats/cache_io.h"
 
 namespace app::point_file {
 namespace {

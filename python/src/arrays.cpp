@@ -9,7 +9,7 @@ namespace {
 
 // numpy's own conversion, so lists, tuples and arrays of any numeric type are taken alike.
 py::array_t<float, py::array::c_style | py::array::forcecast> Float32(const py::handle& value,
-                                                                       const std::string& what) {
+                                                                      const std::string& what) {
     py::module_ numpy = py::module_::import("numpy");
     py::object converted;
     try {

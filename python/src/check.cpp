@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/scene/animation.h"
 #include "app/jobs/check_job.h"
 #include "app/jobs/check_report.h"
-#include "app/services/choosers.h"
 #include "app/jobs/fill_job.h"
-#include "app/services/folders.h"
-#include "app/services/registry.h"
+#include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
+#include "app/services/choosers.h"
+#include "app/services/folders.h"
+#include "app/services/registry.h"
 #include "session.h"
 
 namespace scene = app::scene;

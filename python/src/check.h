@@ -12,7 +12,7 @@ namespace ept_python {
 
 struct CheckRequest {
     std::string folder;
-    std::string meshFile;                           // a scene whose first mesh the files are for
+    std::string meshFile;                             // a scene whose first mesh the files are for
     std::optional<std::vector<EptPoint>> meshPoints;  // or that mesh's points
 };
 

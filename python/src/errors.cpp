@@ -44,9 +44,8 @@ void RegisterErrors(py::module_& module) {
             PyErr_SetString(error.ptr(), failure.what());
         }
     });
-    WarningType = PyErr_NewExceptionWithDoc("ept.Warning",
-                                            "Something the command line warns of: the job went on.",
-                                            PyExc_UserWarning, nullptr);
+    WarningType = PyErr_NewExceptionWithDoc(
+        "ept.Warning", "Something the command line warns of: the job went on.", PyExc_UserWarning, nullptr);
     if (!WarningType) throw py::error_already_set();
     module.add_object("Warning", py::handle(WarningType));
 }

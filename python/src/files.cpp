@@ -2,10 +2,10 @@
 // the host and the module write and read them.
 #include <pybind11/stl.h>
 
-#include "app/jobs/import_job.h"
 #include "app/formats/mdd.h"
 #include "app/formats/pc2.h"
 #include "app/formats/point_file.h"
+#include "app/jobs/import_job.h"
 #include "arrays.h"
 #include "errors.h"
 #include "scene_binding.h"
@@ -26,7 +26,9 @@ void FileJob(const std::string& file, Work&& work) {
     if (!warning.empty()) Warn(file + ": " + warning);
 }
 
-py::object Namespace(py::kwargs values) { return py::module_::import("types").attr("SimpleNamespace")(**values); }
+py::object Namespace(py::kwargs values) {
+    return py::module_::import("types").attr("SimpleNamespace")(**values);
+}
 
 }  // namespace
 
@@ -57,9 +59,8 @@ void BindFiles(py::module_& module) {
         "Writes (N, 3) points (cast to float32) as a point file, whole or not at all: a failed write "
         "leaves an earlier file of that name as it was.");
     module.def(
-        "point_file_name", [](const std::string& name, std::size_t index) {
-            return app::jobs::ImportedFileName(name, index);
-        },
+        "point_file_name",
+        [](const std::string& name, std::size_t index) { return app::jobs::ImportedFileName(name, index); },
         py::arg("name"), py::arg("index"),
         "The name of frame index's point file for an object name, as `ept import` numbers them and the "
         "track filler plays them: 'Flag_0000.ept'.");
@@ -84,7 +85,8 @@ void BindFiles(py::module_& module) {
         [](const py::object& file, const py::object& samples, float startFrame, float sampleRate) {
             const std::string path = PathOf(file, "file");
             app::pc2::Cache cache{startFrame, sampleRate, FramesOf(samples, "samples")};
-            FileJob(path, [&](std::string& error, std::string&) { return app::pc2::Write(path, cache, error); });
+            FileJob(path,
+                    [&](std::string& error, std::string&) { return app::pc2::Write(path, cache, error); });
         },
         py::arg("file"), py::arg("samples"), py::arg("start_frame") = 0.0f, py::arg("sample_rate") = 1.0f,
         "Writes (S, N, 3) samples as a PC2 cache, whole or not at all.");
@@ -117,7 +119,8 @@ void BindFiles(py::module_& module) {
             if (cache.times.size() != cache.frames.size())
                 throw py::value_error("times: " + std::to_string(cache.times.size()) + " times for " +
                                       std::to_string(cache.frames.size()) + " frames");
-            FileJob(path, [&](std::string& error, std::string&) { return app::mdd::Write(path, cache, error); });
+            FileJob(path,
+                    [&](std::string& error, std::string&) { return app::mdd::Write(path, cache, error); });
         },
         py::arg("file"), py::arg("frames"), py::arg("times"),
         "Writes (F, N, 3) frames and one time in seconds per frame as an MDD cache, whole or not at all.");

@@ -1,17 +1,17 @@
 // ept.Host: the module loaded into this process, and the jobs of `ept` run through it.
 #include <pybind11/stl.h>
 
-#include <sstream>
 #include <set>
+#include <sstream>
 
-#include "app/services/binary_files.h"
 #include "app/jobs/convert_job.h"
 #include "app/jobs/export_job.h"
 #include "app/jobs/import_job.h"
-#include "app/services/messages.h"
-#include "app/services/registry.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
+#include "app/services/binary_files.h"
+#include "app/services/messages.h"
+#include "app/services/registry.h"
 #include "check.h"
 #include "errors.h"
 #include "scene_binding.h"
@@ -75,16 +75,19 @@ public:
         if (!leftovers.empty()) Raise(leftovers, "");
     }
 
-    bool Live() const { return Locked([] { return Session::Live(); }); }
+    bool Live() const {
+        return Locked([] { return Session::Live(); });
+    }
 };
 
 }  // namespace
 
 void BindHost(py::module_& module) {
-    py::class_<Host>(module, "Host",
-                     "The module loaded into this process, started and registered as `ept` does it; one at a "
-                     "time. Leaving its with block (or close()) ends the module and raises ept.Error when the "
-                     "module left anything of the host's behind.")
+    py::class_<Host>(
+        module, "Host",
+        "The module loaded into this process, started and registered as `ept` does it; one at a "
+        "time. Leaving its with block (or close()) ends the module and raises ept.Error when the "
+        "module left anything of the host's behind.")
         .def(py::init([](const py::object& modulePath) {
                  std::optional<std::string> path;
                  if (!modulePath.is_none()) path = PathOf(modulePath, "module");
@@ -92,16 +95,21 @@ void BindHost(py::module_& module) {
              }),
              py::arg("module") = py::none(),
              "module: the module file (default: ept_module.so beside this Python module).")
-        .def("__enter__", [](Host& self) -> Host& { return self; }, py::return_value_policy::reference)
+        .def(
+            "__enter__", [](Host& self) -> Host& { return self; }, py::return_value_policy::reference)
         .def("__exit__", [](Host& self, const py::args&) { self.Close(); })
-        .def("close", &Host::Close, "Ends the module; ept.Error when it left something behind. Again: nothing.")
+        .def("close", &Host::Close,
+             "Ends the module; ept.Error when it left something behind. Again: nothing.")
         .def_property_readonly("live", &Host::Live)
-        .def_property_readonly("module", [](const Host&) {
-            return Locked([] {
-                Session::RequireLive("Host.module");
-                return Session::ModulePath();
-            });
-        }, "the module file, its full path")
+        .def_property_readonly(
+            "module",
+            [](const Host&) {
+                return Locked([] {
+                    Session::RequireLive("Host.module");
+                    return Session::ModulePath();
+                });
+            },
+            "the module file, its full path")
         .def_property_readonly(
             "plugins",
             [](const Host&) {
@@ -150,9 +158,10 @@ void BindHost(py::module_& module) {
             "convert",
             [](const Host&, const py::object& source, const py::object& target, const py::object& progress) {
                 const std::string from = PathOf(source, "source"), to = PathOf(target, "target");
-                return RunJob(progress, [&](std::ostream& out, std::ostream& err) {
-                           return app::jobs::Convert(from, to, out, err);
-                       })
+                return RunJob(progress,
+                              [&](std::ostream& out, std::ostream& err) {
+                                  return app::jobs::Convert(from, to, out, err);
+                              })
                     .written;
             },
             py::arg("source"), py::arg("target"), py::arg("progress") = py::none(),
@@ -174,18 +183,19 @@ void BindHost(py::module_& module) {
                 else
                     file = PathOf(sceneOrFile, "scene");
                 request.scene = scene ? scene->Name() : file;
-                return RunJob(py::none(), [&](std::ostream& out, std::ostream& err) {
-                           if (scene) return app::jobs::Export(scene->Document(), request, out, err);
-                           std::string error;
-                           EptDocument* document = app::LoadSceneInput(file, error);
-                           if (!document) {
-                               err << "ept: " << error << "\n";
-                               return 1;
-                           }
-                           const int code = app::jobs::Export(document, request, out, err);
-                           app::scene::FreeDocument(document);
-                           return code;
-                       })
+                return RunJob(py::none(),
+                              [&](std::ostream& out, std::ostream& err) {
+                                  if (scene) return app::jobs::Export(scene->Document(), request, out, err);
+                                  std::string error;
+                                  EptDocument* document = app::LoadSceneInput(file, error);
+                                  if (!document) {
+                                      err << "ept: " << error << "\n";
+                                      return 1;
+                                  }
+                                  const int code = app::jobs::Export(document, request, out, err);
+                                  app::scene::FreeDocument(document);
+                                  return code;
+                              })
                     .written;
             },
             py::arg("scene"), py::arg("output"), py::arg("object") = py::none(), py::arg("all") = false,
@@ -200,12 +210,14 @@ void BindHost(py::module_& module) {
                 request.cache = PathOf(cache, "cache");
                 request.folder = PathOf(folder, "folder");
                 if (!name.is_none()) request.name = py::cast<std::string>(name);
-                return RunJob(progress, [&](std::ostream& out, std::ostream& err) {
-                           return app::jobs::Import(request, out, err);
-                       })
+                return RunJob(progress,
+                              [&](std::ostream& out, std::ostream& err) {
+                                  return app::jobs::Import(request, out, err);
+                              })
                     .written;
             },
-            py::arg("cache"), py::arg("folder"), py::arg("name") = py::none(), py::arg("progress") = py::none(),
+            py::arg("cache"), py::arg("folder"), py::arg("name") = py::none(),
+            py::arg("progress") = py::none(),
             "Every sample of a PC2 or MDD cache to a point file of folder, NAME_0000.ept, ..., as `ept "
             "import`. Answers the point files written.")
         .def(
@@ -231,8 +243,10 @@ void BindHost(py::module_& module) {
                 return py::module_::import("json").attr("loads")(outcome.json);
             },
             py::arg("folder"), py::arg("mesh") = py::none(),
-            "What folder will play like, as `ept check --json` reports it: the same dictionary. mesh: a scene "
-            "file whose first mesh, or a SceneObject, the files are for. ept.Error when no report can be made.");
+            "What folder will play like, as `ept check --json` reports it: the same dictionary. mesh: a "
+            "scene "
+            "file whose first mesh, or a SceneObject, the files are for. ept.Error when no report can be "
+            "made.");
 }
 
 }  // namespace ept_python

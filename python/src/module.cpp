@@ -20,8 +20,13 @@ PYBIND11_MODULE(_ept, module) {
     module.doc() = "ept from Python: point files, PC2 and MDD, and the module run by the host.";
     module.attr("__version__") = EPT_VERSION;
     // pybind11 looks numpy's API up once, in a static that a second thread would wait for with the
-    // GIL held while the first imports numpy: looked up here, at import, it never races.
-    py::array_t<float> warmUp(0);
+    // GIL held while the first imports numpy: looked up here, at import, it never races. Without
+    // numpy the module still imports; what takes or gives arrays then raises ImportError.
+    try {
+        py::array_t<float> warmUp(0);
+    } catch (py::error_already_set& failure) {
+        if (!failure.matches(PyExc_ImportError)) throw;
+    }
     RegisterErrors(module);
     BindFiles(module);
     BindScene(module);
@@ -32,16 +37,19 @@ PYBIND11_MODULE(_ept, module) {
     });
 
     py::module_ testing = module.def_submodule(
-        "testing", "The host's fault injection, for the tests of scripts: files that fail as they would on a "
-                   "read-only disk, a full disk, memory that runs out.");
+        "testing",
+        "The host's fault injection, for the tests of scripts: files that fail as they would on a "
+        "read-only disk, a full disk, memory that runs out.");
     testing.def(
-        "make_unwritable", [](const py::object& path) {
+        "make_unwritable",
+        [](const py::object& path) {
             const std::string file = PathOf(path, "path");
             Locked([&] { app::faults::MakeUnwritable(file); });
         },
         py::arg("path"), "Opens for writing of path, or below it, fail as in a read-only folder.");
     testing.def(
-        "make_unreadable", [](const py::object& path) {
+        "make_unreadable",
+        [](const py::object& path) {
             const std::string file = PathOf(path, "path");
             Locked([&] { app::faults::MakeUnreadable(file); });
         },
@@ -53,7 +61,8 @@ PYBIND11_MODULE(_ept, module) {
         "fail_memory_request", [](int n) { Locked([&] { app::memory::FailNthRequest(n); }); }, py::arg("n"),
         "The module's n-th memory request from now is refused (1: the next).");
     testing.def(
-        "clear", [] {
+        "clear",
+        [] {
             Locked([] {
                 app::faults::Clear();
                 app::memory::ClearFailures();

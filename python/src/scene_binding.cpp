@@ -11,13 +11,13 @@
 #include <system_error>
 #include <vector>
 
-#include "app/scene/animation.h"
 #include "app/jobs/fill_job.h"
-#include "app/services/messages.h"
 #include "app/jobs/playback.h"
+#include "app/jobs/write_report.h"
+#include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
-#include "app/jobs/write_report.h"
+#include "app/services/messages.h"
 #include "arrays.h"
 #include "errors.h"
 #include "session.h"
@@ -107,7 +107,8 @@ std::string TrackWarnings(EptObject* object, EptNode* track) {
             }
             std::error_code error;
             const std::uintmax_t size = std::filesystem::file_size(file, error);
-            if (shortFile.empty() && !error && *count > 0 && size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
+            if (shortFile.empty() && !error && *count > 0 &&
+                size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
                 shortFile = file + ": announces " + app::write_report::Counted(*count, "point") +
                             " but holds only " + std::to_string(size < 4 ? 0 : (size - 4) / 12) + "\n";
             }
@@ -193,6 +194,11 @@ EptDocument* Scene::Document() const {
     return document_;
 }
 
+Scene::~Scene() {
+    // Not once the host has ended: by then Python may be shutting down, and nothing is left to free.
+    if (document_ && Session::Generation() == generation_) Locked([&] { Close(); });
+}
+
 void Scene::Close() {
     if (document_ && Session::Live() && Session::Generation() == generation_) scene::FreeDocument(document_);
     document_ = nullptr;
@@ -248,11 +254,10 @@ void BindScene(py::module_& module) {
                 return FaceList(faces);
             },
             "one int32 array of point indices per face")
-        .def_property_readonly(
-            "point_cache_tracks",
-            [](const SceneObject& self) {
-                return Locked([&] { return app::jobs::PointCacheTracks(self.Get()); });
-            })
+        .def_property_readonly("point_cache_tracks",
+                               [](const SceneObject& self) {
+                                   return Locked([&] { return app::jobs::PointCacheTracks(self.Get()); });
+                               })
         .def("__repr__", [](const SceneObject& self) {
             return Locked([&] {
                 EptObject* object = self.Get();
@@ -266,10 +271,12 @@ void BindScene(py::module_& module) {
                                               "Host.new_scene; gone when closed or when its host ends.")
         .def_property_readonly("name", &Scene::Name, "the file it was loaded from, as given")
         .def_property_readonly(
-            "path", [](const Scene& self) { return Locked([&] { return scene::DocumentPath(self.Document()); }); },
+            "path",
+            [](const Scene& self) { return Locked([&] { return scene::DocumentPath(self.Document()); }); },
             "the document's path (the file search starts beside it); empty for a scene never saved")
         .def_property(
-            "fps", [](const Scene& self) { return Locked([&] { return scene::FrameRate(self.Document()); }); },
+            "fps",
+            [](const Scene& self) { return Locked([&] { return scene::FrameRate(self.Document()); }); },
             [](const Scene& self, int32_t rate) {
                 if (rate <= 0) throw py::value_error("fps: must be above 0");
                 Locked([&] { scene::SetFrameRate(self.Document(), rate); });
@@ -339,7 +346,8 @@ void BindScene(py::module_& module) {
                     result.err = err.str();
                     result.said = MessagesSince(mark);
                     if (result.filled)
-                        result.warnings = TrackWarnings(result.made.object, scene::Tracks(result.made.object).back());
+                        result.warnings =
+                            TrackWarnings(result.made.object, scene::Tracks(result.made.object).back());
                     return result;
                 });
                 if (!outcome.filled) Raise(outcome.said + outcome.err, self->Name() + ": no track made");
@@ -355,7 +363,8 @@ void BindScene(py::module_& module) {
                 return filled;
             },
             py::arg("object"), py::arg("folder"), py::arg("fps") = py::none(),
-            "Gives the object (a SceneObject, a name, or None for the first mesh) a point-cache track made by "
+            "Gives the object (a SceneObject, a name, or None for the first mesh) a point-cache track made "
+            "by "
             "the module's track filler from the point files of folder, as `ept fill` does. fps sets the "
             "scene's frame rate first, so that the keys land at it. Answers what the track holds; files "
             "that will not play (another point count, cut short) are warned of and listed in 'warnings'.")
@@ -380,7 +389,8 @@ void BindScene(py::module_& module) {
                 if (first) {
                     range.first = Finite(*first, "first");
                     range.last = Finite(*last, "last");
-                    if (range.first > range.last) throw py::value_error("the first frame comes after the last");
+                    if (range.first > range.last)
+                        throw py::value_error("the first frame comes after the last");
                 } else {
                     const auto frames = Locked([&] { return TrackFrames(self->Document()); });
                     if (!frames)
@@ -399,11 +409,11 @@ void BindScene(py::module_& module) {
             [](const Scene& self, const py::object& file) {
                 const std::string path = PathOf(file, "file");
                 std::string error;
-                if (!Locked([&] { return app::SaveScene(self.Document(), path, error); }))
-                    throw Error(error);
+                if (!Locked([&] { return app::SaveScene(self.Document(), path, error); })) throw Error(error);
             },
             py::arg("file"), "Writes the scene as a saved scene (.eptscene), whole or not at all.")
-        .def("close", [](Scene& self) { Locked([&] { self.Close(); }); }, "Frees the scene in the host.")
+        .def(
+            "close", [](Scene& self) { Locked([&] { self.Close(); }); }, "Frees the scene in the host.")
         .def("__enter__", [](const std::shared_ptr<Scene>& self) { return self; })
         .def("__exit__", [](Scene& self, const py::args&) { Locked([&] { self.Close(); }); });
 

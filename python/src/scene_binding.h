@@ -17,6 +17,10 @@ class Scene {
 public:
     // Takes over a document of the scene; `name` (the file it came from) names it in messages.
     Scene(EptDocument* document, std::string name);
+    // Frees the document when no Python object holds the scene any more. Runs with the GIL held.
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
 
     // The document, with the host locked; throws Error when the scene is closed or its host ended.
     EptDocument* Document() const;

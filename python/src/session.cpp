@@ -2,14 +2,15 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 
+#include "app/scene/scene.h"
 #include "app/services/choosers.h"
-#include "app/services/table.h"
 #include "app/services/leak_report.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
-#include "app/scene/scene.h"
+#include "app/services/table.h"
 #include "errors.h"
 
 namespace py = pybind11;
@@ -22,7 +23,9 @@ struct State {
     // by static destructors that run after parts of the host are gone.
     app::ModuleFile* module = nullptr;
     std::string path;
-    uint64_t generation = 0;
+    // The live host's number, 0 when none: read without the lock by a scene that is freed.
+    std::atomic<uint64_t> generation = 0;
+    uint64_t started = 0;
 };
 
 State& Current() {
@@ -72,7 +75,7 @@ void Session::Start(const std::string& modulePath, std::string& warnings) {
     }
     state.module = module.release();
     state.path = path;
-    ++state.generation;
+    state.generation = ++state.started;
 }
 
 std::string Session::End() {
@@ -85,6 +88,7 @@ std::string Session::End() {
         lines += state.path + ": the module left behind " + line + "\n";
     delete state.module;
     state.module = nullptr;
+    state.generation = 0;
     FreshHost();
     return lines;
 }
@@ -99,9 +103,7 @@ void Session::RequireLive(std::string_view what) {
 
 const std::string& Session::ModulePath() { return Current().path; }
 
-MessageMark MarkMessages() {
-    return {app::messages::Log().size(), app::messages::Diagnostics().size()};
-}
+MessageMark MarkMessages() { return {app::messages::Log().size(), app::messages::Diagnostics().size()}; }
 
 std::string MessagesSince(const MessageMark& mark) {
     std::string lines;

@@ -43,12 +43,12 @@ public:
     static std::string End();
 
     static bool Live();
-    // Changes with every Start, so that scenes of an ended host know they are gone.
+    // The live host's number, new with every Start, so that scenes of an ended host know they are
+    // gone; 0 when no host is live. Safe to read without the lock.
     static uint64_t Generation();
     // Throws Error unless a host is live; `what` names the caller in the message.
     static void RequireLive(std::string_view what);
     static const std::string& ModulePath();
-
 };
 
 // What the module and the host said since a mark: the module's messages and the host's own
