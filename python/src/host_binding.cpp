@@ -38,15 +38,11 @@ JobOutcome RunJob(const py::object& callback, Job&& job) {
         Session::RequireLive("the job");
         JobOutcome result;
         const MessageMark mark = MarkMessages();
-        app::messages::ObserveStatus(progress.Observer());
         std::ostringstream out, err;
-        try {
+        {
+            FollowedProgress followed(progress);
             result.code = job(out, err);
-        } catch (...) {
-            app::messages::ObserveStatus(nullptr);
-            throw;
         }
-        app::messages::ObserveStatus(nullptr);
         result.out = out.str();
         result.err = err.str();
         result.said = MessagesSince(mark);
@@ -170,7 +166,7 @@ void BindHost(py::module_& module) {
         .def(
             "export",
             [](const Host&, const py::object& sceneOrFile, const py::object& output, const py::object& object,
-               bool all) {
+               bool all, const py::object& progress) {
                 app::jobs::ExportRequest request;
                 request.output = PathOf(output, "output");
                 request.all = all;
@@ -183,7 +179,7 @@ void BindHost(py::module_& module) {
                 else
                     file = PathOf(sceneOrFile, "scene");
                 request.scene = scene ? scene->Name() : file;
-                return RunJob(py::none(),
+                return RunJob(progress,
                               [&](std::ostream& out, std::ostream& err) {
                                   if (scene) return app::jobs::Export(scene->Document(), request, out, err);
                                   std::string error;
@@ -199,6 +195,7 @@ void BindHost(py::module_& module) {
                     .written;
             },
             py::arg("scene"), py::arg("output"), py::arg("object") = py::none(), py::arg("all") = false,
+            py::arg("progress") = py::none(),
             "The points of a mesh object of scene (a Scene or a file) to the point file output through the "
             "module's export command, as `ept export -o`: the first top-level mesh by default; all=True or a "
             "grouping object gives one file per mesh in the folder output. Answers the files written.")

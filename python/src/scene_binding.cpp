@@ -311,7 +311,7 @@ void BindScene(py::module_& module) {
         .def(
             "fill",
             [](const std::shared_ptr<Scene>& self, const py::object& object, const py::object& folder,
-               std::optional<int32_t> fps) {
+               std::optional<int32_t> fps, const py::object& callback) {
                 if (fps && *fps <= 0) throw py::value_error("fps: must be above 0");
                 app::jobs::FillRequest request{self->Name(), PathOf(folder, "folder"), std::nullopt};
                 EptObject* wanted = nullptr;
@@ -328,6 +328,7 @@ void BindScene(py::module_& module) {
                     std::string err, warnings, said;
                     app::jobs::FilledTrack made;
                 };
+                Progress progress(callback);
                 Outcome outcome = Locked([&] {
                     Outcome result;
                     EptDocument* document = self->Document();
@@ -342,7 +343,10 @@ void BindScene(py::module_& module) {
                     if (fps) scene::SetFrameRate(document, *fps);
                     const MessageMark mark = MarkMessages();
                     std::ostringstream err;
-                    result.filled = app::jobs::FillTrack(document, request, result.made, err);
+                    {
+                        FollowedProgress followed(progress);
+                        result.filled = app::jobs::FillTrack(document, request, result.made, err);
+                    }
                     result.err = err.str();
                     result.said = MessagesSince(mark);
                     if (result.filled)
@@ -350,6 +354,7 @@ void BindScene(py::module_& module) {
                             TrackWarnings(result.made.object, scene::Tracks(result.made.object).back());
                     return result;
                 });
+                progress.RaiseIfFailed();
                 if (!outcome.filled) Raise(outcome.said + outcome.err, self->Name() + ": no track made");
                 Warn(outcome.said + outcome.warnings);
                 py::dict filled;
@@ -363,6 +368,7 @@ void BindScene(py::module_& module) {
                 return filled;
             },
             py::arg("object"), py::arg("folder"), py::arg("fps") = py::none(),
+            py::arg("progress") = py::none(),
             "Gives the object (a SceneObject, a name, or None for the first mesh) a point-cache track made "
             "by "
             "the module's track filler from the point files of folder, as `ept fill` does. fps sets the "

@@ -134,6 +134,10 @@ std::function<void(std::string_view)> Progress::Observer() {
     };
 }
 
+FollowedProgress::FollowedProgress(Progress& progress) { app::messages::ObserveStatus(progress.Observer()); }
+
+FollowedProgress::~FollowedProgress() { app::messages::ObserveStatus(nullptr); }
+
 void Progress::RaiseIfFailed() {
     if (!failure_) return;
     py::error_already_set failure = std::move(*failure_);

@@ -78,4 +78,13 @@ private:
     std::optional<pybind11::error_already_set> failure_;
 };
 
+// Shows the host's progress to a Progress for as long as it lives; make it with the host locked.
+class FollowedProgress {
+public:
+    explicit FollowedProgress(Progress& progress);
+    ~FollowedProgress();
+    FollowedProgress(const FollowedProgress&) = delete;
+    FollowedProgress& operator=(const FollowedProgress&) = delete;
+};
+
 }  // namespace ept_python

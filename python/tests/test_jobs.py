@@ -41,8 +41,11 @@ def test_export_writes_what_ept_export_writes(host, demo, tmp_path):
         str(tmp_path / "from_file.ept")]
     scene = host.load(demo / "frames" / "flag_0009.obj")
     host.export(scene, tmp_path / "from_scene.ept", object="flag")
-    for name in ("from_file.ept", "from_scene.ept"):
+    said = []
+    host.export(scene, tmp_path / "all", all=True, progress=said.append)
+    for name in ("from_file.ept", "from_scene.ept", "all/flag.ept"):
         assert (tmp_path / name).read_bytes() == (tmp_path / "by_ept.ept").read_bytes()
+    assert said == ["flag", ""]  # the module's progress text: the object it writes, then cleared
     # A mesh made in Python, written by the module, read back exactly.
     made = host.new_scene()
     points = np.random.default_rng(7).normal(size=(33, 3)).astype(np.float32)
