@@ -1,5 +1,5 @@
-// What the readers and writers of the exchange formats (PC2, MDD) share: 32-bit values in either
-// byte order, size arithmetic that cannot overflow, and whole-file reads checked against a header.
+// What the readers and writers of the exchange formats (PC2, MDD) share: size arithmetic that
+// cannot overflow, and whole-file reads checked against a header.
 #pragma once
 
 #include <cstddef>
@@ -10,17 +10,9 @@
 
 #include "host/host_api.h"
 #include "app/files/replacing_writer.h"
+#include "app/formats/byte_order.h"
 
 namespace app::cache_io {
-
-enum class ByteOrder { Little, Big };
-
-uint32_t Load32(const unsigned char* bytes, ByteOrder order);
-void Append32(std::string& bytes, uint32_t value, ByteOrder order);
-int32_t LoadInt32(const unsigned char* bytes, ByteOrder order);
-float LoadFloat(const unsigned char* bytes, ByteOrder order);
-void AppendInt32(std::string& bytes, int32_t value, ByteOrder order);
-void AppendFloat(std::string& bytes, float value, ByteOrder order);
 
 // a * b + c in 64 bits; false when it does not fit.
 bool SizeOf(uint64_t a, uint64_t b, uint64_t c, uint64_t& out);
@@ -43,21 +35,40 @@ private:
     uint64_t length_ = 0;
 };
 
-// The reason to refuse a file whose header announces `announced` bytes, or empty when the file's
-// `length` holds them and the memory they need stays under the host's cap. Checked before any
-// of the announced memory is taken, so a hostile header costs nothing.
+// The reason to refuse a file whose header announces `announced` bytes, checked before any is taken.
+// Empty when the file's `length` holds them and the memory they need stays under the host's cap.
 std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length);
 // The warning for a file longer than its header announces, or empty.
 std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
 
+// "the header announces <count> <what>" for a count that no reader takes (0 or below); else empty.
+std::string RefusalOfCount(int32_t count, const char* what);
+
 // Reads count points of x, y, z into out, converted from the file's byte order in place.
 bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
                 std::string& error);
+// Reads frames.size() frames of pointCount points each, then warns of bytes past `announced`.
+bool ReadFrames(InputFile& file, ByteOrder order, int32_t pointCount, uint64_t announced,
+                std::vector<std::vector<EptPoint>>& frames, std::string& error, std::string& warning);
+
 // Writes count points in the given byte order.
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count);
 
-// Runs read (a reader of one format) with error and warning cleared; memory that runs out while the
-// file's points are taken fails the read of that file, not the program.
+// Adds every frame to a format's writer that `opened`, then finishes it.
+// False when anything failed, with the writer's reason in error, or `fallback` when it gave none.
+template <typename Writer>
+bool WriteFrames(Writer& writer, bool opened, const std::vector<std::vector<EptPoint>>& frames,
+                 const char* fallback, std::string& error) {
+    bool written = opened;
+    for (std::size_t i = 0; written && i < frames.size(); ++i)
+        written = writer.Add(frames[i].data(), frames[i].size());
+    written = written && writer.Finish();
+    error = writer.Error().empty() && !written ? fallback : writer.Error();
+    return written;
+}
+
+// Runs read (a reader of one format) with error and warning cleared.
+// Memory that runs out while the file's points are taken fails the read of that file, not the program.
 template <typename Read>
 bool ReadWhole(Read read, std::string& error, std::string& warning) {
     error.clear();
@@ -70,9 +81,9 @@ bool ReadWhole(Read read, std::string& error, std::string& warning) {
     }
 }
 
-// What the formats' writers share: a header, then the announced number of frames of one point
-// count, written whole or not at all. The first failure is the one Error() names, and removes the
-// file. `unit` is what the format calls a frame in its messages ("frame", "sample").
+// What the formats' writers share: a header, then the announced frames of one point count, whole or not.
+// The first failure is the one Error() names, and removes the file.
+// `unit` is what the format calls a frame in its messages ("frame", "sample").
 class FrameWriter {
 public:
     FrameWriter(const char* unit, ByteOrder order) : unit_(unit), order_(order) {}

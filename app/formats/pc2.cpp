@@ -8,8 +8,6 @@
 namespace app::pc2 {
 namespace {
 
-using cache_io::ByteOrder;
-
 constexpr char Signature[12] = {'P', 'O', 'I', 'N', 'T', 'C', 'A', 'C', 'H', 'E', '2', '\0'};
 constexpr int32_t Version = 1;
 constexpr std::size_t HeaderSize = 32;
@@ -28,23 +26,18 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
         error = "not a PC2 file (no \"POINTCACHE2\" signature)";
         return false;
     }
-    const int32_t version = cache_io::LoadInt32(header + 12, FileByteOrder);
-    const int32_t pointCount = cache_io::LoadInt32(header + 16, FileByteOrder);
-    const float startFrame = cache_io::LoadFloat(header + 20, FileByteOrder);
-    const float sampleRate = cache_io::LoadFloat(header + 24, FileByteOrder);
-    const int32_t sampleCount = cache_io::LoadInt32(header + 28, FileByteOrder);
+    const int32_t version = LoadInt32(header + 12, FileByteOrder);
+    const int32_t pointCount = LoadInt32(header + 16, FileByteOrder);
+    const float startFrame = LoadFloat(header + 20, FileByteOrder);
+    const float sampleRate = LoadFloat(header + 24, FileByteOrder);
+    const int32_t sampleCount = LoadInt32(header + 28, FileByteOrder);
     if (version != Version) {
         error = "PC2 version " + std::to_string(version) + ", only version 1 is known";
         return false;
     }
-    if (pointCount <= 0) {
-        error = "the header announces " + std::to_string(pointCount) + " points";
-        return false;
-    }
-    if (sampleCount <= 0) {
-        error = "the header announces " + std::to_string(sampleCount) + " samples";
-        return false;
-    }
+    error = cache_io::RefusalOfCount(pointCount, "points");
+    if (error.empty()) error = cache_io::RefusalOfCount(sampleCount, "samples");
+    if (!error.empty()) return false;
     uint64_t sampleBytes = 0, announced = 0;
     const bool fits =
         cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 0, sampleBytes) &&
@@ -56,10 +49,8 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     cache.startFrame = startFrame;
     cache.sampleRate = sampleRate;
     cache.samples.resize(static_cast<std::size_t>(sampleCount));
-    for (std::vector<EptPoint>& sample : cache.samples) {
-        if (!cache_io::ReadPoints(input, FileByteOrder, pointCount, sample, error)) return false;
-    }
-    warning = cache_io::WarningOfTrailingBytes(announced, input.Length());
+    if (!cache_io::ReadFrames(input, FileByteOrder, pointCount, announced, cache.samples, error, warning))
+        return false;
     out = std::move(cache);
     return true;
 }
@@ -73,17 +64,11 @@ bool Read(const std::string& file, Cache& out, std::string& error, std::string& 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {
     const std::size_t pointCount = cache.samples.empty() ? 0 : cache.samples.front().size();
     Writer writer;
-    bool written = pointCount <= std::numeric_limits<int32_t>::max() &&
-                   cache.samples.size() <= std::numeric_limits<int32_t>::max() &&
-                   writer.Open(file, static_cast<int32_t>(pointCount), cache.startFrame, cache.sampleRate,
-                               static_cast<int32_t>(cache.samples.size()));
-    for (const std::vector<EptPoint>& sample : cache.samples) {
-        if (!written) break;
-        written = writer.Add(sample.data(), sample.size());
-    }
-    written = written && writer.Finish();
-    error = writer.Error().empty() && !written ? "too many points or samples for PC2" : writer.Error();
-    return written;
+    const bool opened = pointCount <= std::numeric_limits<int32_t>::max() &&
+                        cache.samples.size() <= std::numeric_limits<int32_t>::max() &&
+                        writer.Open(file, static_cast<int32_t>(pointCount), cache.startFrame,
+                                    cache.sampleRate, static_cast<int32_t>(cache.samples.size()));
+    return cache_io::WriteFrames(writer, opened, cache.samples, "too many points or samples for PC2", error);
 }
 
 bool Writer::Open(const std::string& file, int32_t pointCount, float startFrame, float sampleRate,
@@ -93,11 +78,11 @@ bool Writer::Open(const std::string& file, int32_t pointCount, float startFrame,
     if (pointCount <= 0) return frames_.Fail("no points to write");
     if (sampleCount <= 0) return frames_.Fail("no samples to write");
     std::string header(Signature, sizeof Signature);
-    cache_io::AppendInt32(header, Version, FileByteOrder);
-    cache_io::AppendInt32(header, pointCount, FileByteOrder);
-    cache_io::AppendFloat(header, startFrame, FileByteOrder);
-    cache_io::AppendFloat(header, sampleRate, FileByteOrder);
-    cache_io::AppendInt32(header, sampleCount, FileByteOrder);
+    AppendInt32(header, Version, FileByteOrder);
+    AppendInt32(header, pointCount, FileByteOrder);
+    AppendFloat(header, startFrame, FileByteOrder);
+    AppendFloat(header, sampleRate, FileByteOrder);
+    AppendInt32(header, sampleCount, FileByteOrder);
     return frames_.Begin(file, header);
 }
 

@@ -3,12 +3,11 @@
 #include <limits>
 
 #include "app/files/replacing_writer.h"
+#include "app/formats/byte_order.h"
 #include "app/formats/cache_io.h"
 
 namespace app::point_file {
 namespace {
-
-using cache_io::ByteOrder;
 
 constexpr ByteOrder FileByteOrder = ByteOrder::Little;
 constexpr uint64_t CountSize = 4;
@@ -26,7 +25,7 @@ bool ReadChecked(const std::string& file, std::vector<EptPoint>& out, std::strin
     }
     unsigned char head[CountSize];
     if (!input.Read(head, CountSize, error)) return false;
-    const int32_t count = cache_io::LoadInt32(head, FileByteOrder);
+    const int32_t count = LoadInt32(head, FileByteOrder);
     if (count <= 0) {
         out.clear();
         return true;
@@ -60,7 +59,7 @@ bool Write(const std::string& file, const EptPoint* points, std::size_t count, s
     }
     ReplacingWriter writer;
     std::string head;
-    cache_io::AppendInt32(head, static_cast<int32_t>(count), FileByteOrder);
+    AppendInt32(head, static_cast<int32_t>(count), FileByteOrder);
     const bool written = writer.Open(file) && writer.Write(head.data(), head.size()) &&
                          cache_io::WritePoints(writer, FileByteOrder, points, count) && writer.Commit();
     if (!written) error = writer.Error();

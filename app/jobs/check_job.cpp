@@ -6,14 +6,15 @@
 #include <map>
 #include <unordered_map>
 
+#include "app/files/partial_files.h"
 #include "app/formats/cache_io.h"
+#include "app/formats/module_contract.h"
 #include "app/services/folders.h"
 #include "app/services/values.h"
 
 namespace app::cache_check {
 namespace {
 
-constexpr std::string_view PointFileSuffix = "ept";
 constexpr std::size_t ChunkSize = 64 * 1024;
 
 std::string Counted(uint64_t n, const char* one, const char* many) {
@@ -99,7 +100,7 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
         Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
         return;
     }
-    const int32_t count = cache_io::LoadInt32(head, cache_io::ByteOrder::Little);
+    const int32_t count = LoadInt32(head, ByteOrder::Little);
     file.count = count;
     if (count <= 0) {
         Add(findings, Problem::CountNotPositive, file.name,
@@ -110,9 +111,10 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
     if (length < needed) {
         const uint64_t missing = 3 * uint64_t(count) - (length - 4) / 4;
         Add(findings, Problem::Truncated, file.name,
-            Counted(length, "byte", "bytes") + " where its count of " + std::to_string(count) + " needs " +
-                std::to_string(needed) + ": " + Counted(missing, "coordinate reads", "coordinates read") +
-                " as 0");
+            "announces " + Counted(uint64_t(count), "point", "points") + ", holds " +
+                std::to_string((length - 4) / 12) + ": " + Counted(length, "byte", "bytes") +
+                " where its count of " + std::to_string(count) + " needs " + std::to_string(needed) + ": " +
+                Counted(missing, "coordinate reads", "coordinates read") + " as 0");
     } else if (length > needed) {
         Add(findings, Problem::TrailingBytes, file.name,
             Counted(length - needed, "byte", "bytes") + " after its last point, never read", false);
@@ -127,7 +129,7 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
             return;
         }
         for (std::size_t i = 0; i < take; ++i, ++index) {
-            const uint32_t bits = cache_io::Load32(&chunk[4 * i], cache_io::ByteOrder::Little);
+            const uint32_t bits = Load32(&chunk[4 * i], ByteOrder::Little);
             if ((bits & 0x7F800000u) != 0x7F800000u) continue;
             if (file.nonFinite++ == 0) firstNonFinite = index / 3;
         }
@@ -243,6 +245,7 @@ const char* ProblemName(Problem problem) {
         case Problem::OtherCaseSuffix: return "other-case-suffix";
         case Problem::LeftOutOfTrack: return "left-out-of-track";
         case Problem::NotInFolder: return "not-in-folder";
+        case Problem::LeftoverTemporary: return "leftover-temporary";
     }
     return "unknown";
 }
@@ -338,6 +341,17 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
     if (taken.empty()) {
         AddAbout(folderFindings, Problem::NoPointFiles, {},
                  "no file with the suffix " + Quoted(PointFileSuffix) + ": the track filler makes no track");
+    }
+    // Hidden from every listing, so nothing else would ever tell of them.
+    for (const PartialFile& partial : FindPartialFiles(folder)) {
+        const std::string name = partial.path.substr(partial.path.rfind('/') + 1);
+        const std::string writer = partial.writer ? "process " + std::to_string(*partial.writer) : "a writer";
+        Add(folderFindings, Problem::LeftoverTemporary, name,
+            partial.writerRunning
+                ? "a file still being written by " + writer
+                : "a temporary left by an interrupted write (" + writer +
+                      ", no longer running): the next ept command that writes into this folder removes it",
+            false);
     }
     for (auto& findings : byFile) {
         report.findings.insert(report.findings.end(), findings.begin(), findings.end());

@@ -7,16 +7,16 @@
 #include <limits>
 #include <system_error>
 
-#include "app/scene/animation.h"
 #include "app/jobs/fill_job.h"
+#include "app/jobs/write_report.h"
+#include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
-#include "app/jobs/write_report.h"
+#include "app/formats/module_contract.h"
 
 namespace app::playback {
 namespace {
 
-constexpr int32_t PathParameter = 1000;
 
 // Frames that reach the last one by repeated steps land a rounding error past it.
 double Slack(const Range& range) { return 1e-9 * std::max(1.0, std::abs(range.last - range.first)); }
@@ -29,7 +29,7 @@ struct TrackRange {
 
 void CollectRange(EptObject* object, int32_t rate, TrackRange& range) {
     for (EptNode* track : scene::Tracks(object)) {
-        if (track->pluginId != jobs::PointCachePlugin) continue;
+        if (track->pluginId != PointCacheId) continue;
         for (EptNode* sequence : scene::Children(track)) {
             range.any = true;
             range.first = std::min(range.first, animation::Seconds(scene::SequenceStart(sequence)) * rate);
@@ -48,26 +48,28 @@ struct FileWarnings {
 void CheckFiles(EptObject* object, FileWarnings& told, std::ostream& err) {
     const std::size_t points = scene::Points(object).size();
     for (EptNode* track : scene::Tracks(object)) {
-        if (track->pluginId != jobs::PointCachePlugin) continue;
+        if (track->pluginId != PointCacheId) continue;
         for (EptNode* sequence : scene::Children(track)) {
             const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
             for (EptNode* key : scene::Children(sequence)) {
                 const std::string file = (folder / scene::Parameter(key, PathParameter)).string();
                 const std::optional<int32_t> count = write_report::PointCount(file);
                 if (!count) continue;  // found elsewhere by the module's search, or not at all
+                // A file too short for its count is told as such once, whatever its count.
+                std::error_code error;
+                const std::uintmax_t size = std::filesystem::file_size(file, error);
+                if (!error && *count > 0 && size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
+                    if (!told.shortTold)
+                        err << "ept: " << file << ": announces " << write_report::Counted(*count, "point")
+                            << ", holds " << (size < 4 ? 0 : (size - 4) / 12) << "\n";
+                    told.shortTold = true;
+                    continue;
+                }
                 if (!told.mismatchTold && (*count < 0 || static_cast<std::size_t>(*count) != points)) {
                     told.mismatchTold = true;
                     err << "ept: " << file << ": holds "
                         << write_report::Counted(std::max(*count, 0), "point") << " where \"" << object->name
                         << "\" has " << points << ": the track writes nothing at the keys of such files\n";
-                }
-                std::error_code error;
-                const std::uintmax_t size = std::filesystem::file_size(file, error);
-                if (!told.shortTold && !error && *count > 0 &&
-                    size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
-                    told.shortTold = true;
-                    err << "ept: " << file << ": announces " << write_report::Counted(*count, "point")
-                        << " but holds only " << (size < 4 ? 0 : (size - 4) / 12) << "\n";
                 }
             }
         }
@@ -77,9 +79,15 @@ void CheckFiles(EptObject* object, FileWarnings& told, std::ostream& err) {
 
 }  // namespace
 
-std::size_t FrameCount(const Range& range) {
+static double FrameCountOf(const Range& range) {
     if (!(range.step > 0) || !(range.last >= range.first)) return 0;
-    return static_cast<std::size_t>(std::floor((range.last - range.first + Slack(range)) / range.step)) + 1;
+    return std::floor((range.last - range.first + Slack(range)) / range.step) + 1;
+}
+
+std::size_t FrameCount(const Range& range) {
+    const double count = FrameCountOf(range);
+    // Past what a request may give (see CheckRange), and past what a size_t holds: none.
+    return count <= static_cast<double>(MostFrames) ? static_cast<std::size_t>(count) : 0;
 }
 
 double FrameAt(const Range& range, std::size_t index) {
@@ -107,7 +115,16 @@ Status CheckRequest(const Request& request, std::ostream& err) {
         err << "ept: --frames: the first frame comes after the last\n";
         return Usage;
     }
+    if (request.first) return CheckRange({*request.first, *request.last, request.step}, err);
     return Done;
+}
+
+Status CheckRange(const Range& range, std::ostream& err) {
+    const double count = FrameCountOf(range);
+    if (count <= static_cast<double>(MostFrames)) return Done;
+    err << "ept: frames " << range.first << " to " << range.last << " at step " << range.step << ": " << count
+        << " frames, more than the " << MostFrames << " one playback takes (give --frames or --step)\n";
+    return Usage;
 }
 
 Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, std::ostream& err) {
@@ -143,6 +160,18 @@ Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, st
     } else {
         range.first = tracks.first;
         range.last = tracks.last;
+    }
+    if (const Status counted = CheckRange(range, err); counted != Done) {
+        scene::FreeDocument(document);
+        return counted;
+    }
+    if (!request.first && FrameCountOf(range) > static_cast<double>(MostSceneFrames)) {
+        err << "ept: " << request.scene << ": its point-cache tracks give " << FrameCountOf(range)
+            << " frames to play (frames " << range.first << " to " << range.last << " at --step "
+            << range.step << "), more than " << MostSceneFrames
+            << "; give --frames FIRST:LAST to play them\n";
+        scene::FreeDocument(document);
+        return Failed;
     }
     FileWarnings told;
     for (EptObject* object : scene::Objects(document)) CheckFiles(object, told, err);

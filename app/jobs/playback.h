@@ -19,6 +19,7 @@ struct Range {
     double last = 0;
     double step = 1;
 };
+// 0 for an empty range and for one of more than MostFrames frames (which CheckRange refuses).
 std::size_t FrameCount(const Range& range);
 double FrameAt(const Range& range, std::size_t index);
 
@@ -50,6 +51,14 @@ public:
 
 // Exit codes, as the command line gives them.
 enum Status : int { Done = 0, Failed = 1, Usage = 2 };
+
+// The most frames one playback evaluates (a PC2 file counts its frames in 32 bits), and the most it
+// takes from the tracks' own range without --frames asking for them.
+inline constexpr std::size_t MostFrames = 2147483647;
+inline constexpr std::size_t MostSceneFrames = 1000000;
+
+// A usage error, after one line on err, for a range of more than MostFrames frames.
+Status CheckRange(const Range& range, std::ostream& err);
 
 // The request's numbers: a step, a frame rate of 0 or below, or a first frame after the last, is a
 // usage error (one line on err).

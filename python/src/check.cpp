@@ -6,6 +6,7 @@
 
 #include "app/jobs/check_job.h"
 #include "app/jobs/check_report.h"
+#include "app/formats/module_contract.h"
 #include "app/jobs/fill_job.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
@@ -20,7 +21,6 @@ namespace scene = app::scene;
 namespace ept_python {
 namespace {
 
-constexpr int32_t PathParameter = 1000;
 
 EptObject* FirstMesh(const std::vector<EptObject*>& objects) {
     for (EptObject* object : objects) {
@@ -43,7 +43,7 @@ std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) 
         return app::animation::Seconds(scene::KeyTime(a)) < app::animation::Seconds(scene::KeyTime(b));
     });
     std::vector<std::string> order;
-    for (EptNode* key : keys) order.push_back(scene::Parameter(key, PathParameter));
+    for (EptNode* key : keys) order.push_back(scene::Parameter(key, app::PathParameter));
     return order;
 }
 
@@ -85,7 +85,7 @@ CheckOutcome CheckFolder(const CheckRequest& request) {
     scene::SetActiveObject(document, mesh);
     const std::size_t tracksBefore = scene::Tracks(mesh).size();
     app::choosers::QueueAnswer(folder);
-    const bool ran = app::registry::RunCommand(app::jobs::TrackFillerCommand, document).has_value();
+    const bool ran = app::registry::RunCommand(app::TrackFillerCommandId, document).has_value();
     const std::vector<std::string> order = PlayOrder(mesh, tracksBefore);
     scene::FreeDocument(document);
 
@@ -93,7 +93,7 @@ CheckOutcome CheckFolder(const CheckRequest& request) {
     std::string error;
     if (!ran) {
         outcome.error = Session::ModulePath() + ": the module has no track filler (command " +
-                        std::to_string(app::jobs::TrackFillerCommand) + ")";
+                        std::to_string(app::TrackFillerCommandId) + ")";
     } else if (!app::cache_check::Analyze(folder, order, meshPoints, report, error)) {
         outcome.error = request.folder + ": " + error;
     } else {

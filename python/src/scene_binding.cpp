@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/formats/module_contract.h"
 #include "app/jobs/fill_job.h"
 #include "app/jobs/playback.h"
 #include "app/jobs/write_report.h"
@@ -28,7 +29,6 @@ namespace scene = app::scene;
 namespace ept_python {
 namespace {
 
-constexpr int32_t PathParameter = 1000;
 
 void CollectObjects(const std::vector<EptObject*>& objects, std::vector<EptObject*>& out) {
     for (EptObject* object : objects) {
@@ -78,7 +78,7 @@ std::optional<std::pair<double, double>> TrackFrames(EptDocument* document) {
     double last = -std::numeric_limits<double>::infinity();
     for (EptObject* object : AllObjects(document)) {
         for (EptNode* track : scene::Tracks(object)) {
-            if (track->pluginId != app::jobs::PointCachePlugin) continue;
+            if (track->pluginId != app::PointCacheId) continue;
             for (EptNode* sequence : scene::Children(track)) {
                 first = std::min(first, app::animation::Seconds(scene::SequenceStart(sequence)) * rate);
                 last = std::max(last, app::animation::Seconds(scene::SequenceEnd(sequence)) * rate);
@@ -95,9 +95,9 @@ std::string TrackWarnings(EptObject* object, EptNode* track) {
     const std::size_t points = scene::Points(object).size();
     std::string mismatch, shortFile;
     for (EptNode* sequence : scene::Children(track)) {
-        const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
+        const std::filesystem::path folder = scene::Parameter(sequence, app::PathParameter);
         for (EptNode* key : scene::Children(sequence)) {
-            const std::string file = (folder / scene::Parameter(key, PathParameter)).string();
+            const std::string file = (folder / scene::Parameter(key, app::PathParameter)).string();
             const std::optional<int32_t> count = app::write_report::PointCount(file);
             if (!count) continue;
             if (mismatch.empty() && (*count < 0 || static_cast<std::size_t>(*count) != points)) {

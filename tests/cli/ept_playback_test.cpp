@@ -205,7 +205,7 @@ TEST_F(EptPlaybackTest, PlayWarnsOnceOfFilesTheTrackCannotPlay) {
     EptOutcome cut = Run("play " + Quoted(scene) + " --cache " + Quoted(cache));
     EXPECT_EQ(cut.exitCode, 0) << cut.err;
     EXPECT_EQ(cut.err, "ept: " + (fs::path(cache) / "sq_0001.ept").string() +
-                           ": announces 4 points but holds only 2\n");
+                           ": announces 4 points, holds 2\n");
 }
 
 TEST_F(EptPlaybackTest, ViewWritesThePageBesideTheScene) {
