@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/formats/module_contract.h"
 #include "app/jobs/check_job.h"
 #include "app/jobs/check_report.h"
-#include "app/formats/module_contract.h"
 #include "app/jobs/fill_job.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
@@ -20,7 +20,6 @@ namespace scene = app::scene;
 
 namespace ept_python {
 namespace {
-
 
 EptObject* FirstMesh(const std::vector<EptObject*>& objects) {
     for (EptObject* object : objects) {

@@ -29,7 +29,6 @@ namespace scene = app::scene;
 namespace ept_python {
 namespace {
 
-
 void CollectObjects(const std::vector<EptObject*>& objects, std::vector<EptObject*>& out) {
     for (EptObject* object : objects) {
         out.push_back(object);
@@ -195,8 +194,7 @@ EptDocument* Scene::Document() const {
 }
 
 Scene::~Scene() {
-    // Not once the host has ended: by then Python may be shutting down, and nothing is left to free.
-    if (document_ && Session::Generation() == generation_) Locked([&] { Close(); });
+    if (document_) FreeLater(document_, generation_);
 }
 
 void Scene::Close() {

@@ -17,7 +17,7 @@ class Scene {
 public:
     // Takes over a document of the scene; `name` (the file it came from) names it in messages.
     Scene(EptDocument* document, std::string name);
-    // Frees the document when no Python object holds the scene any more. Runs with the GIL held.
+    // Has the document freed (by the next call into the host) once Python holds the scene no more.
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

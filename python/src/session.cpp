@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
@@ -46,6 +48,47 @@ void FreshHost() {
 std::mutex& HostLock() {
     static std::mutex* lock = new std::mutex;
     return *lock;
+}
+
+namespace {
+
+struct Pending {
+    std::mutex lock;
+    std::vector<std::pair<EptDocument*, uint64_t>> documents;
+};
+
+Pending& PendingDocuments() {
+    static Pending* pending = new Pending;
+    return *pending;
+}
+
+}  // namespace
+
+bool& HoldsHost() {
+    thread_local bool holds = false;
+    return holds;
+}
+
+void RefuseReentry() {
+    if (HoldsHost()) throw Error("the host is busy with this job: a progress callback cannot call into it");
+}
+
+void FreeLater(EptDocument* document, uint64_t generation) {
+    Pending& pending = PendingDocuments();
+    std::lock_guard<std::mutex> held(pending.lock);
+    pending.documents.emplace_back(document, generation);
+}
+
+void FreePending() {
+    std::vector<std::pair<EptDocument*, uint64_t>> documents;
+    {
+        Pending& pending = PendingDocuments();
+        std::lock_guard<std::mutex> held(pending.lock);
+        documents.swap(pending.documents);
+    }
+    // Those of an ended host went with it.
+    for (const auto& [document, generation] : documents)
+        if (generation == Session::Generation()) app::scene::FreeDocument(document);
 }
 
 void Session::Start(const std::string& modulePath, std::string& warnings) {

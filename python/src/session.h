@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/services/module_file.h"
+#include "host/host_api.h"
 
 namespace ept_python {
 
@@ -21,11 +22,28 @@ namespace ept_python {
 // takes the GIL back while the lock is held.
 std::mutex& HostLock();
 
+// Documents of scenes that Python let go of, freed by the next call that takes the lock: a scene
+// may be collected anywhere, a progress callback (lock held) included. Needs neither lock nor GIL.
+void FreeLater(EptDocument* document, uint64_t generation);
+void FreePending();  // with the host locked
+
+// Whether this thread holds the host's lock: then it is in a progress callback of its own job.
+bool& HoldsHost();
+
+// Throws Error when this thread is inside a job already (a progress callback that calls the host).
+void RefuseReentry();
+
 // Runs work with the GIL released and the host locked, and answers what it answers.
 template <typename Work>
 auto Locked(Work&& work) {
+    RefuseReentry();
     pybind11::gil_scoped_release released;
     std::lock_guard<std::mutex> held(HostLock());
+    struct Holding {
+        Holding() { HoldsHost() = true; }
+        ~Holding() { HoldsHost() = false; }
+    } holding;
+    FreePending();
     return work();
 }
 

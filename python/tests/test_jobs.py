@@ -139,3 +139,23 @@ def test_memory_that_runs_out_fails_the_job_and_leaks_nothing(demo):
         finally:
             ept.testing.clear()
         assert scene.fill(None, demo / "cache")["keys"] == 48
+
+
+def test_a_progress_callback_that_calls_the_host_is_refused_not_deadlocked(host, demo, tmp_path):
+    with pytest.raises(ept.Error, match="a progress callback cannot call into it"):
+        host.convert(demo / "frames", tmp_path / "out", progress=lambda text: host.plugins)
+    assert len(host.plugins) == 6  # and the host serves again
+
+
+def test_scenes_collected_while_a_job_runs_are_freed_after_it(host, demo, tmp_path):
+    import gc
+
+    def progress(text):
+        host_scenes.clear()  # a collection inside a job, where the host is busy
+        gc.collect()
+
+    host_scenes = [host.load(demo / "flag.eptscene") for _ in range(3)]
+    scene = host.load(demo / "frames" / "flag_0000.obj")
+    scene.fill(None, demo / "cache", progress=progress)
+    host.convert(demo / "frames", tmp_path / "again", progress=progress)
+    assert scene.evaluate(3)["flag"].shape == (2000, 3)
