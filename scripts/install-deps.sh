@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build needs when any of it is missing: Debian packages by name, Node.js and npm
 # where the npm command is missing, and the npm packages pinned in web/package-lock.json (three.js,
-# which the build embeds into ept for the pages of `ept view`).
+# which the build embeds into ept for the pages of `ept view`). Debian's Python 3 with pybind11, numpy
+# and pytest is for the Python module ept and its tests.
 # Usage: install-deps.sh [fuzz]   (fuzz: also clang and its libFuzzer runtime, for scripts/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libtinyobjloader-dev libcli11-dev zlib1g-dev nlohmann-json3-dev)
+          libtinyobjloader-dev libcli11-dev zlib1g-dev nlohmann-json3-dev
+          pybind11-dev python3-dev python3-numpy python3-pytest)
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()

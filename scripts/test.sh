@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/install-browser.sh  # for the browser test of `ept view`'s pages, which the normal build runs
+scripts/install-blender.sh  # for the headless tests of the Blender add-on, which the normal build runs
 jobs=${EPT_JOBS:-$(nproc)}
 
 # The benchmarks are compiled here, not run, so they cannot rot between the changes that measure with them.

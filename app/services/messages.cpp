@@ -18,6 +18,7 @@ struct State {
     bool echo = true;
     bool statusShown = false;  // a progress line stands on the terminal
     std::string status;
+    std::function<void(std::string_view)> observer;
 };
 
 State& Current() {
@@ -56,6 +57,7 @@ void PrintMessage(const EptText* text) {
 void ShowStatusLine(std::string text) {
     State& state = Current();
     state.status = std::move(text);
+    if (state.observer) state.observer(state.status);
     if (!StatusLineWanted()) return;
     std::fputs("\r\033[K", stderr);
     std::fwrite(state.status.data(), 1, state.status.size(), stderr);
@@ -65,6 +67,7 @@ void ShowStatusLine(std::string text) {
 
 void ClearStatusLine() {
     Current().status.clear();
+    if (Current().observer) Current().observer("");
     EraseStatusLine();
 }
 
@@ -97,6 +100,10 @@ void Diagnose(std::string_view line) {
 void ShowStatus(std::string_view text) { ShowStatusLine(std::string(text)); }
 
 void ClearStatus() { ClearStatusLine(); }
+
+void ObserveStatus(std::function<void(std::string_view text)> observer) {
+    Current().observer = std::move(observer);
+}
 
 void SetEcho(bool on) {
     if (!on) EraseStatusLine();

@@ -2,6 +2,7 @@
 // diagnostics, each kept in a log that tests read.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,11 @@ void Diagnose(std::string_view line);
 // Kept out of ProgressLog; ClearStatus takes it away.
 void ShowStatus(std::string_view text);
 void ClearStatus();
+
+// Told of every progress text and status line as it is shown, "" for each clear, so that a caller
+// other than a terminal (a script's progress callback) can follow long work. One at a time; an empty
+// function removes it, and so does the reset.
+void ObserveStatus(std::function<void(std::string_view text)> observer);
 
 // Whether lines are copied to standard error as well; on by default and after a reset.
 void SetEcho(bool on);

@@ -1,0 +1,249 @@
+// ept.Host: the module loaded into this process, and the jobs of `ept` run through it.
+#include <pybind11/stl.h>
+
+#include <set>
+#include <sstream>
+
+#include "app/jobs/convert_job.h"
+#include "app/jobs/export_job.h"
+#include "app/jobs/import_job.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_input.h"
+#include "app/services/binary_files.h"
+#include "app/services/messages.h"
+#include "app/services/registry.h"
+#include "check.h"
+#include "errors.h"
+#include "scene_binding.h"
+#include "session.h"
+
+namespace py = pybind11;
+
+namespace ept_python {
+namespace {
+
+// A job's result: what it printed, what it said wrong, what the module and host said, and the
+// files written whole.
+struct JobOutcome {
+    int code = 0;
+    std::string out, err, said;
+    std::vector<std::string> written;
+};
+
+// Runs a job of `ept` with the host locked and the GIL released, following its progress.
+template <typename Job>
+JobOutcome RunJob(const py::object& callback, Job&& job) {
+    Progress progress(callback);
+    JobOutcome outcome = Locked([&] {
+        Session::RequireLive("the job");
+        JobOutcome result;
+        const MessageMark mark = MarkMessages();
+        std::ostringstream out, err;
+        {
+            FollowedProgress followed(progress);
+            result.code = job(out, err);
+        }
+        result.out = out.str();
+        result.err = err.str();
+        result.said = MessagesSince(mark);
+        std::set<std::string> seen;
+        for (const app::WrittenFile& file : app::WriteJournal())
+            if (file.complete && seen.insert(file.path).second) result.written.push_back(file.path);
+        return result;
+    });
+    progress.RaiseIfFailed();
+    // As `ept` shows them on standard error: what the module and host said, then the job's lines.
+    if (outcome.code != 0) Raise(outcome.said + outcome.err, "the job was not done whole");
+    Warn(outcome.said + outcome.err);
+    return outcome;
+}
+
+class Host {
+public:
+    explicit Host(const std::optional<std::string>& modulePath) {
+        std::string warnings;
+        Locked([&] { Session::Start(modulePath.value_or(""), warnings); });
+        Warn(warnings);
+    }
+
+    void Close() {
+        const std::string leftovers = Locked([] { return Session::End(); });
+        if (!leftovers.empty()) Raise(leftovers, "");
+    }
+
+    bool Live() const {
+        return Locked([] { return Session::Live(); });
+    }
+};
+
+}  // namespace
+
+void BindHost(py::module_& module) {
+    py::class_<Host>(
+        module, "Host",
+        "The module loaded into this process, started and registered as `ept` does it; one at a "
+        "time. Leaving its with block (or close()) ends the module and raises ept.Error when the "
+        "module left anything of the host's behind.")
+        .def(py::init([](const py::object& modulePath) {
+                 std::optional<std::string> path;
+                 if (!modulePath.is_none()) path = PathOf(modulePath, "module");
+                 return new Host(path);
+             }),
+             py::arg("module") = py::none(),
+             "module: the module file (default: ept_module.so beside this Python module).")
+        .def(
+            "__enter__", [](Host& self) -> Host& { return self; }, py::return_value_policy::reference)
+        .def("__exit__", [](Host& self, const py::args&) { self.Close(); })
+        .def("close", &Host::Close,
+             "Ends the module; ept.Error when it left something behind. Again: nothing.")
+        .def_property_readonly("live", &Host::Live)
+        .def_property_readonly(
+            "module",
+            [](const Host&) {
+                return Locked([] {
+                    Session::RequireLive("Host.module");
+                    return Session::ModulePath();
+                });
+            },
+            "the module file, its full path")
+        .def_property_readonly(
+            "plugins",
+            [](const Host&) {
+                auto plugins = Locked([] {
+                    Session::RequireLive("Host.plugins");
+                    return app::registry::Plugins();
+                });
+                py::list list;
+                for (const auto& plugin : plugins) {
+                    py::dict entry;
+                    entry["kind"] = app::scene::KindWord(plugin.kind);
+                    entry["id"] = plugin.id;
+                    entry["name"] = plugin.name;
+                    list.append(std::move(entry));
+                }
+                return list;
+            },
+            "the registered plug-ins, as `ept plugins` lists them: [{'kind', 'id', 'name'}]")
+        .def(
+            "load",
+            [](const Host&, const py::object& file) {
+                const std::string path = PathOf(file, "file");
+                std::string error;
+                EptDocument* document = Locked([&] {
+                    Session::RequireLive("Host.load");
+                    return app::LoadSceneInput(path, error);
+                });
+                if (!document) throw Error(error);
+                return std::make_shared<Scene>(document, path);
+            },
+            py::arg("file"), "A scene from an OBJ file or a saved scene (.eptscene), as `ept` loads SCENE.")
+        .def(
+            "new_scene",
+            [](const Host&, int32_t fps) {
+                if (fps <= 0) throw py::value_error("fps: must be above 0");
+                EptDocument* document = Locked([&] {
+                    Session::RequireLive("Host.new_scene");
+                    EptDocument* made = app::scene::CreateDocument();
+                    app::scene::SetFrameRate(made, fps);
+                    return made;
+                });
+                return std::make_shared<Scene>(document, "(new scene)");
+            },
+            py::arg("fps") = 30, "An empty scene, to add meshes to with Scene.add_mesh.")
+        .def(
+            "convert",
+            [](const Host&, const py::object& source, const py::object& target, const py::object& progress) {
+                const std::string from = PathOf(source, "source"), to = PathOf(target, "target");
+                return RunJob(progress,
+                              [&](std::ostream& out, std::ostream& err) {
+                                  return app::jobs::Convert(from, to, out, err);
+                              })
+                    .written;
+            },
+            py::arg("source"), py::arg("target"), py::arg("progress") = py::none(),
+            "Every .obj file of source to a point file in target, as `ept convert`. Answers the point files "
+            "written; ept.Error when not every OBJ file gave one.")
+        .def(
+            "export",
+            [](const Host&, const py::object& sceneOrFile, const py::object& output, const py::object& object,
+               bool all, const py::object& progress) {
+                app::jobs::ExportRequest request;
+                request.output = PathOf(output, "output");
+                request.all = all;
+                if (!object.is_none()) request.objectName = py::cast<std::string>(object);
+                if (all && request.objectName) throw py::value_error("give an object or all=True, not both");
+                std::shared_ptr<Scene> scene;
+                std::string file;
+                if (py::isinstance<Scene>(sceneOrFile))
+                    scene = py::cast<std::shared_ptr<Scene>>(sceneOrFile);
+                else
+                    file = PathOf(sceneOrFile, "scene");
+                request.scene = scene ? scene->Name() : file;
+                return RunJob(progress,
+                              [&](std::ostream& out, std::ostream& err) {
+                                  if (scene) return app::jobs::Export(scene->Document(), request, out, err);
+                                  std::string error;
+                                  EptDocument* document = app::LoadSceneInput(file, error);
+                                  if (!document) {
+                                      err << "ept: " << error << "\n";
+                                      return 1;
+                                  }
+                                  const int code = app::jobs::Export(document, request, out, err);
+                                  app::scene::FreeDocument(document);
+                                  return code;
+                              })
+                    .written;
+            },
+            py::arg("scene"), py::arg("output"), py::arg("object") = py::none(), py::arg("all") = false,
+            py::arg("progress") = py::none(),
+            "The points of a mesh object of scene (a Scene or a file) to the point file output through the "
+            "module's export command, as `ept export -o`: the first top-level mesh by default; all=True or a "
+            "grouping object gives one file per mesh in the folder output. Answers the files written.")
+        .def(
+            "import_cache",
+            [](const Host&, const py::object& cache, const py::object& folder, const py::object& name,
+               const py::object& progress) {
+                app::jobs::ImportRequest request;
+                request.cache = PathOf(cache, "cache");
+                request.folder = PathOf(folder, "folder");
+                if (!name.is_none()) request.name = py::cast<std::string>(name);
+                return RunJob(progress,
+                              [&](std::ostream& out, std::ostream& err) {
+                                  return app::jobs::Import(request, out, err);
+                              })
+                    .written;
+            },
+            py::arg("cache"), py::arg("folder"), py::arg("name") = py::none(),
+            py::arg("progress") = py::none(),
+            "Every sample of a PC2 or MDD cache to a point file of folder, NAME_0000.ept, ..., as `ept "
+            "import`. Answers the point files written.")
+        .def(
+            "check",
+            [](const Host&, const py::object& folder, const py::object& mesh) {
+                CheckRequest request;
+                request.folder = PathOf(folder, "folder");
+                if (py::isinstance<SceneObject>(mesh)) {
+                    const SceneObject& object = py::cast<const SceneObject&>(mesh);
+                    request.meshPoints = Locked([&] { return app::scene::Points(object.Get()); });
+                } else if (!mesh.is_none()) {
+                    request.meshFile = PathOf(mesh, "mesh");
+                }
+                CheckOutcome outcome = Locked([&] {
+                    Session::RequireLive("Host.check");
+                    const MessageMark mark = MarkMessages();
+                    CheckOutcome result = CheckFolder(request);
+                    result.said = MessagesSince(mark);
+                    return result;
+                });
+                if (!outcome.error.empty()) Raise(outcome.said + outcome.error, "no report");
+                Warn(outcome.said);
+                return py::module_::import("json").attr("loads")(outcome.json);
+            },
+            py::arg("folder"), py::arg("mesh") = py::none(),
+            "What folder will play like, as `ept check --json` reports it: the same dictionary. mesh: a "
+            "scene "
+            "file whose first mesh, or a SceneObject, the files are for. ept.Error when no report can be "
+            "made.");
+}
+
+}  // namespace ept_python

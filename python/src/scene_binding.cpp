@@ -1,0 +1,430 @@
+#include "scene_binding.h"
+
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "app/formats/module_contract.h"
+#include "app/jobs/fill_job.h"
+#include "app/jobs/playback.h"
+#include "app/jobs/write_report.h"
+#include "app/scene/animation.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_file.h"
+#include "app/services/messages.h"
+#include "arrays.h"
+#include "errors.h"
+#include "session.h"
+
+namespace py = pybind11;
+namespace scene = app::scene;
+
+namespace ept_python {
+namespace {
+
+void CollectObjects(const std::vector<EptObject*>& objects, std::vector<EptObject*>& out) {
+    for (EptObject* object : objects) {
+        out.push_back(object);
+        CollectObjects(scene::Children(object), out);
+    }
+}
+
+// Every object, depth first, children after their parent: the order `ept` walks a scene in.
+std::vector<EptObject*> AllObjects(EptDocument* document) {
+    std::vector<EptObject*> all;
+    CollectObjects(scene::Objects(document), all);
+    return all;
+}
+
+// What an evaluation hands back: the animated objects' names and points, copied under the lock.
+struct Evaluated {
+    std::vector<std::string> names;
+    std::vector<std::vector<EptPoint>> points;
+};
+
+Evaluated EvaluateAt(EptDocument* document, double frame) {
+    app::animation::EvaluateDocument(document, frame);
+    Evaluated evaluated;
+    for (EptObject* object : AllObjects(document)) {
+        if (app::jobs::PointCacheTracks(object) == 0) continue;
+        evaluated.names.push_back(object->name);
+        evaluated.points.push_back(scene::Points(object));
+    }
+    return evaluated;
+}
+
+// Keyed by name; of objects that share a name, the first.
+py::dict FrameDict(const Evaluated& evaluated) {
+    py::dict frame;
+    for (std::size_t i = 0; i < evaluated.names.size(); ++i) {
+        py::str name(evaluated.names[i]);
+        if (!frame.contains(name)) frame[name] = PointArray(evaluated.points[i]);
+    }
+    return frame;
+}
+
+// The frames the point-cache tracks cover, as `ept play` plays them by default; nullopt for none.
+std::optional<std::pair<double, double>> TrackFrames(EptDocument* document) {
+    const int32_t rate = scene::FrameRate(document);
+    double first = std::numeric_limits<double>::infinity();
+    double last = -std::numeric_limits<double>::infinity();
+    for (EptObject* object : AllObjects(document)) {
+        for (EptNode* track : scene::Tracks(object)) {
+            if (track->pluginId != app::PointCacheId) continue;
+            for (EptNode* sequence : scene::Children(track)) {
+                first = std::min(first, app::animation::Seconds(scene::SequenceStart(sequence)) * rate);
+                last = std::max(last, app::animation::Seconds(scene::SequenceEnd(sequence)) * rate);
+            }
+        }
+    }
+    if (!(last >= first)) return std::nullopt;
+    return std::make_pair(first, last);
+}
+
+// The lines `ept play` warns with before it plays a track: the first file whose count is not the
+// object's (the track writes nothing at its key) and the first one shorter than its count.
+std::string TrackWarnings(EptObject* object, EptNode* track) {
+    const std::size_t points = scene::Points(object).size();
+    std::string mismatch, shortFile;
+    for (EptNode* sequence : scene::Children(track)) {
+        const std::filesystem::path folder = scene::Parameter(sequence, app::PathParameter);
+        for (EptNode* key : scene::Children(sequence)) {
+            const std::string file = (folder / scene::Parameter(key, app::PathParameter)).string();
+            const std::optional<int32_t> count = app::write_report::PointCount(file);
+            if (!count) continue;
+            if (mismatch.empty() && (*count < 0 || static_cast<std::size_t>(*count) != points)) {
+                mismatch = file + ": holds " + app::write_report::Counted(std::max(*count, 0), "point") +
+                           " where \"" + object->name + "\" has " + std::to_string(points) +
+                           ": the track writes nothing at the keys of such files\n";
+            }
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(file, error);
+            if (shortFile.empty() && !error && *count > 0 &&
+                size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
+                shortFile = file + ": announces " + app::write_report::Counted(*count, "point") +
+                            " but holds only " + std::to_string(size < 4 ? 0 : (size - 4) / 12) + "\n";
+            }
+        }
+    }
+    return mismatch + shortFile;
+}
+
+// scene.play(): the frames first, first + step, ... up to last, evaluated one by one as asked for.
+class Playback {
+public:
+    Playback(std::shared_ptr<Scene> scene, app::playback::Range range)
+        : scene_(std::move(scene)), range_(range), count_(app::playback::FrameCount(range)) {}
+
+    std::size_t Remaining() const { return count_ - std::min(next_, count_); }
+
+    py::tuple Next() {
+        if (next_ >= count_) throw py::stop_iteration();
+        const double frame = app::playback::FrameAt(range_, next_++);
+        Evaluated evaluated = Locked([&] { return EvaluateAt(scene_->Document(), frame); });
+        return py::make_tuple(frame, FrameDict(evaluated));
+    }
+
+private:
+    std::shared_ptr<Scene> scene_;
+    app::playback::Range range_;
+    std::size_t count_;
+    std::size_t next_ = 0;
+};
+
+double Finite(double value, const char* what) {
+    if (!std::isfinite(value)) throw py::value_error(std::string(what) + " must be a number");
+    return value;
+}
+
+std::vector<scene::Face> FacesOf(const py::handle& value, std::size_t points) {
+    std::vector<scene::Face> faces;
+    if (value.is_none()) return faces;
+    for (const py::handle face : py::iter(value)) {
+        scene::Face made;
+        for (const py::handle corner : py::iter(face)) {
+            const long long index = py::cast<long long>(corner);
+            if (index < 0 || static_cast<unsigned long long>(index) >= points)
+                throw py::value_error("faces: corner " + std::to_string(index) + " is not one of the " +
+                                      std::to_string(points) + " points");
+            made.corners.push_back(static_cast<int32_t>(index));
+        }
+        if (made.corners.size() < 3) throw py::value_error("faces: a face needs three corners or more");
+        faces.push_back(std::move(made));
+    }
+    return faces;
+}
+
+py::list FaceList(const std::vector<scene::Face>& faces) {
+    py::list list;
+    for (const scene::Face& face : faces) {
+        py::array_t<int32_t> corners(static_cast<py::ssize_t>(face.corners.size()));
+        std::copy(face.corners.begin(), face.corners.end(), corners.mutable_data());
+        list.append(std::move(corners));
+    }
+    return list;
+}
+
+SceneObject ObjectNamed(const std::shared_ptr<Scene>& owner, const std::string& name) {
+    EptObject* found = Locked([&]() -> EptObject* {
+        for (EptObject* object : AllObjects(owner->Document()))
+            if (object->name == name) return object;
+        return nullptr;
+    });
+    if (!found) throw py::key_error(owner->Name() + ": no object named \"" + name + "\"");
+    return {owner, found};
+}
+
+}  // namespace
+
+Scene::Scene(EptDocument* document, std::string name)
+    : document_(document), name_(std::move(name)), generation_(Session::Generation()) {}
+
+EptDocument* Scene::Document() const {
+    if (!document_) throw Error(name_ + ": the scene is closed");
+    if (!Session::Live() || Session::Generation() != generation_)
+        throw Error(name_ + ": the scene's host has ended");
+    return document_;
+}
+
+Scene::~Scene() {
+    if (document_) FreeLater(document_, generation_);
+}
+
+void Scene::Close() {
+    if (document_ && Session::Live() && Session::Generation() == generation_) scene::FreeDocument(document_);
+    document_ = nullptr;
+}
+
+EptObject* SceneObject::Get() const {
+    scene->Document();
+    return object;
+}
+
+std::string PathOf(const py::handle& value, const char* what) {
+    py::object path;
+    try {
+        path = py::module_::import("os").attr("fspath")(value);
+    } catch (py::error_already_set& failure) {
+        if (!failure.matches(PyExc_TypeError)) throw;
+        throw py::type_error(std::string(what) + ": must be a path (str or os.PathLike), not " +
+                             std::string(py::str(py::type::handle_of(value).attr("__name__"))));
+    }
+    if (!py::isinstance<py::str>(path)) throw py::type_error(std::string(what) + ": must be a str path");
+    return py::cast<std::string>(path);
+}
+
+void BindScene(py::module_& module) {
+    py::class_<SceneObject>(module, "SceneObject", "An object of a scene: its name, points and faces.")
+        .def_property_readonly(
+            "name", [](const SceneObject& self) { return Locked([&] { return self.Get()->name; }); })
+        .def_property_readonly(
+            "type", [](const SceneObject& self) { return Locked([&] { return self.Get()->type; }); },
+            "the host's object type: 5100 for a mesh")
+        .def_property(
+            "points",
+            [](const SceneObject& self) {
+                std::vector<EptPoint> points = Locked([&] { return scene::Points(self.Get()); });
+                return PointArray(points);
+            },
+            [](const SceneObject& self, const py::object& value) {
+                std::vector<EptPoint> points = PointsOf(value, "points");
+                Locked([&] {
+                    EptObject* object = self.Get();
+                    if (points.size() != scene::Points(object).size())
+                        throw py::value_error("points: " + std::to_string(points.size()) +
+                                              " points for an object of " +
+                                              std::to_string(scene::Points(object).size()));
+                    scene::Points(object) = std::move(points);
+                });
+            },
+            "a copy of the current points, (N, 3) float32; set with as many points")
+        .def_property_readonly(
+            "faces",
+            [](const SceneObject& self) {
+                std::vector<scene::Face> faces = Locked([&] { return scene::Faces(self.Get()); });
+                return FaceList(faces);
+            },
+            "one int32 array of point indices per face")
+        .def_property_readonly("point_cache_tracks",
+                               [](const SceneObject& self) {
+                                   return Locked([&] { return app::jobs::PointCacheTracks(self.Get()); });
+                               })
+        .def("__repr__", [](const SceneObject& self) {
+            return Locked([&] {
+                EptObject* object = self.Get();
+                return "<ept.SceneObject \"" + object->name + "\", " +
+                       std::to_string(scene::Points(object).size()) + " points>";
+            });
+        });
+
+    py::class_<Scene, std::shared_ptr<Scene>>(module, "Scene",
+                                              "A scene of the host: loaded with Host.load or made with "
+                                              "Host.new_scene; gone when closed or when its host ends.")
+        .def_property_readonly("name", &Scene::Name, "the file it was loaded from, as given")
+        .def_property_readonly(
+            "path",
+            [](const Scene& self) { return Locked([&] { return scene::DocumentPath(self.Document()); }); },
+            "the document's path (the file search starts beside it); empty for a scene never saved")
+        .def_property(
+            "fps",
+            [](const Scene& self) { return Locked([&] { return scene::FrameRate(self.Document()); }); },
+            [](const Scene& self, int32_t rate) {
+                if (rate <= 0) throw py::value_error("fps: must be above 0");
+                Locked([&] { scene::SetFrameRate(self.Document(), rate); });
+            },
+            "frames a second")
+        .def_property_readonly(
+            "objects",
+            [](const std::shared_ptr<Scene>& self) {
+                std::vector<EptObject*> objects = Locked([&] { return AllObjects(self->Document()); });
+                py::list list;
+                for (EptObject* object : objects) list.append(SceneObject{self, object});
+                return list;
+            },
+            "every object, depth first (children after their parent)")
+        .def("object", &ObjectNamed, py::arg("name"), "The first object of that name; KeyError when none.")
+        .def(
+            "add_mesh",
+            [](const std::shared_ptr<Scene>& self, const std::string& name, const py::object& points,
+               const py::object& faces) {
+                std::vector<EptPoint> made = PointsOf(points, "points");
+                std::vector<scene::Face> joined = FacesOf(faces, made.size());
+                EptObject* object = Locked([&] {
+                    EptObject* added =
+                        scene::AddObject(self->Document(), nullptr, EPT_OBJECT_MESH, name, std::move(made));
+                    scene::Faces(added) = std::move(joined);
+                    return added;
+                });
+                return SceneObject{self, object};
+            },
+            py::arg("name"), py::arg("points"), py::arg("faces") = py::none(),
+            "A new top-level mesh object of the points, (N, 3), and faces (sequences of point indices).")
+        .def(
+            "fill",
+            [](const std::shared_ptr<Scene>& self, const py::object& object, const py::object& folder,
+               std::optional<int32_t> fps, const py::object& callback) {
+                if (fps && *fps <= 0) throw py::value_error("fps: must be above 0");
+                app::jobs::FillRequest request{self->Name(), PathOf(folder, "folder"), std::nullopt};
+                EptObject* wanted = nullptr;
+                if (py::isinstance<SceneObject>(object)) {
+                    const SceneObject& given = py::cast<const SceneObject&>(object);
+                    if (given.scene != self) throw py::value_error("object: belongs to another scene");
+                    wanted = given.object;
+                    request.objectName = Locked([&] { return given.Get()->name; });
+                } else if (!object.is_none()) {
+                    request.objectName = py::cast<std::string>(object);
+                }
+                struct Outcome {
+                    bool filled = false;
+                    std::string err, warnings, said;
+                    app::jobs::FilledTrack made;
+                };
+                Progress progress(callback);
+                Outcome outcome = Locked([&] {
+                    Outcome result;
+                    EptDocument* document = self->Document();
+                    if (wanted) {
+                        for (EptObject* other : AllObjects(document)) {
+                            if (other == wanted) break;
+                            if (other->name == *request.objectName)
+                                throw py::value_error("object: an earlier object of the scene is named \"" +
+                                                      other->name + "\" too; give the objects unique names");
+                        }
+                    }
+                    if (fps) scene::SetFrameRate(document, *fps);
+                    const MessageMark mark = MarkMessages();
+                    std::ostringstream err;
+                    {
+                        FollowedProgress followed(progress);
+                        result.filled = app::jobs::FillTrack(document, request, result.made, err);
+                    }
+                    result.err = err.str();
+                    result.said = MessagesSince(mark);
+                    if (result.filled)
+                        result.warnings =
+                            TrackWarnings(result.made.object, scene::Tracks(result.made.object).back());
+                    return result;
+                });
+                progress.RaiseIfFailed();
+                if (!outcome.filled) Raise(outcome.said + outcome.err, self->Name() + ": no track made");
+                Warn(outcome.said + outcome.warnings);
+                py::dict filled;
+                filled["object"] = SceneObject{self, outcome.made.object};
+                filled["keys"] = outcome.made.keys;
+                filled["first_frame"] = outcome.made.firstFrame;
+                filled["last_frame"] = outcome.made.lastFrame;
+                filled["folder"] = outcome.made.folder;
+                filled["point_cache_tracks"] = outcome.made.pointCacheTracks;
+                filled["warnings"] = py::cast(Lines(outcome.warnings));
+                return filled;
+            },
+            py::arg("object"), py::arg("folder"), py::arg("fps") = py::none(),
+            py::arg("progress") = py::none(),
+            "Gives the object (a SceneObject, a name, or None for the first mesh) a point-cache track made "
+            "by "
+            "the module's track filler from the point files of folder, as `ept fill` does. fps sets the "
+            "scene's frame rate first, so that the keys land at it. Answers what the track holds; files "
+            "that will not play (another point count, cut short) are warned of and listed in 'warnings'.")
+        .def(
+            "evaluate",
+            [](const Scene& self, double frame) {
+                Finite(frame, "frame");
+                Evaluated evaluated = Locked([&] { return EvaluateAt(self.Document(), frame); });
+                return FrameDict(evaluated);
+            },
+            py::arg("frame"),
+            "The points of every animated object at the frame (any number: 12.5 is half way), through the "
+            "module's tracks: {name: (N, 3) float32}, as `ept play` evaluates them.")
+        .def(
+            "play",
+            [](const std::shared_ptr<Scene>& self, std::optional<double> first, std::optional<double> last,
+               double step) {
+                if (!(step > 0) || !std::isfinite(step)) throw py::value_error("step: must be above 0");
+                if (first.has_value() != last.has_value())
+                    throw py::value_error("give both the first and the last frame, or neither");
+                app::playback::Range range{0, 0, step};
+                if (first) {
+                    range.first = Finite(*first, "first");
+                    range.last = Finite(*last, "last");
+                    if (range.first > range.last)
+                        throw py::value_error("the first frame comes after the last");
+                } else {
+                    const auto frames = Locked([&] { return TrackFrames(self->Document()); });
+                    if (!frames)
+                        throw Error(self->Name() +
+                                    ": has no point-cache track to play (fill one, or give first and last)");
+                    range.first = frames->first;
+                    range.last = frames->second;
+                }
+                return Playback(self, range);
+            },
+            py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("step") = 1.0,
+            "An iterator of (frame, {name: points}) for the frames first, first + step, ... up to last "
+            "(default: the frames the point-cache tracks cover), as `ept play` plays them.")
+        .def(
+            "save",
+            [](const Scene& self, const py::object& file) {
+                const std::string path = PathOf(file, "file");
+                std::string error;
+                if (!Locked([&] { return app::SaveScene(self.Document(), path, error); })) throw Error(error);
+            },
+            py::arg("file"), "Writes the scene as a saved scene (.eptscene), whole or not at all.")
+        .def(
+            "close", [](Scene& self) { Locked([&] { self.Close(); }); }, "Frees the scene in the host.")
+        .def("__enter__", [](const std::shared_ptr<Scene>& self) { return self; })
+        .def("__exit__", [](Scene& self, const py::args&) { Locked([&] { self.Close(); }); });
+
+    py::class_<Playback>(module, "Playback", "The frames of Scene.play, one by one.")
+        .def("__iter__", [](Playback& self) -> Playback& { return self; })
+        .def("__next__", &Playback::Next)
+        .def("__len__", &Playback::Remaining);
+}
+
+}  // namespace ept_python
