@@ -1,6 +1,7 @@
 #include "app/formats/point_file.h"
 
 #include <limits>
+#include <new>
 
 #include "app/files/replacing_writer.h"
 #include "app/formats/byte_order.h"
@@ -36,7 +37,7 @@ bool ReadChecked(const std::string& file, std::vector<EptPoint>& out, std::strin
                 std::to_string((input.Length() - CountSize) / PointSize);
         return false;
     }
-    error = cache_io::RefusalOfSize(false, announced, input.Length());
+    error = cache_io::RefusalOfSize(false, announced, input.Length(), announced - CountSize);
     if (!error.empty()) return false;
     std::vector<EptPoint> points;
     if (!cache_io::ReadPoints(input, FileByteOrder, count, points, error)) return false;
@@ -49,7 +50,15 @@ bool ReadChecked(const std::string& file, std::vector<EptPoint>& out, std::strin
 }  // namespace
 
 bool Read(const std::string& file, std::vector<EptPoint>& out, std::string& error, std::string& warning) {
-    return cache_io::ReadWhole([&] { return ReadChecked(file, out, error, warning); }, error, warning);
+    error.clear();
+    warning.clear();
+    try {
+        return ReadChecked(file, out, error, warning);
+    } catch (const std::bad_alloc&) {
+        // Memory that runs out while the points are taken fails the read of that file, not the program.
+        error = "not enough memory for its points";
+        return false;
+    }
 }
 
 bool Write(const std::string& file, const EptPoint* points, std::size_t count, std::string& error) {

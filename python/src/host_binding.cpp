@@ -6,6 +6,7 @@
 
 #include "app/jobs/convert_job.h"
 #include "app/jobs/export_job.h"
+#include "app/jobs/outcome.h"
 #include "app/jobs/import_job.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
@@ -25,7 +26,7 @@ namespace {
 // A job's result: what it printed, what it said wrong, what the module and host said, and the
 // files written whole.
 struct JobOutcome {
-    int code = 0;
+    app::jobs::Outcome code = app::jobs::Outcome::Done;
     std::string out, err, said;
     std::vector<std::string> written;
 };
@@ -53,7 +54,7 @@ JobOutcome RunJob(const py::object& callback, Job&& job) {
     });
     progress.RaiseIfFailed();
     // As `ept` shows them on standard error: what the module and host said, then the job's lines.
-    if (outcome.code != 0) Raise(outcome.said + outcome.err, "the job was not done whole");
+    if (outcome.code != app::jobs::Outcome::Done) Raise(outcome.said + outcome.err, "the job was not done whole");
     Warn(outcome.said + outcome.err);
     return outcome;
 }
@@ -186,9 +187,9 @@ void BindHost(py::module_& module) {
                                   EptDocument* document = app::LoadSceneInput(file, error);
                                   if (!document) {
                                       err << "ept: " << error << "\n";
-                                      return 1;
+                                      return app::jobs::Outcome::Failed;
                                   }
-                                  const int code = app::jobs::Export(document, request, out, err);
+                                  const app::jobs::Outcome code = app::jobs::Export(document, request, out, err);
                                   app::scene::FreeDocument(document);
                                   return code;
                               })
