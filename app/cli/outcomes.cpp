@@ -46,15 +46,22 @@ void TellPlaybackProblem(const playback::Refusal& refusal, const std::string& sc
         case Problem::NoTrackFrames:
             std::cerr << "ept: " << scene << ": "
                       << (refusal.problem == Problem::NoTrackFrames ? "its point-cache tracks have no frames"
-                                                            : "has no point-cache track")
+                                                                    : "has no point-cache track")
                       << " to play (fill one with --cache, or give --frames)\n";
             return;
     }
 }
 
-int PlaybackExitCode(const jobs::Played& played, const std::string& scene) {
-    TellPlaybackProblem(played.refusal, scene);
-    return ExitCode(played.outcome);
+int RunPlayback(const PlaybackOptions& options,
+                const std::function<jobs::Played(EptDocument* document)>& play) {
+    const std::string& scene = options.request.scene;
+    return WithModule(options.modulePath, [&](const ModuleFile&, bool) {
+        return WithScene(scene, [&](EptDocument* document) {
+            const jobs::Played played = play(document);
+            TellPlaybackProblem(played.refusal, scene);
+            return ExitCode(played.outcome);
+        });
+    });
 }
 
 }  // namespace app::cli

@@ -33,11 +33,8 @@ Command AddPlay(CLI::App& ept) {
                                                                            : jobs::PlayFormat::Obj;
                 jobs::PlayRequest request{options->playback.request, std::nullopt, format};
                 if (command->count("--out")) request.outFolder = options->out;
-                const std::string& scene = request.playback.scene;
-                return WithModule(options->playback.modulePath, [&](const ModuleFile&, bool) {
-                    return WithScene(scene, [&](EptDocument* document) {
-                        return PlaybackExitCode(jobs::Play(document, request, std::cout, std::cerr), scene);
-                    });
+                return RunPlayback(options->playback, [&](EptDocument* document) {
+                    return jobs::Play(document, request, std::cout, std::cerr);
                 });
             }};
 }

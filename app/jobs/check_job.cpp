@@ -1,12 +1,12 @@
 #include "app/jobs/check_job.h"
 
-#include <algorithm>
 
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
 #include "app/formats/module_contract.h"
+#include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
 #include "app/services/folders.h"
@@ -23,24 +23,14 @@ EptObject* FirstMesh(const std::vector<EptObject*>& objects) {
     return nullptr;
 }
 
-double Seconds(EptTime time) {
-    return time.denominator != 0 ? double(time.numerator) / time.denominator : 0.0;
-}
-
-// The files named by the keys of the object's newest track, in time order: the order they play in.
+// The files named by the keys of the object's newest track, in the order its first sequence, the
+// one that plays, plays them.
 std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) {
     const std::vector<EptNode*>& tracks = scene::Tracks(object);
-    if (tracks.size() <= tracksBefore) return {};
-    std::vector<EptNode*> keys;
-    for (EptNode* sequence : scene::Children(tracks.back())) {
-        const std::vector<EptNode*>& sequenceKeys = scene::Children(sequence);
-        keys.insert(keys.end(), sequenceKeys.begin(), sequenceKeys.end());
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
-        return Seconds(scene::KeyTime(a)) < Seconds(scene::KeyTime(b));
-    });
+    if (tracks.size() <= tracksBefore || scene::Children(tracks.back()).empty()) return {};
     std::vector<std::string> order;
-    for (EptNode* key : keys) order.push_back(scene::Parameter(key, PathParameter));
+    for (EptNode* key : scene::KeysInTimeOrder(scene::Children(tracks.back()).front()))
+        order.push_back(scene::Parameter(key, PathParameter));
     return order;
 }
 
