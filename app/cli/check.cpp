@@ -86,13 +86,23 @@ struct CheckOptions {
     std::string modulePath;
 };
 
-int RunCheck(const CheckOptions& options) {
+int RunCheck(const CheckOptions& options, const CLI::App& command) {
     // A chooser answers a full path, as a real one does.
     std::error_code ignored;
     const std::string folder = std::filesystem::absolute(options.folder, ignored).lexically_normal().string();
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
-        std::cerr << "ept: " << options.folder << ": cannot be listed as a folder\n";
+        std::cerr << "ept: " << options.folder << ": "
+                  << (!std::filesystem::exists(folder, ignored)         ? "no such folder"
+                      : !std::filesystem::is_directory(folder, ignored) ? "is not a folder"
+                                                                        : "cannot be listed as a folder")
+                  << "\n";
+        return ExitNoReport;
+    }
+    if (const FolderHolds holds = WhatFolderHolds(folder); holds.pointFiles == 0 && holds.objFiles > 0) {
+        UsageError(command, options.folder +
+                                " holds OBJ files and no point files: convert them first (ept convert " +
+                                options.folder + " CACHE_DIR), then check CACHE_DIR");
         return ExitNoReport;
     }
     bool complete = false;
@@ -148,7 +158,7 @@ Command AddCheck(CLI::App& ept) {
         "checked too");
     command->add_flag("--json", options->json, "the same report as JSON, for scripts");
     AddModuleOption(*command, options->modulePath);
-    return {command, [options] { return RunCheck(*options); }};
+    return {command, [options, command] { return RunCheck(*options, *command); }};
 }
 
 }  // namespace app::cli

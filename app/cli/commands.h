@@ -31,6 +31,18 @@ Command AddView(CLI::App& ept);
 Command AddDemo(CLI::App& ept);
 Command AddBrowse(CLI::App& ept);
 
+// Says a usage error as one line, "ept: <command>: <what> (see ept <command> --help)", on standard
+// error. Answers 2, the exit code of a usage error.
+int UsageError(const CLI::App& command, const std::string& what);
+
+// What a folder given on the command line holds, for the hint when folders come the wrong way round.
+struct FolderHolds {
+    bool folder = false;         // false also when it cannot be listed
+    std::size_t objFiles = 0;    // suffix "obj", exactly
+    std::size_t pointFiles = 0;  // suffix "ept", exactly
+};
+FolderHolds WhatFolderHolds(const std::string& path);
+
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);
 
@@ -44,9 +56,11 @@ struct PlaybackOptions {
     std::string modulePath;
 };
 void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFrameRate);
-// Moves what was given into the request; false after one line on standard error for --frames that
-// are not FIRST:LAST (a usage error).
+// Moves what was given into the request; false after a usage error on standard error for --frames
+// that are not FIRST:LAST.
 bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options);
+// The request's numbers checked before the module loads: 0, or 2 after a usage error.
+int CheckPlaybackRequest(const CLI::App& command, const playback::Request& request);
 
 // Loads the module (the default one for an empty path), starts it, loads its resources and has it
 // register. Null after one line on standard error when it cannot be loaded or refuses to start.

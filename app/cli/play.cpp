@@ -31,9 +31,12 @@ Command AddPlay(CLI::App& ept) {
                                                 : options->format == "mdd" ? jobs::PlayFormat::Mdd
                                                                            : jobs::PlayFormat::Obj;
                 jobs::PlayRequest request{options->playback.request, std::nullopt, format};
-                if (command->count("--out")) request.outFolder = options->out;
+                if (command->count("--out"))
+                    request.outFolder = options->out;
+                else if (command->count("--format"))
+                    return UsageError(*command, "--format: give --out FOLDER too, the folder to write into");
                 // Usage errors before the module loads.
-                if (const int checked = playback::CheckRequest(request.playback, std::cerr); checked != 0)
+                if (const int checked = CheckPlaybackRequest(*command, request.playback); checked != 0)
                     return checked;
                 return WithModule(options->playback.modulePath,
                                   [&](bool) { return jobs::Play(request, std::cout, std::cerr); });

@@ -24,7 +24,7 @@ Command AddView(CLI::App& ept) {
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
                 jobs::ViewRequest request{options->playback.request, std::nullopt};
                 if (command->count("--output")) request.page = options->page;
-                if (const int checked = playback::CheckRequest(request.playback, std::cerr); checked != 0)
+                if (const int checked = CheckPlaybackRequest(*command, request.playback); checked != 0)
                     return checked;
                 return WithModule(options->playback.modulePath,
                                   [&](bool) { return jobs::View(request, std::cout, std::cerr); });

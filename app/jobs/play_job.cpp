@@ -147,7 +147,7 @@ int Play(const PlayRequest& request, std::ostream& out, std::ostream& err) {
         out << "; wrote " << write_report::Counted(output->Written(), FormatWord(request.format)) << " of "
             << write_report::Counted(output->Objects(), "animated object") << " to " << *request.outFolder;
     out << "\n";
-    return status;
+    return status == playback::Done && outcome.partial ? playback::Failed : status;
 }
 
 }  // namespace app::jobs

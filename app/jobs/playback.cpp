@@ -12,6 +12,8 @@
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
 #include "app/jobs/write_report.h"
+#include "app/jobs/key_files.h"
+#include "app/services/messages.h"
 
 namespace app::playback {
 namespace {
@@ -39,40 +41,28 @@ void CollectRange(EptObject* object, int32_t rate, TrackRange& range) {
     for (EptObject* child : scene::Children(object)) CollectRange(child, rate, range);
 }
 
-// What a person should hear before playing: files the track will not write, and files cut short.
-struct FileWarnings {
-    bool mismatchTold = false;
-    bool shortTold = false;
-};
+// "12", "0.5", "-3": a frame as a person writes it.
+std::string FrameText(double frame) {
+    std::string text = std::to_string(frame);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text == "-0" ? "0" : text;
+}
 
-void CheckFiles(EptObject* object, FileWarnings& told, std::ostream& err) {
-    const std::size_t points = scene::Points(object).size();
-    for (EptNode* track : scene::Tracks(object)) {
-        if (track->pluginId != jobs::PointCachePlugin) continue;
-        for (EptNode* sequence : scene::Children(track)) {
-            const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
-            for (EptNode* key : scene::Children(sequence)) {
-                const std::string file = (folder / scene::Parameter(key, PathParameter)).string();
-                const std::optional<int32_t> count = write_report::PointCount(file);
-                if (!count) continue;  // found elsewhere by the module's search, or not at all
-                if (!told.mismatchTold && (*count < 0 || static_cast<std::size_t>(*count) != points)) {
-                    told.mismatchTold = true;
-                    err << "ept: " << file << ": holds "
-                        << write_report::Counted(std::max(*count, 0), "point") << " where \"" << object->name
-                        << "\" has " << points << ": the track writes nothing at the keys of such files\n";
-                }
-                std::error_code error;
-                const std::uintmax_t size = std::filesystem::file_size(file, error);
-                if (!told.shortTold && !error && *count > 0 &&
-                    size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
-                    told.shortTold = true;
-                    err << "ept: " << file << ": announces " << write_report::Counted(*count, "point")
-                        << " but holds only " << (size < 4 ? 0 : (size - 4) / 12) << "\n";
-                }
-            }
-        }
-    }
-    for (EptObject* child : scene::Children(object)) CheckFiles(child, told, err);
+// A range asked for that reaches before the first key or past the last plays the end key there.
+void TellEnds(EptDocument* document, const Range& range, const std::string& scene, std::ostream& err) {
+    double firstKey = 0, lastKey = 0;
+    if (!jobs::KeyFrameSpan(document, firstKey, lastKey)) return;
+    const std::size_t frames = FrameCount(range);
+    if (frames == 0) return;
+    const double lastPlayed = FrameAt(range, frames - 1);
+    const bool before = range.first<firstKey, after = lastPlayed> lastKey;
+    if (!before && !after) return;
+    err << "ept: " << scene << ": frames " << FrameText(range.first) << " to " << FrameText(lastPlayed)
+        << " reach past its keys (frames " << FrameText(firstKey) << " to " << FrameText(lastKey)
+        << "): " << (before ? "the frames before " + FrameText(firstKey) + " hold the first key" : "")
+        << (before && after ? ", " : "")
+        << (after ? "the frames after " + FrameText(lastKey) + " hold the last key" : "") << "\n";
 }
 
 }  // namespace
@@ -144,13 +134,20 @@ Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, st
         range.first = tracks.first;
         range.last = tracks.last;
     }
-    FileWarnings told;
-    for (EptObject* object : scene::Objects(document)) CheckFiles(object, told, err);
-    prepared = {document, range};
+    if (request.first) TellEnds(document, range, request.scene, err);
+    const std::size_t frames = FrameCount(range);
+    bool partial = false;
+    for (const jobs::KeyFaults& faults : jobs::FindKeyFaults(document, range)) {
+        err << "ept: " << jobs::KeyFaultLine(faults, frames, request.scene) << "\n";
+        partial = true;
+    }
+    prepared = {document, range, partial};
     return Done;
 }
 
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated) {
+    // The files the module cannot open were told of once, before the first frame.
+    messages::HoldDiagnostics(true);
     std::size_t done = 0;
     bool whole = sink.Start(document, range);
     for (const std::size_t frames = FrameCount(range); whole && done < frames; ++done) {
@@ -158,6 +155,7 @@ bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::s
         animation::EvaluateDocument(document, frame);
         whole = sink.Frame(done, frame);
     }
+    messages::HoldDiagnostics(false);
     if (evaluated) *evaluated = done;
     return sink.Finish() && whole;
 }
@@ -167,6 +165,7 @@ Status Run(const Request& request, FrameSink& sink, std::ostream& out, std::ostr
     if (const Status status = Prepare(request, prepared, out, err); status != Done) return status;
     const auto start = std::chrono::steady_clock::now();
     const bool whole = Evaluate(prepared.document, prepared.range, sink, &outcome.frames);
+    outcome.partial = prepared.partial;
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     scene::FreeDocument(prepared.document);
     return whole ? Done : Failed;

@@ -59,16 +59,19 @@ Status CheckRequest(const Request& request, std::ostream& err);
 struct Prepared {
     EptDocument* document = nullptr;
     Range range;
+    bool partial = false;  // some frames will not play what their keys promise (told on err)
 };
 
 // Loads the scene, sets the frame rate, fills the track and works out the range. Warns on err, once
-// each, of the first point file whose count is not its object's (the track writes nothing for it)
-// and of the first one shorter than its count announces. Answers Done with prepared set, or the
+// for each kind, of the point files that will not play as their keys promise (missing, unreadable,
+// of another count than their mesh, short), naming the first and the frames it costs; and once
+// when an asked range reaches past the keys. Answers Done with prepared set, or the
 // status after one line on err (nothing left loaded). The module must be started.
 Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, std::ostream& err);
 
 // Evaluates the document at every frame of the range and hands each to the sink. False when the
-// sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated.
+// sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated. The host's own
+// lines about files it cannot open are kept off standard error meanwhile (Prepare told of them).
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated = nullptr);
 
 // What a whole run took: the frames evaluated (fewer than the range's when a sink stopped) and the time the
@@ -76,6 +79,7 @@ bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::s
 struct Outcome {
     std::size_t frames = 0;
     double seconds = 0;
+    bool partial = false;  // frames played other points than their keys promise: the job is done in part
 };
 
 // Check, Prepare, Evaluate and free: the commands' way.

@@ -71,7 +71,7 @@ int View(const ViewRequest& request, std::ostream& out, std::ostream& err) {
     out << page << ": view page, " << write_report::Counted(outcome.frames, "frame") << " of "
         << write_report::Counted(animation.framePoints.empty() ? 0 : animation.framePoints[0].size(), "point")
         << ", " << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
-    return playback::Done;
+    return outcome.partial ? playback::Failed : playback::Done;
 }
 
 }  // namespace app::jobs

@@ -19,6 +19,9 @@ const std::vector<std::string>& ProgressLog();
 // command line is. Kept apart from Log(), which holds only what the module itself reports.
 const std::vector<std::string>& Diagnostics();
 void Diagnose(std::string_view line);
+// While held, the host's own lines go to the log only: a job that tells of the same trouble once,
+// in its own words (playback names each kind of bad point file once), holds them.
+void HoldDiagnostics(bool held);
 
 // The host's own status line (the command line's progress): shown on a terminal as the module's
 // progress text is, but kept out of ProgressLog. ClearStatus takes it away.
