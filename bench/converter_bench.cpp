@@ -13,6 +13,7 @@
 
 #include "bench/against_baseline.h"
 #include "host/host.h"
+#include "app/formats/module_contract.h"
 #include "app/services/dialogs.h"
 #include "app/services/table.h"
 #include "app/services/messages.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int FileCount = 24;
 constexpr int GridSide = 316;  // 316 x 316 = 99,856 points, and their ~200,000 triangles
 constexpr int PointsPerFile = GridSide * GridSide;
-constexpr int32_t ConverterId = 1002490;
 
 // The frames of a wave running over the grid, one file each.
 void WriteFrame(const std::string& file, int frame) {
@@ -79,12 +79,12 @@ Scenario& Shared() {
 }
 
 void ConvertFolder() {
-    if (!app::registry::RunCommand(ConverterId, nullptr)) std::abort();
-    EptDialog* dialog = app::dialogs::OpenDialogOf(ConverterId);
+    if (!app::registry::RunCommand(app::ConverterCommandId, nullptr)) std::abort();
+    EptDialog* dialog = app::dialogs::OpenDialogOf(app::ConverterCommandId);
     if (!dialog) std::abort();
-    app::dialogs::Type(dialog, 10016, Shared().Source());
-    app::dialogs::Type(dialog, 10017, Shared().Target());
-    app::dialogs::Press(dialog, 1);
+    app::dialogs::Type(dialog, app::ConverterSourceField, Shared().Source());
+    app::dialogs::Type(dialog, app::ConverterTargetField, Shared().Target());
+    app::dialogs::Press(dialog, app::ConverterRunButton);
 }
 
 void LoadEveryFileWithLoadObj() {

@@ -11,6 +11,7 @@
 #include "bench/against_baseline.h"
 #include "host/host.h"
 #include "host/path.h"
+#include "app/formats/module_contract.h"
 #include "app/services/table.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
@@ -20,8 +21,8 @@
 
 namespace ept_bench {
 
-inline constexpr int32_t PointCacheId = 1002489;
-inline constexpr int32_t PathParameter = 1000;
+using app::PathParameter;
+using app::PointCacheId;
 
 // The same blend as the track's, written as plainly as it goes.
 inline void PlainBlend(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b, float x,

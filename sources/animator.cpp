@@ -13,9 +13,6 @@
 namespace ept {
 namespace {
 
-// Made at each use: a text kept past the call would be a handle the module never gives back.
-host::Text PointFileSuffix() { return host::Text("ept"); }
-
 bool IsBrowsePress(int32_t code, void* data) {
     return code == host::ParameterCommandMessage && host::GetMessageParameterId(data) == BrowseParameter;
 }

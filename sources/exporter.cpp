@@ -20,7 +20,7 @@ void ExportObject(EptObject* object) {
     const host::Text title = GetModuleString(SaveChooserTitle);
     if (!host::SelectFile(chosen, host::AnyFileType, host::ChooseFileToSave, &title)) return;
     // Whatever the user typed, the file is a point file.
-    chosen.SetSuffix(host::Text("ept"));
+    chosen.SetSuffix(PointFileSuffix());
     WritePointFile(object, chosen);
 }
 
@@ -36,7 +36,7 @@ void ExportChildren(EptObject* group) {
         const host::Text name = host::GetObjectName(child);
         host::ShowProgressText(name);
         path.SetLastComponent(MakePointFileComponent(name));
-        path.SetSuffix(host::Text("ept"));
+        path.SetSuffix(PointFileSuffix());
         WritePointFile(child, path);
     }
     host::ClearProgressText();

@@ -9,6 +9,8 @@
 
 namespace ept {
 
+inline constexpr int32_t ExportCommandId = 1002488;
+
 class ExportCommand : public CommandBase {
 public:
     // Answers 1 on every path, whether anything was written or not.

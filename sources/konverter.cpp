@@ -10,7 +10,6 @@
 namespace ept {
 namespace {
 
-constexpr int32_t ConverterId = 1002490;
 constexpr int32_t DialogLayout = 10013;
 
 // Controls of layout 10013; the browse buttons' ids are also their choosers' title strings.

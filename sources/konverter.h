@@ -11,6 +11,9 @@
 
 namespace ept {
 
+// The command's plug-in id, under which its dialog opens too.
+inline constexpr int32_t ConverterId = 1002490;
+
 class ConverterDialog : public host::Dialog {
 public:
     ConverterDialog() = default;  // the host side first (the base), then four empty folders

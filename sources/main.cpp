@@ -18,10 +18,10 @@ namespace {
 // The plug-ins in registration order, one row each: the export command, the converter, the three
 // point-cache types, the track filler.
 constexpr std::initializer_list<PluginRow> PluginTable = {
-    CommandRow<ExportCommand, ExportCommandSite>(1002488, 10012),
-    CommandRow<ConverterCommand, ConverterCommandSite>(1002490, 10019),
+    CommandRow<ExportCommand, ExportCommandSite>(ExportCommandId, 10012),
+    CommandRow<ConverterCommand, ConverterCommandSite>(ConverterId, 10019),
     AnimatorRow(PointCachePluginId, 10005, PointCacheNodeTypes),
-    CommandRow<TrackFillerCommand, TrackFillerCommandSite>(1002494, 10008),
+    CommandRow<TrackFillerCommand, TrackFillerCommandSite>(TrackFillerCommandId, 10008),
 };
 
 int32_t StartCounter = 0;                     // starts not yet matched by ends

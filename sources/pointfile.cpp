@@ -82,17 +82,17 @@ host::Text MakeSafeFileName(const host::Text& text) {
     return safe;
 }
 
+host::Text PointFileSuffix() { return host::Text("ept"); }
+
 host::Path MakePointFileComponent(const host::Text& name) {
     host::Path component(MakeSafeFileName(name));
-    host::Path stem(component);
-    stem.RemoveSuffix();
-    if (stem.IsEmpty()) return host::Path(host::Text("unnamed"));
+    if (component.IsEmpty()) return host::Path(host::Text("unnamed"));
     return component;
 }
 
 host::Path MakePointFileName(const host::Path& folder, const host::Text& name) {
     host::Path file = folder.Join(MakePointFileComponent(name));
-    file.SetSuffix(host::Text("ept"));
+    file.SetSuffix(PointFileSuffix());
     return file;
 }
 

@@ -19,13 +19,15 @@ void WritePointFile(EptObject* object, const host::Path& path);
 // file is too short for stay 0.
 void ReadPointFile(const host::Path& path, Stack<Point>& points);
 
+// The suffix of point files, "ept", as a new text: the module keeps no text past a call.
+host::Text PointFileSuffix();
+
 // text with every "/", ":" and "\" replaced by "_", so that it can stand as one file-name component.
 host::Text MakeSafeFileName(const host::Text& text);
 
 // The last component of the point file for name, before its suffix is set: the safe form of name,
-// or "unnamed" when that would leave nothing in front of the suffix (an empty object name, a source
-// file named just ".obj" where the host counts "obj" as its suffix). Such a name would otherwise
-// give the hidden file ".ept", or, joined to a folder, a file beside the folder instead of in it.
+// or "unnamed" for an empty name, which joined to a folder would name the folder itself. A name
+// with nothing before its last "." (".hidden", a source file named ".obj") keeps it: ".ept".
 host::Path MakePointFileComponent(const host::Text& name);
 
 // folder joined with the point-file component of name, its suffix set to "ept". An empty folder

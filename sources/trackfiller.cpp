@@ -11,13 +11,12 @@
 #include "host/time_value.h"
 #include "sources/animator.h"
 #include "sources/main.h"
+#include "sources/pointfile.h"
 
 namespace ept {
 namespace {
 
 constexpr int32_t FolderChooserTitle = 10006;
-
-host::Text PointFileSuffix() { return host::Text("ept"); }
 
 bool IsPointFile(const host::FolderList& list, const host::Path& name) {
     return !list.EntryIsFolder() && name.HasSuffix(PointFileSuffix());

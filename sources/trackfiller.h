@@ -11,6 +11,8 @@
 
 namespace ept {
 
+inline constexpr int32_t TrackFillerCommandId = 1002494;
+
 class TrackFillerCommand : public CommandBase {
 public:
     // Always 1: a cancelled chooser or an empty folder ends the run quietly.

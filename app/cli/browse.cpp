@@ -19,13 +19,11 @@
 #include "app/scene/scene_file.h"
 #include "app/scene/scene_input.h"
 #include "app/services/values.h"
+#include "app/formats/module_contract.h"
 
 namespace app::cli {
 namespace {
 
-constexpr int32_t PointCacheId = 1002489;
-constexpr int32_t PathParameter = 1000;
-constexpr int32_t BrowseParameter = 1001;
 
 struct BrowseOptions {
     std::string scene;
@@ -175,9 +173,9 @@ int Browse(const Target& target, const BrowseOptions& options) {
         std::cerr << "ept: " << chosen << ": " << reason << ", nothing changed\n";
         return 1;
     }
-    if (!options.sequence && PathSuffix(chosen) != "ept") {
-        std::cerr << "ept: " << chosen << ": not a point file (suffix \"ept\"), which a key does not take; "
-                  << "nothing changed\n";
+    if (!options.sequence && PathSuffix(chosen) != PointFileSuffix) {
+        std::cerr << "ept: " << chosen << ": not a point file (suffix \"" << PointFileSuffix
+                  << "\"), which a key does not take; nothing changed\n";
         return 1;
     }
     scene::CheckNode(target.node);

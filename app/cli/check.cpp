@@ -16,20 +16,18 @@
 #include "app/services/registry.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
+#include "app/formats/module_contract.h"
 
 namespace app::cli {
 namespace {
 
-constexpr int32_t TrackFillerCommand = 1002494;
-constexpr int32_t MeshObjectType = 5100;
-constexpr int32_t PathParameter = 1000;
 // 1 says the folder changes what plays, so every failure to make the report at all exits 2, which
 // a script cannot take for a finding.
 constexpr int ExitNoReport = 2;
 
 EptObject* FirstMesh(const std::vector<EptObject*>& objects) {
     for (EptObject* object : objects) {
-        if (object->type == MeshObjectType) return object;
+        if (object->type == EPT_OBJECT_MESH) return object;
         if (EptObject* inside = FirstMesh(scene::Children(object))) return inside;
     }
     return nullptr;
@@ -61,7 +59,7 @@ std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) 
 EptDocument* ScratchScene(const std::string& meshFile, EptObject*& mesh) {
     if (meshFile.empty()) {
         EptDocument* document = scene::CreateDocument();
-        mesh = scene::AddObject(document, nullptr, MeshObjectType, "check", {{0.0f, 0.0f, 0.0f}});
+        mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "check", {{0.0f, 0.0f, 0.0f}});
         return document;
     }
     std::string error;
@@ -117,7 +115,7 @@ int RunCheck(const CheckOptions& options, const CLI::App& command) {
     scene::SetActiveObject(document, mesh);
     const std::size_t tracksBefore = scene::Tracks(mesh).size();
     choosers::QueueAnswer(folder);
-    const bool ran = registry::RunCommand(TrackFillerCommand, document).has_value();
+    const bool ran = registry::RunCommand(TrackFillerCommandId, document).has_value();
     const std::vector<std::string> order = PlayOrder(mesh, tracksBefore);
     std::optional<int32_t> meshPoints;
     if (!options.mesh.empty()) meshPoints = static_cast<int32_t>(scene::Points(mesh).size());
@@ -128,7 +126,7 @@ int RunCheck(const CheckOptions& options, const CLI::App& command) {
     std::string error;
     if (!ran) {
         std::cerr << "ept: " << module->Path() << ": the module has no track filler (command "
-                  << TrackFillerCommand << ")\n";
+                  << TrackFillerCommandId << ")\n";
     } else if (!cache_check::Analyze(folder, order, meshPoints, report, error)) {
         std::cerr << "ept: " << options.folder << ": " << error << "\n";
     } else {

@@ -69,7 +69,8 @@ int CheckPlaybackRequest(const CLI::App& command, const playback::Request& reque
 std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& complete);
 
 // Ends the module as a host does before it quits, then checks that everything the module took came
-// back. Answers 0, or 1 after one line on standard error per kind of thing left behind.
+// back. Answers 0, or 1 after one line on standard error per kind of thing left behind, or when the
+// module reported a lack of memory ("NO MEMORY ...") during the run.
 int EndModule(ModuleFile& module);
 
 // A command's run with the module started: 1 when it cannot start (StartModule has said why), else

@@ -1,10 +1,52 @@
 // ept: the point-cache module run inside a small host of its own, from the command line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/cli/commands.h"
 
+namespace {
+
+// A standard stream closed by the caller keeps its number taken, by /dev/null opened for reading
+// only: a file ept opens must never get it (what is printed would land in that file), and writes to
+// it fail as they would on the closed stream.
+void HoldClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// What was printed reaches its reader, or the run is not whole: a full disk or a closed standard
+// output would otherwise leave an empty file behind an exit 0.
+int FinishStandardOutput(int result) {
+    const bool streamFailed = !std::cout.flush();
+    errno = 0;
+    const bool flushFailed = std::fflush(stdout) != 0;
+    int error = flushFailed ? errno : 0;
+    if (!streamFailed && !flushFailed && !std::ferror(stdout)) return result;
+    // An earlier write failed and its reason is gone; an empty write asks the stream again (a closed
+    // stream or a full device answers as they did).
+    if (error == 0 && ::write(STDOUT_FILENO, "", 0) < 0) error = errno;
+    std::cerr << "ept: standard output: cannot write"
+              << (error ? std::string(": ") + std::strerror(error) : "") << "\n";
+    return result == 0 ? 1 : result;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    HoldClosedStandardStreams();
     CLI::App ept{"ept: loads the point-cache module into a small host and runs it from the command line"};
     ept.set_version_flag("--version", std::string("ept ") + EPT_VERSION, "print the version of ept and exit");
     ept.require_subcommand(1);
@@ -31,7 +73,11 @@ int main(int argc, char** argv) {
         // Help and version exit 0; every other parse error is a usage error, which exits 2.
         return ept.exit(error) == 0 ? 0 : 2;
     }
+    int result = 0;
     for (const app::cli::Command& command : commands)
-        if (command.app->parsed()) return command.run();
-    return 0;
+        if (command.app->parsed()) {
+            result = command.run();
+            break;
+        }
+    return FinishStandardOutput(result);
 }

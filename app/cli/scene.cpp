@@ -9,6 +9,7 @@
 #include "app/cli/commands.h"
 #include "app/services/registry.h"
 #include "app/scene/scene.h"
+#include "app/formats/module_contract.h"
 
 namespace app::cli {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The parameter that names a key's point file and a sequence's folder.
-constexpr int32_t PathParameter = 1000;
 
 struct SceneOptions {
     std::string scene;

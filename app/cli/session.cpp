@@ -2,6 +2,7 @@
 
 #include "app/cli/commands.h"
 #include "app/services/leak_report.h"
+#include "app/services/messages.h"
 #include "app/services/registry.h"
 
 namespace app::cli {
@@ -51,7 +52,10 @@ int EndModule(ModuleFile& module) {
                   << report.substr(start, end - start) << "\n";
         start = end + 1;
     }
-    return report.empty() ? 0 : 1;
+    // The module tells of a lack of memory only by its message; the job it was doing is not whole.
+    bool outOfMemory = false;
+    for (const std::string& line : messages::Log()) outOfMemory = outOfMemory || line.starts_with("NO MEMORY");
+    return report.empty() && !outOfMemory ? 0 : 1;
 }
 
 int WithModule(const std::string& modulePath, const std::function<int(bool complete)>& work) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/files/faults.h"
+#include "app/files/open_file.h"
 
 namespace app {
 bool ReadWholeFile(const std::string& file, std::string& contents) {
@@ -31,7 +32,7 @@ std::string UnreadableReason(const std::string& file) {
     if (!std::filesystem::exists(status)) return "no such file";
     if (std::filesystem::is_directory(status)) return "a folder, not a file";
     if (!std::filesystem::is_regular_file(status)) return "not a regular file";
-    int descriptor = ::open(file.c_str(), O_RDONLY);
+    int descriptor = OpenFile(file, O_RDONLY);
     if (descriptor < 0) return std::strerror(errno);
     ::close(descriptor);
     return "cannot be read";

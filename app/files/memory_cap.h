@@ -3,12 +3,21 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 namespace app::memory {
 
 // Requests above the cap, or that would take what is held past it, are refused.
 void SetCap(std::size_t bytes);
 std::size_t Cap();
-std::size_t DefaultCap();  // half of the machine's physical memory
+// Half of the machine's physical memory, or of the process's control group limit when lower.
+std::size_t DefaultCap();
+
+// The lowest memory limit of the control group that the cgroup file (as /proc/self/cgroup lists it)
+// names, and of the groups above it, under the cgroup file system mounted at root; both versions'
+// layouts (memory.max, memory/.../memory.limit_in_bytes) are read. None without a limit.
+std::optional<std::size_t> CgroupMemoryLimit(const std::string& cgroupFile = "/proc/self/cgroup",
+                                             const std::string& root = "/sys/fs/cgroup");
 
 }  // namespace app::memory

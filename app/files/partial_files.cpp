@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "app/files/open_file.h"
+
 namespace app {
 namespace {
 
@@ -58,10 +60,7 @@ int CreatePartial(WriteTarget& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         for (std::size_t i = randomStart; i < target.partialPath.size(); ++i)
             target.partialPath[i] = Letters[random() % (sizeof Letters - 1)];
-        int fd;
-        do {
-            fd = ::open(target.partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = OpenFile(target.partialPath, O_WRONLY | O_CREAT | O_EXCL);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd >= 0 && target.keptMode) ::fchmod(fd, *target.keptMode);
         return fd;

@@ -4,15 +4,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "app/files/faults.h"
+#include "app/files/open_file.h"
 
 namespace app {
 namespace {
 
 constexpr std::size_t BufferSize = 256 * 1024;
+
+bool& Syncing() {
+    static bool on = true;
+    return on;
+}
+
+// New files committed and not yet synced, in the order of their commits.
+std::vector<std::string>& NewFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+std::string FolderOf(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// 0, or the errno of the failed open or sync.
+int SyncPath(const std::string& path, int flags) {
+    const int fd = OpenFile(path, flags);
+    if (fd < 0) return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+int SyncFolder(const std::string& file) { return SyncPath(FolderOf(file), O_RDONLY | O_DIRECTORY); }
 
 }  // namespace
 
@@ -27,19 +57,12 @@ bool ReplacingWriter::Open(const std::string& target) {
     int refusal = faults::WriteRefusal(target);
     if (refusal == 0) refusal = PlanWrite(target, plan_);
     if (refusal != 0) return Fail("cannot open for writing", refusal);
-    if (plan_.partialPath.empty()) {
-        do {
-            fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        } while (fd_ < 0 && errno == EINTR);
-    } else {
-        fd_ = CreatePartial(plan_);
-    }
+    fd_ = plan_.partialPath.empty() ? OpenFile(target, O_WRONLY | O_CREAT | O_TRUNC) : CreatePartial(plan_);
     if (fd_ < 0) {
         const int error = errno;
         plan_ = WriteTarget{};
         return Fail("cannot open for writing", error);
     }
-    buffer_.reserve(BufferSize);
     return true;
 }
 
@@ -52,28 +75,40 @@ bool ReplacingWriter::Fail(const std::string& what, int error) {
     return false;
 }
 
-bool ReplacingWriter::Flush() {
-    const char* data = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0) {
-        const std::size_t room = faults::TakeDiskSpace(left);
+std::size_t ReplacingWriter::WriteOut(const char* bytes, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t room = faults::TakeDiskSpace(size - done);
         ssize_t written = -1;
         if (room == 0) {
             errno = ENOSPC;
         } else {
-            written = ::write(fd_, data, room);
+            written = ::write(fd_, bytes + done, room);
         }
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return Fail("cannot write", written < 0 ? errno : ENOSPC);
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        if (written <= 0) {
+            Fail("cannot write", written < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += static_cast<std::size_t>(written);
     }
+    return done;
+}
+
+bool ReplacingWriter::Flush() {
+    const bool whole = WriteOut(buffer_.data(), buffer_.size()) == buffer_.size();
     buffer_.clear();
-    return true;
+    return whole;
+}
+
+std::size_t ReplacingWriter::WriteThrough(const void* data, std::size_t size) {
+    if (failed_ || fd_ < 0 || !Flush()) return 0;
+    return WriteOut(static_cast<const char*>(data), size);
 }
 
 bool ReplacingWriter::Write(const void* data, std::size_t size) {
     if (failed_ || fd_ < 0) return false;
+    if (buffer_.capacity() < BufferSize) buffer_.reserve(BufferSize);
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const std::size_t room = BufferSize - buffer_.size();
@@ -86,22 +121,32 @@ bool ReplacingWriter::Write(const void* data, std::size_t size) {
     return true;
 }
 
-bool ReplacingWriter::Commit() {
+bool ReplacingWriter::Commit() { return Finish(false); }
+
+bool ReplacingWriter::CommitNow() { return Finish(true); }
+
+bool ReplacingWriter::Finish(bool syncNow) {
     if (fd_ < 0 || failed_) {
         Abandon();
         return false;
     }
-    const bool replacing = !plan_.partialPath.empty();
+    const bool renaming = !plan_.partialPath.empty();
+    const bool syncing = renaming && Syncing() && (syncNow || plan_.keptMode.has_value());
     bool written = Flush();
-    // On disk before it takes the target's name, so that a crash leaves the old file or the new one.
-    if (written && replacing && ::fsync(fd_) != 0) written = Fail("cannot write", errno);
+    // On disk before it takes the old file's name, so that a crash leaves the old file or the new one.
+    if (written && syncing && ::fsync(fd_) != 0) written = Fail("cannot write", errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && written) written = Fail("cannot write", errno);
-    if (written && replacing && ::rename(plan_.partialPath.c_str(), plan_.path.c_str()) != 0) {
+    if (written && renaming && ::rename(plan_.partialPath.c_str(), plan_.path.c_str()) != 0) {
         written = Fail("cannot replace it", errno);
     }
-    if (!written && replacing) ::unlink(plan_.partialPath.c_str());
+    if (!written && renaming) ::unlink(plan_.partialPath.c_str());
+    if (written && syncing) {
+        if (const int error = SyncFolder(plan_.path)) written = Fail("cannot sync its folder", error);
+    } else if (written && renaming && Syncing()) {
+        NewFiles().push_back(plan_.path);
+    }
     plan_ = WriteTarget{};
     buffer_.clear();
     return written;
@@ -117,9 +162,37 @@ void ReplacingWriter::Abandon() {
 
 bool ReplaceFile(const std::string& file, std::string_view bytes, std::string& error) {
     ReplacingWriter writer;
-    if (writer.Open(file) && writer.Write(bytes.data(), bytes.size()) && writer.Commit()) return true;
+    if (writer.Open(file) && writer.Write(bytes.data(), bytes.size()) && writer.CommitNow()) return true;
     error = file + ": " + writer.Error();
     return false;
 }
+
+std::vector<UnsyncedFile> SyncNewFiles() {
+    std::vector<std::string> files;
+    files.swap(NewFiles());
+    std::vector<UnsyncedFile> unsynced;
+    if (!Syncing()) return unsynced;
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    std::vector<std::string> folders;
+    for (const std::string& file : files) {
+        const int error = SyncPath(file, O_RDONLY);
+        // A file a later step of the job removed or renamed has nothing left to sync.
+        if (error != 0 && error != ENOENT) unsynced.push_back({file, std::string("cannot sync: ") + std::strerror(error)});
+        folders.push_back(FolderOf(file));
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& folder : folders) {
+        const int error = SyncPath(folder, O_RDONLY | O_DIRECTORY);
+        if (error == 0) continue;
+        for (const std::string& file : files)
+            if (FolderOf(file) == folder)
+                unsynced.push_back({file, std::string("cannot sync its folder: ") + std::strerror(error)});
+    }
+    return unsynced;
+}
+
+void SetSyncing(bool on) { Syncing() = on; }
 
 }  // namespace app

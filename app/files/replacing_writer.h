@@ -1,10 +1,17 @@
-// The host's own files written whole or not at all, as the module's are (see partial_files.h): a
-// failed or abandoned write leaves a previous file of that name as it was.
+// Every file either side writes, whole or not at all (see partial_files.h): a failed or abandoned
+// write leaves a previous file of that name as it was.
+//
+// Syncing: a file that replaces an existing one is synced before the rename and its folder after,
+// so that a crash leaves the old file or the new one. A new file is renamed unsynced and remembered;
+// SyncNewFiles syncs all of them together, and their folders, and a job calls it before it reports
+// success. One sync per file would cost a conversion of many new point files more than the
+// conversion itself.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/files/partial_files.h"
 
@@ -20,13 +27,22 @@ public:
     // Creates the temporary file beside target (a device or pipe is written in place). False, with
     // Error() set, when it cannot be made.
     bool Open(const std::string& target);
-    // False once any write has failed; later writes are refused, so the first reason stays.
+    // Buffered. False once any write has failed; later writes are refused, so the first reason stays.
     bool Write(const void* data, std::size_t size);
-    // Flushes, syncs, closes and renames over the target. False, target untouched, when anything failed.
+    // Unbuffered, after what Write buffered: how many of size bytes the disk took; short of all, the
+    // writer has failed.
+    std::size_t WriteThrough(const void* data, std::size_t size);
+    // Flushes, syncs as above, closes and renames over the target. False, target untouched, when
+    // anything failed.
     bool Commit();
+    // As Commit, a new file synced at once as well: for a job that writes this one file.
+    bool CommitNow();
     // Drops the temporary file without touching the target.
     void Abandon();
 
+    // Open on a device or a pipe, which has no earlier file to keep.
+    bool WritesInPlace() const { return fd_ >= 0 && plan_.partialPath.empty(); }
+    bool Failed() const { return failed_; }
     const std::string& Error() const { return error_; }
     // The errno behind Error(), for callers that word the failure their own way; 0 before one.
     int ErrorNumber() const { return errorNumber_; }
@@ -34,6 +50,8 @@ public:
 private:
     bool Fail(const std::string& what, int error);
     bool Flush();
+    bool Finish(bool syncNow);
+    std::size_t WriteOut(const char* bytes, std::size_t size);
 
     WriteTarget plan_;
     std::string buffer_;
@@ -43,7 +61,20 @@ private:
     bool failed_ = false;
 };
 
-// The whole of file replaced by bytes, as above. False, with "<file>: <reason>" in error, when it fails.
+// The whole of file replaced by bytes, as CommitNow leaves it. False, with
+// "<file>: <reason>" in error, when it fails.
 bool ReplaceFile(const std::string& file, std::string_view bytes, std::string& error);
+
+// A new file that could not be synced: its path and why.
+struct UnsyncedFile {
+    std::string path;
+    std::string reason;
+};
+// Syncs every new file committed since the last call, then each of their folders once, and forgets
+// them. Answers the files that did not reach the disk; empty when all did.
+std::vector<UnsyncedFile> SyncNewFiles();
+
+// Turns syncing off, or on again: only benchmarks that measure what syncing costs turn it off.
+void SetSyncing(bool on);
 
 }  // namespace app

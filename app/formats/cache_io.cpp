@@ -4,45 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
 #include "app/files/faults.h"
 #include "app/files/memory_cap.h"
+#include "app/files/open_file.h"
 
 namespace app::cache_io {
-
-uint32_t Load32(const unsigned char* bytes, ByteOrder order) {
-    if (order == ByteOrder::Little) {
-        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-               uint32_t{bytes[3]} << 24;
-    }
-    return uint32_t{bytes[3]} | uint32_t{bytes[2]} << 8 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[0]} << 24;
-}
-
-void Append32(std::string& bytes, uint32_t value, ByteOrder order) {
-    for (int i = 0; i < 4; ++i) {
-        const int shift = order == ByteOrder::Little ? 8 * i : 8 * (3 - i);
-        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
-
-int32_t LoadInt32(const unsigned char* bytes, ByteOrder order) {
-    return static_cast<int32_t>(Load32(bytes, order));
-}
-
-float LoadFloat(const unsigned char* bytes, ByteOrder order) {
-    return std::bit_cast<float>(Load32(bytes, order));
-}
-
-void AppendInt32(std::string& bytes, int32_t value, ByteOrder order) {
-    Append32(bytes, static_cast<uint32_t>(value), order);
-}
-
-void AppendFloat(std::string& bytes, float value, ByteOrder order) {
-    Append32(bytes, std::bit_cast<uint32_t>(value), order);
-}
 
 bool SizeOf(uint64_t a, uint64_t b, uint64_t c, uint64_t& out) {
     uint64_t product;
@@ -58,9 +27,7 @@ bool InputFile::Open(const std::string& file, std::string& error) {
         error = std::string("cannot open: ") + std::strerror(refusal);
         return false;
     }
-    do {
-        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = OpenFile(file, O_RDONLY);
     if (fd_ < 0) {
         error = std::string("cannot open: ") + std::strerror(errno);
         return false;

@@ -1,5 +1,5 @@
-// What the readers and writers of the exchange formats (PC2, MDD) share: 32-bit values in either
-// byte order, size arithmetic that cannot overflow, and whole-file reads checked against a header.
+// What the readers and writers of the exchange formats (PC2, MDD) share: size arithmetic that
+// cannot overflow, and whole-file reads checked against a header.
 #pragma once
 
 #include <cstddef>
@@ -10,17 +10,9 @@
 
 #include "host/host_api.h"
 #include "app/files/replacing_writer.h"
+#include "app/formats/byte_order.h"
 
 namespace app::cache_io {
-
-enum class ByteOrder { Little, Big };
-
-uint32_t Load32(const unsigned char* bytes, ByteOrder order);
-void Append32(std::string& bytes, uint32_t value, ByteOrder order);
-int32_t LoadInt32(const unsigned char* bytes, ByteOrder order);
-float LoadFloat(const unsigned char* bytes, ByteOrder order);
-void AppendInt32(std::string& bytes, int32_t value, ByteOrder order);
-void AppendFloat(std::string& bytes, float value, ByteOrder order);
 
 // a * b + c in 64 bits; false when it does not fit.
 bool SizeOf(uint64_t a, uint64_t b, uint64_t c, uint64_t& out);

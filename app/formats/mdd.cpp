@@ -7,7 +7,6 @@
 namespace app::mdd {
 namespace {
 
-using cache_io::ByteOrder;
 
 constexpr std::size_t CountsSize = 8;
 constexpr ByteOrder FileByteOrder = ByteOrder::Big;
@@ -21,8 +20,8 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
         return false;
     }
     if (!input.Read(counts, CountsSize, error)) return false;
-    const int32_t frameCount = cache_io::LoadInt32(counts, FileByteOrder);
-    const int32_t pointCount = cache_io::LoadInt32(counts + 4, FileByteOrder);
+    const int32_t frameCount = LoadInt32(counts, FileByteOrder);
+    const int32_t pointCount = LoadInt32(counts + 4, FileByteOrder);
     if (frameCount <= 0) {
         error = "the header announces " + std::to_string(frameCount) + " frames";
         return false;
@@ -43,7 +42,7 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     if (!input.Read(times.data(), times.size(), error)) return false;
     cache.times.resize(static_cast<std::size_t>(frameCount));
     for (std::size_t i = 0; i < cache.times.size(); ++i)
-        cache.times[i] = cache_io::LoadFloat(&times[4 * i], FileByteOrder);
+        cache.times[i] = LoadFloat(&times[4 * i], FileByteOrder);
     cache.frames.resize(static_cast<std::size_t>(frameCount));
     for (std::vector<EptPoint>& frame : cache.frames) {
         if (!cache_io::ReadPoints(input, FileByteOrder, pointCount, frame, error)) return false;
@@ -88,9 +87,9 @@ bool Writer::Open(const std::string& file, const std::vector<float>& times, int3
         return frames_.Fail("too many frames for MDD");
     }
     std::string header;
-    cache_io::AppendInt32(header, static_cast<int32_t>(times.size()), FileByteOrder);
-    cache_io::AppendInt32(header, pointCount, FileByteOrder);
-    for (float time : times) cache_io::AppendFloat(header, time, FileByteOrder);
+    AppendInt32(header, static_cast<int32_t>(times.size()), FileByteOrder);
+    AppendInt32(header, pointCount, FileByteOrder);
+    for (float time : times) AppendFloat(header, time, FileByteOrder);
     return frames_.Begin(file, header);
 }
 

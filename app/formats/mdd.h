@@ -39,7 +39,7 @@ public:
     const std::string& Error() const { return frames_.Error(); }
 
 private:
-    cache_io::FrameWriter frames_{"frame", cache_io::ByteOrder::Big};
+    cache_io::FrameWriter frames_{"frame", ByteOrder::Big};
 };
 
 }  // namespace app::mdd

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/formats/object_file_name.h"
 
 namespace app {
 namespace {
@@ -15,18 +16,10 @@ void AppendFloat(std::string& out, float value) {
 
 }  // namespace
 
-std::string SafeObjectFileName(std::string_view objectName) {
-    if (objectName.empty()) return "unnamed";
-    std::string safe(objectName);
-    for (char& c : safe)
-        if (c == '/' || c == ':' || c == '\\') c = '_';
-    return safe;
-}
-
 std::string ObjFrameFileName(std::string_view objectName, std::size_t frame) {
     char number[32];
     std::snprintf(number, sizeof number, "_%04zu.obj", frame);
-    return SafeObjectFileName(objectName) + number;
+    return ObjectFileName(objectName) + number;
 }
 
 ObjText::ObjText(std::string_view name) {

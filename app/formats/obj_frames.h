@@ -11,11 +11,7 @@
 
 namespace app {
 
-// An object's name made fit for a file name as point-file names are: every "/", ":" and "\" becomes
-// "_". An empty name gives "unnamed".
-std::string SafeObjectFileName(std::string_view objectName);
-
-// "OBJECT_0000.obj" for frame 0: numbered from 0000, with more digits past 9999.
+// "OBJECT_0000.obj" for frame 0, OBJECT as ObjectFileName gives it: numbered from 0000, with more digits past 9999.
 std::string ObjFrameFileName(std::string_view objectName, std::size_t frame);
 
 // The text of one OBJ file of one object: an "o" statement with its name (none for an empty name),

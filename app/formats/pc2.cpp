@@ -8,7 +8,6 @@
 namespace app::pc2 {
 namespace {
 
-using cache_io::ByteOrder;
 
 constexpr char Signature[12] = {'P', 'O', 'I', 'N', 'T', 'C', 'A', 'C', 'H', 'E', '2', '\0'};
 constexpr int32_t Version = 1;
@@ -28,11 +27,11 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
         error = "not a PC2 file (no \"POINTCACHE2\" signature)";
         return false;
     }
-    const int32_t version = cache_io::LoadInt32(header + 12, FileByteOrder);
-    const int32_t pointCount = cache_io::LoadInt32(header + 16, FileByteOrder);
-    const float startFrame = cache_io::LoadFloat(header + 20, FileByteOrder);
-    const float sampleRate = cache_io::LoadFloat(header + 24, FileByteOrder);
-    const int32_t sampleCount = cache_io::LoadInt32(header + 28, FileByteOrder);
+    const int32_t version = LoadInt32(header + 12, FileByteOrder);
+    const int32_t pointCount = LoadInt32(header + 16, FileByteOrder);
+    const float startFrame = LoadFloat(header + 20, FileByteOrder);
+    const float sampleRate = LoadFloat(header + 24, FileByteOrder);
+    const int32_t sampleCount = LoadInt32(header + 28, FileByteOrder);
     if (version != Version) {
         error = "PC2 version " + std::to_string(version) + ", only version 1 is known";
         return false;
@@ -93,11 +92,11 @@ bool Writer::Open(const std::string& file, int32_t pointCount, float startFrame,
     if (pointCount <= 0) return frames_.Fail("no points to write");
     if (sampleCount <= 0) return frames_.Fail("no samples to write");
     std::string header(Signature, sizeof Signature);
-    cache_io::AppendInt32(header, Version, FileByteOrder);
-    cache_io::AppendInt32(header, pointCount, FileByteOrder);
-    cache_io::AppendFloat(header, startFrame, FileByteOrder);
-    cache_io::AppendFloat(header, sampleRate, FileByteOrder);
-    cache_io::AppendInt32(header, sampleCount, FileByteOrder);
+    AppendInt32(header, Version, FileByteOrder);
+    AppendInt32(header, pointCount, FileByteOrder);
+    AppendFloat(header, startFrame, FileByteOrder);
+    AppendFloat(header, sampleRate, FileByteOrder);
+    AppendInt32(header, sampleCount, FileByteOrder);
     return frames_.Begin(file, header);
 }
 

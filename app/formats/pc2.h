@@ -40,7 +40,7 @@ public:
     const std::string& Error() const { return frames_.Error(); }
 
 private:
-    cache_io::FrameWriter frames_{"sample", cache_io::ByteOrder::Little};
+    cache_io::FrameWriter frames_{"sample", ByteOrder::Little};
 };
 
 }  // namespace app::pc2

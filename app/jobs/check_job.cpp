@@ -9,11 +9,11 @@
 #include "app/formats/cache_io.h"
 #include "app/services/folders.h"
 #include "app/services/values.h"
+#include "app/formats/module_contract.h"
 
 namespace app::cache_check {
 namespace {
 
-constexpr std::string_view PointFileSuffix = "ept";
 constexpr std::size_t ChunkSize = 64 * 1024;
 
 std::string Counted(uint64_t n, const char* one, const char* many) {
@@ -99,7 +99,7 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
         Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
         return;
     }
-    const int32_t count = cache_io::LoadInt32(head, cache_io::ByteOrder::Little);
+    const int32_t count = LoadInt32(head, ByteOrder::Little);
     file.count = count;
     if (count <= 0) {
         Add(findings, Problem::CountNotPositive, file.name,
@@ -110,7 +110,8 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
     if (length < needed) {
         const uint64_t missing = 3 * uint64_t(count) - (length - 4) / 4;
         Add(findings, Problem::Truncated, file.name,
-            Counted(length, "byte", "bytes") + " where its count of " + std::to_string(count) + " needs " +
+            "announces " + Counted(uint64_t(count), "point", "points") + ", holds " +
+                std::to_string((length - 4) / 12) + ": " + Counted(length, "byte", "bytes") + " where its count of " + std::to_string(count) + " needs " +
                 std::to_string(needed) + ": " + Counted(missing, "coordinate reads", "coordinates read") +
                 " as 0");
     } else if (length > needed) {
@@ -127,7 +128,7 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
             return;
         }
         for (std::size_t i = 0; i < take; ++i, ++index) {
-            const uint32_t bits = cache_io::Load32(&chunk[4 * i], cache_io::ByteOrder::Little);
+            const uint32_t bits = Load32(&chunk[4 * i], ByteOrder::Little);
             if ((bits & 0x7F800000u) != 0x7F800000u) continue;
             if (file.nonFinite++ == 0) firstNonFinite = index / 3;
         }

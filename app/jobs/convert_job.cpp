@@ -18,14 +18,13 @@
 #include "app/files/target_folder.h"
 #include "app/services/values.h"
 #include "app/jobs/write_report.h"
+#include "app/formats/module_contract.h"
 
 namespace app::jobs {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t ConverterId = 1002490;
-constexpr int32_t SourceField = 10016, TargetField = 10017, RunButton = 1;
 
 // The files of the source folder a person counts as OBJ files: the ones the converter takes (suffix
 // exactly "obj"), and those it passes over though their names end in ".obj" in some letter case.
@@ -114,11 +113,11 @@ int Convert(const std::string& source, const std::string& target, std::ostream& 
     }
     if (!MakeTargetFolder(target, err)) return 1;
 
-    if (!registry::RunCommand(ConverterId, nullptr)) {
+    if (!registry::RunCommand(ConverterCommandId, nullptr)) {
         err << "ept: the module registered no converter\n";
         return 1;
     }
-    EptDialog* dialog = dialogs::OpenDialogOf(ConverterId);
+    EptDialog* dialog = dialogs::OpenDialogOf(ConverterCommandId);
     if (!dialog) {
         err << "ept: the converter's dialog did not open\n";
         return 1;
@@ -134,9 +133,9 @@ int Convert(const std::string& source, const std::string& target, std::ostream& 
                                  write_report::Counted(total, "OBJ file") + " loaded");
         });
     ClearWriteJournal();
-    dialogs::Type(dialog, SourceField, source);
-    dialogs::Type(dialog, TargetField, target);
-    dialogs::Press(dialog, RunButton);
+    dialogs::Type(dialog, ConverterSourceField, source);
+    dialogs::Type(dialog, ConverterTargetField, target);
+    dialogs::Press(dialog, ConverterRunButton);
     ObserveDocumentLoads(nullptr);
     messages::ClearStatus();
     if (dialogs::IsOpen(dialog)) dialogs::CloseWindow(dialog);

@@ -11,11 +11,11 @@
 #include "app/scene/scene.h"
 #include "app/files/target_folder.h"
 #include "app/jobs/write_report.h"
+#include "app/formats/module_contract.h"
 
 namespace app::jobs {
 namespace {
 
-constexpr int32_t ExportCommandId = 1002488;
 
 std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
 

@@ -9,11 +9,11 @@
 #include "app/services/registry.h"
 #include "app/scene/scene.h"
 #include "app/jobs/write_report.h"
+#include "app/formats/module_contract.h"
 
 namespace app::jobs {
 namespace {
 
-constexpr int32_t PathParameter = 1000;
 
 std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
 
@@ -36,7 +36,7 @@ std::string Number(double value) {
 
 std::size_t PointCacheTracks(EptObject* object) {
     std::size_t count = 0;
-    for (EptNode* track : scene::Tracks(object)) count += track->pluginId == PointCachePlugin;
+    for (EptNode* track : scene::Tracks(object)) count += track->pluginId == PointCacheId;
     return count;
 }
 
@@ -61,9 +61,9 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
     }
     scene::SetActiveObject(document, object);
     // As a host's menu asks before it offers the command.
-    const std::optional<int32_t> state = registry::QueryCommandState(TrackFillerCommand, document);
+    const std::optional<int32_t> state = registry::QueryCommandState(TrackFillerCommandId, document);
     if (!state) {
-        err << "ept: the module registered no track filler (command " << TrackFillerCommand << ")\n";
+        err << "ept: the module registered no track filler (command " << TrackFillerCommandId << ")\n";
         return false;
     }
     if (*state != EPT_COMMAND_ENABLED) {
@@ -72,7 +72,7 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
     }
     const std::size_t tracksBefore = scene::Tracks(object).size();
     choosers::QueueAnswer(folder);
-    registry::RunCommand(TrackFillerCommand, document);
+    registry::RunCommand(TrackFillerCommandId, document);
     const std::vector<EptNode*>& tracks = scene::Tracks(object);
     if (tracks.size() == tracksBefore) {
         err << "ept: " << request.cacheFolder << ": holds no point files (suffix .ept): no track made\n";
@@ -87,6 +87,13 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
         made.firstFrame = animation::Seconds(scene::SequenceStart(sequence)) * rate;
         made.lastFrame = animation::Seconds(scene::SequenceEnd(sequence)) * rate;
         made.folder = scene::Parameter(sequence, PathParameter);
+    }
+    // The filler makes its track before it reads the folder; a track of no keys plays nothing.
+    if (made.keys == 0) {
+        err << "ept: " << request.cacheFolder
+            << ": the track filler made a track of no keys (the folder changed or could not be read "
+               "while it ran); nothing saved\n";
+        return false;
     }
     return true;
 }

@@ -12,10 +12,6 @@
 
 namespace app::jobs {
 
-// The point-cache track type the filler makes, and the filler.
-inline constexpr int32_t PointCachePlugin = 1002489;
-inline constexpr int32_t TrackFillerCommand = 1002494;
-
 struct FillRequest {
     std::string scene;                      // for the lines; the document is loaded already
     std::string cacheFolder;                // answers the folder chooser, made absolute first
@@ -34,7 +30,7 @@ struct FilledTrack {
 // Runs the registered track filler on the object the request names (default: the first mesh
 // object, depth first), which it makes active. True with the new track described in made; false
 // after one line on err when there is no such object, the filler cannot run on it, the folder is
-// none, or the filler made no track (a folder without point files).
+// none, or the filler made no track (a folder without point files) or one without keys.
 bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err);
 
 // "Flag: point-cache track from /cache: 24 keys, frames 0 to 23; the object has 1 point-cache track".

@@ -14,19 +14,20 @@
 #include "app/formats/mdd.h"
 #include "app/services/messages.h"
 #include "app/formats/obj_frames.h"
+#include "app/formats/object_file_name.h"
 #include "app/formats/pc2.h"
 #include "app/services/registry.h"
 #include "app/scene/scene.h"
 #include "app/files/target_folder.h"
 #include "app/services/values.h"
 #include "app/jobs/write_report.h"
+#include "app/formats/module_contract.h"
 
 namespace app::jobs {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t ExportCommandId = 1002488;
 // MDD times are seconds in float32: i / 30 is not exact, so "one frame apart" allows this much of
 // a frame either way.
 constexpr double FrameTolerance = 1e-3;
@@ -116,7 +117,7 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
         const std::string file = it->path().filename().string();
         std::error_code ignored;
         // The filler's own test: the suffix exactly "ept", folders passed over.
-        if (!it->is_directory(ignored) && PathSuffix(file) == "ept" && !ours.contains(file))
+        if (!it->is_directory(ignored) && PathSuffix(file) == PointFileSuffix && !ours.contains(file))
             others.push_back(file);
     }
     if (others.empty()) return;
@@ -130,8 +131,8 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
 
 std::string ImportedFileName(const std::string& name, std::size_t index) {
     char number[32];
-    std::snprintf(number, sizeof number, "_%04zu.ept", index);
-    return SafeObjectFileName(name) + number;
+    std::snprintf(number, sizeof number, "_%04zu.", index);
+    return ObjectFileName(name) + number + std::string(PointFileSuffix);
 }
 
 int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {

@@ -17,7 +17,7 @@ struct ImportRequest {
 };
 
 // The point-file name of sample `index` for a cache named name: the name made safe as point-file
-// names are (SafeObjectFileName), "_", the index in at least four digits, ".ept", as OBJ frames
+// names are (ObjectFileName), "_", the index in at least four digits, ".ept", as OBJ frames
 // are numbered.
 std::string ImportedFileName(const std::string& name, std::size_t index);
 

@@ -7,8 +7,9 @@
 #include <set>
 #include <system_error>
 
+#include "app/formats/byte_order.h"
 #include "app/formats/cache_io.h"
-#include "app/jobs/fill_job.h"
+#include "app/formats/module_contract.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
@@ -17,7 +18,6 @@
 namespace app::jobs {
 namespace {
 
-constexpr int32_t PathParameter = 1000;
 constexpr std::size_t KindCount = 4;
 
 struct FileState {
@@ -38,7 +38,7 @@ FileState Inspect(const std::string& path, const std::string& object, std::size_
         state = {true, KeyFault::Unreadable, path, "cannot be read: " + error};
         return state;
     }
-    const int32_t count = input.Length() < 4 ? 0 : cache_io::LoadInt32(head, cache_io::ByteOrder::Little);
+    const int32_t count = input.Length() < 4 ? 0 : LoadInt32(head, ByteOrder::Little);
     // A file too short for its count is told as such, whatever the count: its header is the fault.
     if (count > 0 && input.Length() < 4 + 12 * static_cast<uint64_t>(count)) {
         state = {true, KeyFault::Short, path,
@@ -63,7 +63,7 @@ struct PlayedTrack {
 void CollectTracks(EptObject* object, const std::string& documentPath, std::vector<PlayedTrack>& out) {
     const std::size_t points = scene::Points(object).size();
     for (EptNode* track : scene::Tracks(object)) {
-        if (track->pluginId != PointCachePlugin || scene::Children(track).empty()) continue;
+        if (track->pluginId != PointCacheId || scene::Children(track).empty()) continue;
         if (object->type != EPT_OBJECT_MESH || points == 0) continue;
         PlayedTrack played{scene::Children(track).front(), object->name, {}};
         // A file found by the search moves the sequence to the found file's folder, as the module
@@ -153,7 +153,7 @@ bool KeyFrameSpan(EptDocument* document, double& first, double& last) {
         pending.pop_back();
         for (EptObject* child : scene::Children(object)) pending.push_back(child);
         for (EptNode* track : scene::Tracks(object)) {
-            if (track->pluginId != PointCachePlugin || scene::Children(track).empty()) continue;
+            if (track->pluginId != PointCacheId || scene::Children(track).empty()) continue;
             for (EptNode* key : scene::Children(scene::Children(track).front())) {
                 const double frame = animation::Seconds(scene::KeyTime(key)) * rate;
                 first = any ? std::min(first, frame) : frame;

@@ -13,6 +13,7 @@
 #include "app/scene/obj_document.h"
 #include "app/formats/pc2.h"
 #include "app/scene/scene.h"
+#include "app/files/replacing_writer.h"
 #include "app/files/target_folder.h"
 #include "app/jobs/write_report.h"
 
@@ -88,6 +89,10 @@ public:
             if (!failed_ && !finished) Fail(writer->Error());
             written_ += finished;
             whole = whole && finished;
+        }
+        for (const UnsyncedFile& unsynced : SyncNewFiles()) {
+            Fail(unsynced.path + ": " + unsynced.reason);
+            whole = false;
         }
         return whole;
     }

@@ -8,13 +8,13 @@
 #include <set>
 #include <utility>
 
+#include "app/formats/module_contract.h"
 #include "app/formats/obj_frames.h"
+#include "app/formats/object_file_name.h"
 #include "app/scene/scene.h"
 
 namespace app::jobs {
 namespace {
-
-constexpr int32_t PathParameter = 1000;
 
 // A name as a line shows it: quoted, with a NUL or a line break written out.
 std::string Shown(const std::string& name) {
@@ -60,7 +60,7 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
 
 // The frame an OBJ frame's name stands for, when it is one of object's.
 bool ObjFrameOf(const std::string& fileName, const std::string& objectName, std::size_t& frame) {
-    const std::string stem = SafeObjectFileName(objectName) + "_";
+    const std::string stem = ObjectFileName(objectName) + "_";
     if (fileName.size() < stem.size() + 8 || fileName.compare(0, stem.size(), stem) != 0 ||
         !fileName.ends_with(".obj"))
         return false;
@@ -75,8 +75,8 @@ bool ObjFrameOf(const std::string& fileName, const std::string& objectName, std:
 
 std::string PlayTargetName(const std::string& objectName, PlayFormat format, std::size_t frame) {
     switch (format) {
-        case PlayFormat::Pc2: return SafeObjectFileName(objectName) + ".pc2";
-        case PlayFormat::Mdd: return SafeObjectFileName(objectName) + ".mdd";
+        case PlayFormat::Pc2: return ObjectFileName(objectName) + ".pc2";
+        case PlayFormat::Mdd: return ObjectFileName(objectName) + ".mdd";
         case PlayFormat::Obj: break;
     }
     return ObjFrameFileName(objectName, frame);
@@ -93,7 +93,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             return false;
         }
         const std::string target = PlayTargetName(object->name, format);
-        const auto [owner, first] = owners.emplace(SafeObjectFileName(object->name), object);
+        const auto [owner, first] = owners.emplace(ObjectFileName(object->name), object);
         if (!first) {
             err << "ept: " << Shown(owner->second->name) << " and " << Shown(object->name)
                 << ": both would be written to " << target << "; nothing written (rename one)\n";

@@ -7,18 +7,18 @@
 #include <limits>
 #include <system_error>
 
-#include "app/scene/animation.h"
 #include "app/jobs/fill_job.h"
+#include "app/jobs/write_report.h"
+#include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
-#include "app/jobs/write_report.h"
 #include "app/jobs/key_files.h"
-#include "app/services/messages.h"
+#include "app/services/binary_files.h"
+#include "app/formats/module_contract.h"
 
 namespace app::playback {
 namespace {
 
-constexpr int32_t PathParameter = 1000;
 
 // Frames that reach the last one by repeated steps land a rounding error past it.
 double Slack(const Range& range) { return 1e-9 * std::max(1.0, std::abs(range.last - range.first)); }
@@ -31,7 +31,7 @@ struct TrackRange {
 
 void CollectRange(EptObject* object, int32_t rate, TrackRange& range) {
     for (EptNode* track : scene::Tracks(object)) {
-        if (track->pluginId != jobs::PointCachePlugin) continue;
+        if (track->pluginId != PointCacheId) continue;
         for (EptNode* sequence : scene::Children(track)) {
             range.any = true;
             range.first = std::min(range.first, animation::Seconds(scene::SequenceStart(sequence)) * rate);
@@ -56,7 +56,8 @@ void TellEnds(EptDocument* document, const Range& range, const std::string& scen
     const std::size_t frames = FrameCount(range);
     if (frames == 0) return;
     const double lastPlayed = FrameAt(range, frames - 1);
-    const bool before = range.first<firstKey, after = lastPlayed> lastKey;
+    const bool before = range.first < firstKey;
+    const bool after = lastPlayed > lastKey;
     if (!before && !after) return;
     err << "ept: " << scene << ": frames " << FrameText(range.first) << " to " << FrameText(lastPlayed)
         << " reach past its keys (frames " << FrameText(firstKey) << " to " << FrameText(lastKey)
@@ -67,9 +68,15 @@ void TellEnds(EptDocument* document, const Range& range, const std::string& scen
 
 }  // namespace
 
-std::size_t FrameCount(const Range& range) {
+static double FrameCountOf(const Range& range) {
     if (!(range.step > 0) || !(range.last >= range.first)) return 0;
-    return static_cast<std::size_t>(std::floor((range.last - range.first + Slack(range)) / range.step)) + 1;
+    return std::floor((range.last - range.first + Slack(range)) / range.step) + 1;
+}
+
+std::size_t FrameCount(const Range& range) {
+    const double count = FrameCountOf(range);
+    // Past what a request may give (see CheckRange), and past what a size_t holds: none.
+    return count <= static_cast<double>(MostFrames) ? static_cast<std::size_t>(count) : 0;
 }
 
 double FrameAt(const Range& range, std::size_t index) {
@@ -97,7 +104,16 @@ Status CheckRequest(const Request& request, std::ostream& err) {
         err << "ept: --frames: the first frame comes after the last\n";
         return Usage;
     }
+    if (request.first) return CheckRange({*request.first, *request.last, request.step}, err);
     return Done;
+}
+
+Status CheckRange(const Range& range, std::ostream& err) {
+    const double count = FrameCountOf(range);
+    if (count <= static_cast<double>(MostFrames)) return Done;
+    err << "ept: frames " << range.first << " to " << range.last << " at step " << range.step << ": " << count
+        << " frames, more than the " << MostFrames << " one playback takes (give --frames or --step)\n";
+    return Usage;
 }
 
 Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, std::ostream& err) {
@@ -134,6 +150,18 @@ Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, st
         range.first = tracks.first;
         range.last = tracks.last;
     }
+    if (const Status counted = CheckRange(range, err); counted != Done) {
+        scene::FreeDocument(document);
+        return counted;
+    }
+    if (!request.first && FrameCountOf(range) > static_cast<double>(MostSceneFrames)) {
+        err << "ept: " << request.scene << ": its point-cache tracks give " << FrameCountOf(range)
+            << " frames to play (frames " << range.first << " to " << range.last << " at --step "
+            << range.step << "), more than " << MostSceneFrames
+            << "; give --frames FIRST:LAST to play them\n";
+        scene::FreeDocument(document);
+        return Failed;
+    }
     if (request.first) TellEnds(document, range, request.scene, err);
     const std::size_t frames = FrameCount(range);
     bool partial = false;
@@ -147,7 +175,7 @@ Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, st
 
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated) {
     // The files the module cannot open were told of once, before the first frame.
-    messages::HoldDiagnostics(true);
+    HoldReadFailureLines(true);
     std::size_t done = 0;
     bool whole = sink.Start(document, range);
     for (const std::size_t frames = FrameCount(range); whole && done < frames; ++done) {
@@ -155,7 +183,7 @@ bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::s
         animation::EvaluateDocument(document, frame);
         whole = sink.Frame(done, frame);
     }
-    messages::HoldDiagnostics(false);
+    HoldReadFailureLines(false);
     if (evaluated) *evaluated = done;
     return sink.Finish() && whole;
 }

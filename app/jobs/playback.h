@@ -19,6 +19,7 @@ struct Range {
     double last = 0;
     double step = 1;
 };
+// 0 for an empty range and for one of more than MostFrames frames (which CheckRange refuses).
 std::size_t FrameCount(const Range& range);
 double FrameAt(const Range& range, std::size_t index);
 
@@ -51,6 +52,14 @@ public:
 // Exit codes, as the command line gives them.
 enum Status : int { Done = 0, Failed = 1, Usage = 2 };
 
+// The most frames one playback evaluates (a PC2 file counts its frames in 32 bits), and the most it
+// takes from the tracks' own range without --frames asking for them.
+inline constexpr std::size_t MostFrames = 2147483647;
+inline constexpr std::size_t MostSceneFrames = 1000000;
+
+// A usage error, after one line on err, for a range of more than MostFrames frames.
+Status CheckRange(const Range& range, std::ostream& err);
+
 // The request's numbers: a step, a frame rate of 0 or below, or a first frame after the last, is a
 // usage error (one line on err).
 Status CheckRequest(const Request& request, std::ostream& err);
@@ -71,7 +80,7 @@ Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, st
 
 // Evaluates the document at every frame of the range and hands each to the sink. False when the
 // sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated. The host's own
-// lines about files it cannot open are kept off standard error meanwhile (Prepare told of them).
+// lines about files it cannot open for reading are held meanwhile (Prepare told of them).
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated = nullptr);
 
 // What a whole run took: the frames evaluated (fewer than the range's when a sink stopped) and the time the

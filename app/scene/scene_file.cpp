@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/formats/base64.h"
+#include "app/formats/byte_order.h"
 #include "app/files/file_contents.h"
 #include "app/files/replacing_writer.h"
 #include "app/scene/scene.h"
@@ -29,22 +30,14 @@ struct SceneFileError : std::runtime_error {
 
 // ---- Points: base64 of the little-endian float32 array, so every bit pattern comes back ------------
 
+static_assert(sizeof(EptPoint) == 12);
+
 std::string PointBytes(const std::vector<EptPoint>& points) {
-    std::string bytes;
-    bytes.reserve(points.size() * 12);
-    for (const EptPoint& point : points)
-        for (float coordinate : {point.x, point.y, point.z}) {
-            uint32_t bits = std::bit_cast<uint32_t>(coordinate);
-            for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((bits >> shift) & 0xff);
-        }
-    return bytes;
+    return PackedBytes(reinterpret_cast<const float*>(points.data()), points.size() * 3, ByteOrder::Little);
 }
 
 float FloatAt(std::string_view bytes, std::size_t offset) {
-    uint32_t bits = 0;
-    for (int k = 0; k < 4; ++k)
-        bits |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + k])) << (8 * k);
-    return std::bit_cast<float>(bits);
+    return LoadFloat(reinterpret_cast<const unsigned char*>(bytes.data()) + offset, ByteOrder::Little);
 }
 
 // ---- Texts: UTF-8 where they are, else their bytes kept whole ----------------------------------

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "app/files/faults.h"
+#include "app/files/open_file.h"
+#include "app/files/replacing_writer.h"
+#include "app/formats/byte_order.h"
 #include "app/services/guarded.h"
-#include "app/services/table.h"
 #include "app/services/messages.h"
-#include "app/files/partial_files.h"
+#include "app/services/table.h"
 #include "app/services/values.h"
 
 namespace {
@@ -38,15 +40,12 @@ struct EptBinaryFile_ {
     unsigned char* writeCursor = nullptr;
     unsigned char* writeLimit = nullptr;
     unsigned char* buffer = nullptr;
-    int fd = -1;
+    int fd = -1;                  // a file open for reading
+    app::ReplacingWriter writer;  // a file open for writing
     int32_t mode = 0;             // 0 when closed, else EPT_FILE_READ or EPT_FILE_WRITE
     bool failed = false;          // a read or write met an error; the values after it are lost
     bool atEnd = false;           // a read met the end of the file: nothing more comes from the disk
     std::uint64_t journalId = 0;  // the write journal's entry of a file open for writing
-    // A file open for writing is written under partialPath and renamed to targetPath at a successful
-    // close. Both are empty for a target written in place (a device or a pipe: nothing to replace).
-    std::string partialPath;
-    std::string targetPath;
 };
 
 namespace app {
@@ -88,10 +87,7 @@ WrittenFile* JournalEntry(std::uint64_t id) {
 }
 
 // Byte order code 1 is little-endian on every platform.
-inline uint32_t FromLittle(uint32_t value) {
-    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(value);
-    return value;
-}
+constexpr ByteOrder FileOrder = ByteOrder::Little;
 
 EptBinaryFile* CreateBinaryFile() {
     auto* file = new (std::nothrow) EptBinaryFile_;
@@ -109,21 +105,11 @@ EptBinaryFile* CreateBinaryFile() {
 // it wrote. Short of all, the file has failed: later values would land after a gap, so the write
 // cursors shut and every one is refused.
 std::size_t WriteOut(EptBinaryFile* file, const unsigned char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size && !file->failed) {
-        const std::size_t room = faults::TakeDiskSpace(size - done);
-        ssize_t written = -1;
-        if (room == 0)
-            errno = ENOSPC;
-        else
-            written = ::write(file->fd, data + done, room);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            file->failed = true;
-            file->writeCursor = file->writeLimit = file->buffer;
-            break;
-        }
-        done += static_cast<std::size_t>(written);
+    if (file->failed) return 0;
+    const std::size_t done = file->writer.WriteThrough(data, size);
+    if (file->writer.Failed()) {
+        file->failed = true;
+        file->writeCursor = file->writeLimit = file->buffer;
     }
     return done;
 }
@@ -140,25 +126,25 @@ bool Flush(EptBinaryFile* file) {
 // temporary goes and the target stays as it was. Answers whether the file was written whole.
 bool EndFile(EptBinaryFile* file, bool keep) {
     const bool writing = file->mode == EPT_FILE_WRITE;
-    const bool replacing = writing && !file->partialPath.empty();
-    if (writing && (keep || !replacing)) Flush(file);
-    if (::close(file->fd) != 0 && writing) file->failed = true;
-    if (replacing) {
-        if (!keep) file->failed = true;
-        if (!file->failed && ::rename(file->partialPath.c_str(), file->targetPath.c_str()) != 0)
-            file->failed = true;
-        if (file->failed) ::unlink(file->partialPath.c_str());
-    }
-    const bool written = !file->failed;
-    if (writing)
+    bool written = !file->failed;
+    if (writing) {
+        // A device or a pipe has no earlier file to keep: what was written stays written.
+        if (keep || file->writer.WritesInPlace()) {
+            Flush(file);
+            written = file->writer.Commit() && !file->failed;
+        } else {
+            file->writer.Abandon();
+            written = false;
+        }
         if (WrittenFile* entry = JournalEntry(file->journalId)) entry->complete = written;
+    } else {
+        ::close(file->fd);
+    }
     file->readCursor = file->readLimit = file->writeCursor = file->writeLimit = nullptr;
     file->fd = -1;
     file->mode = 0;
     file->failed = false;
     file->atEnd = false;
-    file->partialPath.clear();
-    file->targetPath.clear();
     return written;
 }
 
@@ -184,9 +170,15 @@ void FreeBinaryFile(EptBinaryFile* file) {
 // Error-report code 2 asks the host to tell of a failed open. The line goes to the host's own
 // diagnostics (and standard error), not to the module's message log: the user learns which file,
 // while the module's output stays as the module made it.
+bool& ReadFailureLinesHeld() {
+    static bool held = false;
+    return held;
+}
+
 void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mode, const char* reason,
                        std::uint64_t journalId = 0) {
     if (errorReport != EPT_FILE_REPORT_ERRORS) return;
+    if (mode == EPT_FILE_READ && ReadFailureLinesHeld()) return;
     messages::Diagnose((name.empty() ? std::string("a file without a name") : name) + ": cannot open for " +
                        (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " + reason);
     if (WrittenFile* entry = JournalEntry(journalId)) entry->failedOpenReported = true;
@@ -208,38 +200,29 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         return 0;
     }
     const std::uint64_t journalId = mode == EPT_FILE_WRITE ? StartJournalEntry(name) : 0;
-    if (const int refusal = mode == EPT_FILE_READ ? faults::ReadRefusal(name) : faults::WriteRefusal(name)) {
-        ReportOpenFailure(errorReport, name, mode, std::strerror(refusal), journalId);
-        return 0;
-    }
-    WriteTarget target;
+    int fd = -1;
     if (mode == EPT_FILE_WRITE) {
-        if (const int refusal = PlanWrite(name, target)) {
-            ReportOpenFailure(errorReport, name, mode, std::strerror(refusal), journalId);
+        if (!file->writer.Open(name)) {
+            ReportOpenFailure(errorReport, name, mode, std::strerror(file->writer.ErrorNumber()), journalId);
+            return 0;
+        }
+    } else {
+        if (const int refusal = faults::ReadRefusal(name)) {
+            ReportOpenFailure(errorReport, name, mode, std::strerror(refusal));
+            return 0;
+        }
+        fd = OpenFile(name, O_RDONLY);
+        if (fd < 0) {
+            ReportOpenFailure(errorReport, name, mode, std::strerror(errno), journalId);
+            return 0;
+        }
+        struct stat status;
+        if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+            ::close(fd);
+            ReportOpenFailure(errorReport, name, mode, std::strerror(EISDIR), journalId);
             return 0;
         }
     }
-    int fd;
-    if (!target.partialPath.empty()) {
-        fd = CreatePartial(target);
-    } else {
-        do {
-            fd = mode == EPT_FILE_READ ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
-                                       : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-    }
-    if (fd < 0) {
-        ReportOpenFailure(errorReport, name, mode, std::strerror(errno), journalId);
-        return 0;
-    }
-    struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        ReportOpenFailure(errorReport, name, mode, std::strerror(EISDIR), journalId);
-        return 0;
-    }
-    file->partialPath = std::move(target.partialPath);
-    file->targetPath = std::move(target.path);
     file->fd = fd;
     file->mode = mode;
     file->failed = false;
@@ -283,18 +266,16 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
 template <class T>
 [[gnu::noinline]] int32_t ReadSlowly(EptBinaryFile* file, T* out) {
     if (!file || !Refill(file)) return 0;
-    uint32_t bits;
-    std::memcpy(&bits, file->readCursor, 4);
+    const uint32_t bits = Load32(file->readCursor, FileOrder);
     file->readCursor += 4;
-    if (out) *out = std::bit_cast<T>(FromLittle(bits));
+    if (out) *out = std::bit_cast<T>(bits);
     return 1;
 }
 
 template <class T>
 [[gnu::noinline]] int32_t WriteSlowly(EptBinaryFile* file, T value) {
     if (!file || file->mode != EPT_FILE_WRITE || file->failed || !Flush(file)) return 0;
-    const uint32_t bits = FromLittle(std::bit_cast<uint32_t>(value));
-    std::memcpy(file->writeCursor, &bits, 4);
+    Store32(file->writeCursor, std::bit_cast<uint32_t>(value), FileOrder);
     file->writeCursor += 4;
     return 1;
 }
@@ -306,10 +287,9 @@ inline int32_t ReadValue(EptBinaryFile* file, T* out) {
     if (file && out) [[likely]] {
         unsigned char* const cursor = file->readCursor;
         if (file->readLimit - cursor >= 4) [[likely]] {
-            uint32_t bits;
-            std::memcpy(&bits, cursor, 4);
+            const uint32_t bits = Load32(cursor, FileOrder);
             file->readCursor = cursor + 4;
-            *out = std::bit_cast<T>(FromLittle(bits));
+            *out = std::bit_cast<T>(bits);
             return 1;
         }
     }
@@ -321,8 +301,7 @@ inline int32_t WriteValue(EptBinaryFile* file, T value) {
     if (file) [[likely]] {
         unsigned char* const cursor = file->writeCursor;
         if (file->writeLimit - cursor >= 4) [[likely]] {
-            const uint32_t bits = FromLittle(std::bit_cast<uint32_t>(value));
-            std::memcpy(cursor, &bits, 4);
+            Store32(cursor, std::bit_cast<uint32_t>(value), FileOrder);
             file->writeCursor = cursor + 4;
             return 1;
         }
@@ -350,7 +329,7 @@ std::size_t ReadFloat32Array(EptBinaryFile* file, float* out, std::size_t count)
         std::memcpy(out + done, file->readCursor, taken * 4);
         if constexpr (std::endian::native == std::endian::big)
             for (std::size_t i = done; i < done + taken; ++i)
-                out[i] = std::bit_cast<float>(FromLittle(std::bit_cast<uint32_t>(out[i])));
+                out[i] = LoadFloat(reinterpret_cast<const unsigned char*>(out + i), FileOrder);
         file->readCursor += taken * 4;
         done += taken;
     }
@@ -381,8 +360,7 @@ std::size_t WriteFloat32Array(EptBinaryFile* file, const float* values, std::siz
         const std::size_t taken = std::min(room, count - done);
         if constexpr (std::endian::native == std::endian::big) {
             for (std::size_t i = 0; i < taken; ++i) {
-                const uint32_t bits = FromLittle(std::bit_cast<uint32_t>(values[done + i]));
-                std::memcpy(file->writeCursor + 4 * i, &bits, 4);
+                Store32(file->writeCursor + 4 * i, std::bit_cast<uint32_t>(values[done + i]), FileOrder);
             }
         } else {
             std::memcpy(file->writeCursor, values + done, taken * 4);
@@ -407,7 +385,13 @@ std::size_t LiveBinaryFiles() { return LiveFiles().size(); }
 
 std::uint64_t DiskReads() { return DiskReadCount(); }
 
-const std::vector<WrittenFile>& WriteJournal() { return WriteLog().entries; }
+const std::vector<WrittenFile>& WriteJournal() {
+    // What the journal calls complete is on the disk: the new files go there together, now.
+    for (const UnsyncedFile& unsynced : SyncNewFiles())
+        for (WrittenFile& entry : WriteLog().entries)
+            if (entry.path == unsynced.path) entry.complete = false;
+    return WriteLog().entries;
+}
 
 void ClearWriteJournal() {
     WriteLog().entries.clear();
@@ -427,7 +411,10 @@ void InstallBinaryFiles(EptHostInterface& table) {
     table.FreeBinaryFile = GuardedEntry<FreeBinaryFile>;
 }
 
+void HoldReadFailureLines(bool held) { ReadFailureLinesHeld() = held; }
+
 void ResetBinaryFiles() {
+    ReadFailureLinesHeld() = false;
     LiveFiles().clear();
     DiskReadCount() = 0;
     ClearWriteJournal();

@@ -19,6 +19,10 @@ std::size_t LiveBinaryFiles();
 // bound what a file costs the disk.
 std::uint64_t DiskReads();
 
+// While held, a failed open for reading is not told line by line: playback, which reopens a missing
+// point file at every frame that needs it, tells of such files once, before it plays.
+void HoldReadFailureLines(bool held);
+
 // One file the module opened, or tried to open, for writing.
 struct WrittenFile {
     std::string path;
@@ -27,7 +31,8 @@ struct WrittenFile {
     bool failedOpenReported = false;  // the host's diagnostics named it and why the open failed
 };
 // Every such file since the last reset or clear, in the order of the opens, so that the command
-// line can name each file that was not written whole: the module itself is never told.
+// line can name each file that was not written whole: the module itself is never told. New files
+// are synced first (SyncNewFiles); one that does not reach the disk is not complete.
 const std::vector<WrittenFile>& WriteJournal();
 void ClearWriteJournal();
 

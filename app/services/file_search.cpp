@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "app/services/guarded.h"
+#include "app/services/messages.h"
 #include "app/services/table.h"
 #include "app/services/values.h"
 
@@ -43,9 +45,22 @@ std::vector<std::string> SubFolders(const std::string& folder) {
 
 int32_t FileExists(const EptPath* file) { return IsRegularFile(PathString(file)) ? 1 : 0; }
 
+// The folders the search has sent a track to, each told once: the module makes a found file's
+// folder its sequence's, so every later key plays from there, which may be another cache entirely.
+std::set<std::string>& ToldFolders() {
+    static std::set<std::string> told;
+    return told;
+}
+
 int32_t LocateFile(const EptPath* documentPath, const EptPath* fileName, EptPath* result) {
     const std::string found = LocateBeside(PathString(documentPath), PathString(fileName));
     if (found.empty()) return 0;
+    const std::size_t slash = found.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : found.substr(0, slash == 0 ? 1 : slash);
+    if (ToldFolders().insert(folder).second)
+        messages::Diagnose(found.substr(slash == std::string::npos ? 0 : slash + 1) +
+                           ": not in its track's folder; the file search found it in " + folder +
+                           ", which the track now plays from");
     SetPath(result, found);
     return 1;
 }
@@ -76,6 +91,8 @@ std::string LocateBeside(std::string_view documentPath, std::string_view fileNam
     }
     return {};
 }
+
+void ResetFileSearch() { ToldFolders().clear(); }
 
 void InstallFileSearch(EptHostInterface& table) {
     table.FileExists = GuardedEntry<FileExists>;

@@ -34,6 +34,7 @@ void ResetHost() {
     ResetBinaryFiles();
     ResetMessages();
     ResetMemory();
+    ResetFileSearch();
 }
 
 }  // namespace app

@@ -35,5 +35,6 @@ void ResetFolders();
 void ResetBinaryFiles();
 void ResetMessages();
 void ResetMemory();
+void ResetFileSearch();
 
 }  // namespace app

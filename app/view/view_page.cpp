@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/formats/base64.h"
+#include "app/formats/byte_order.h"
 #include "app/files/replacing_writer.h"
 #include "app/view/three_js.h"
 
@@ -67,13 +68,7 @@ bool Check(const ViewAnimation& animation, std::string& error) {
 // Little-endian 32-bit values, as the page reads them.
 template <typename Value>
 std::string LittleEndianBytes(const Value* values, std::size_t count) {
-    static_assert(sizeof(Value) == 4);
-    std::string bytes(count * 4, '\0');
-    if (count > 0) std::memcpy(bytes.data(), values, bytes.size());
-    if constexpr (std::endian::native == std::endian::big)
-        for (std::size_t i = 0; i < bytes.size(); i += 4)
-            std::swap(bytes[i], bytes[i + 3]), std::swap(bytes[i + 1], bytes[i + 2]);
-    return bytes;
+    return PackedBytes(values, count, ByteOrder::Little);
 }
 
 std::string EscapeHtml(std::string_view text) {
@@ -186,7 +181,7 @@ bool WriteViewPage(const std::string& target, const ViewAnimation& animation, st
     for (;;) {
         const std::size_t at = rest.find("@EPT_");
         if (!Write(page, rest.substr(0, at))) break;
-        if (at == std::string_view::npos) return page.Commit() || PageFailed(page, error);
+        if (at == std::string_view::npos) return page.CommitNow() || PageFailed(page, error);
         const std::size_t end = rest.find('@', at + 1);
         const std::string_view place = rest.substr(at, end == std::string_view::npos ? end : end + 1 - at);
         rest.remove_prefix(at + place.size());

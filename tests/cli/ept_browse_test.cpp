@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/module_contract.h"
 #include "app/services/choosers.h"
 #include "app/services/registry.h"
 #include "app/scene/scene.h"
@@ -19,8 +20,6 @@ namespace {
 using namespace ept_test;
 namespace scene = app::scene;
 
-constexpr int32_t TrackFillerId = 1002494;
-constexpr int32_t PathParameter = 1000;
 
 class EptBrowseTest : public ModuleTest {
 protected:
@@ -37,7 +36,7 @@ protected:
             scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", {{0, 0, 0}, {1, 1, 1}});
         scene::SetActiveObject(document, walker);
         app::choosers::QueueAnswer(cache);
-        EXPECT_TRUE(app::registry::RunCommand(TrackFillerId, document).has_value());
+        EXPECT_TRUE(app::registry::RunCommand(app::TrackFillerCommandId, document).has_value());
         EXPECT_EQ(scene::Tracks(walker).size(), 1u);
         sceneFile = temp.File("walk.eptscene").string();
         std::string error;
@@ -58,9 +57,9 @@ protected:
         Saved result;
         if (!document) return result;
         EptNode* sequence = scene::Children(scene::Tracks(scene::Objects(document)[1]).front()).front();
-        result.folder = scene::Parameter(sequence, PathParameter);
+        result.folder = scene::Parameter(sequence, app::PathParameter);
         for (EptNode* key : scene::Children(sequence))
-            result.keys.push_back(scene::Parameter(key, PathParameter));
+            result.keys.push_back(scene::Parameter(key, app::PathParameter));
         scene::FreeDocument(document);
         return result;
     }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/formats/module_contract.h"
 #include "app/services/table.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
@@ -132,21 +133,20 @@ namespace {
 class EptSceneTracksTest : public ModuleTest {};
 
 TEST_F(EptSceneTracksTest, ShowsTracksSequencesAndKeysInTimeOrder) {
-    constexpr int32_t PointCacheId = 1002489;
     const EptHostInterface& table = *app::HostInterface();
     EptDocument* document = scene::CreateDocument();
     scene::SetFrameRate(document, 25);
     EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", {{0, 0, 0}});
     scene::SetActiveObject(document, mesh);
-    EptNode* track = table.AllocateTrack(PointCacheId);
-    EptNode* sequence = table.AllocateSequence(PointCacheId);
-    scene::SetParameter(sequence, 1000, "/caches/walk");
+    EptNode* track = table.AllocateTrack(app::PointCacheId);
+    EptNode* sequence = table.AllocateSequence(app::PointCacheId);
+    scene::SetParameter(sequence, app::PathParameter, "/caches/walk");
     table.SetSequenceStart(sequence, {0, 25});
     table.SetSequenceEnd(sequence, {2, 25});
     // Inserted out of time order: shown in time order, as keys are counted.
     for (int frame : {2, 0, 1}) {
-        EptNode* key = table.AllocateKey(PointCacheId);
-        scene::SetParameter(key, 1000, "walk_000" + std::to_string(frame) + ".ept");
+        EptNode* key = table.AllocateKey(app::PointCacheId);
+        scene::SetParameter(key, app::PathParameter, "walk_000" + std::to_string(frame) + ".ept");
         table.SetKeyTime(key, {static_cast<float>(frame), 25});
         table.InsertKey(sequence, key);
     }
@@ -173,7 +173,7 @@ TEST_F(EptSceneTracksTest, ShowsTracksSequencesAndKeysInTimeOrder) {
     EXPECT_EQ(json.exitCode, 0) << json.err;
     nlohmann::json parsed = nlohmann::json::parse(json.out);
     const nlohmann::json& shownTrack = parsed["objects"][0]["tracks"][0];
-    EXPECT_EQ(shownTrack["plugin"], PointCacheId);
+    EXPECT_EQ(shownTrack["plugin"], app::PointCacheId);
     const nlohmann::json& shownSequence = shownTrack["sequences"][0];
     EXPECT_EQ(shownSequence["folder"], "/caches/walk");
     EXPECT_EQ(shownSequence["end"]["frame"], 2.0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/module_contract.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
 #include "app/services/dialogs.h"
@@ -23,8 +24,7 @@ using ept_test::ConverterCommandId;
 using ept_test::ObjText;
 using ept_test::PointFileBytes;
 
-constexpr int32_t RunButton = 1, CloseButton = 2, SourceBrowse = 10014, TargetBrowse = 10015;
-constexpr int32_t SourceField = 10016, TargetField = 10017;
+constexpr int32_t CloseButton = 2, SourceBrowse = 10014, TargetBrowse = 10015;
 
 const std::vector<EptPoint> WalkPoints = {{1, 2, 3}, {-0.5f, 0.25f, 8}};
 const std::vector<EptPoint> RunPoints = {{4, 5, 6}};
@@ -47,9 +47,9 @@ protected:
     void Convert(const std::string& from, const std::string& to) {
         EptDialog* dialog = Open();
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(dialogs::Type(dialog, SourceField, from));
-        ASSERT_TRUE(dialogs::Type(dialog, TargetField, to));
-        EXPECT_EQ(dialogs::Press(dialog, RunButton), 1);
+        ASSERT_TRUE(dialogs::Type(dialog, app::ConverterSourceField, from));
+        ASSERT_TRUE(dialogs::Type(dialog, app::ConverterTargetField, to));
+        EXPECT_EQ(dialogs::Press(dialog, app::ConverterRunButton), 1);
         EXPECT_FALSE(dialogs::IsOpen(dialog));  // a run closes the dialog, whatever it did
     }
 
@@ -101,10 +101,10 @@ TEST_F(ConverterTest, EveryObjFileOfTheFolderGivesOnePointFile) {
          {{"c.ept", WalkPoints}},
          {}},
         {"a document without objects: no file, no message", {{"none.obj", "# nothing here\n"}}, {}, {}, {}},
-        {"a file named just .obj lands inside the folder",
+        {"a file named just .obj lands inside the folder as .ept",
          {{".obj", walk}},
          {},
-         {{"unnamed.ept", WalkPoints}},
+         {{".ept", WalkPoints}},
          {}},
     };
     for (const Case& c : cases) {
@@ -183,17 +183,17 @@ TEST_F(ConverterTest, PickedFoldersComeBackTypedOnesDoNot) {
     const auto picked = temp.MakeFolder("picked");
     EptDialog* dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialogs::FieldText(dialog, SourceField), "");
-    EXPECT_EQ(dialogs::FieldText(dialog, TargetField), "");
+    EXPECT_EQ(dialogs::FieldText(dialog, app::ConverterSourceField), "");
+    EXPECT_EQ(dialogs::FieldText(dialog, app::ConverterTargetField), "");
 
     // Picking the source shows it at once; a cancelled chooser changes nothing.
     choosers::QueueAnswer(source.string());
     EXPECT_EQ(dialogs::Press(dialog, SourceBrowse), 1);
-    EXPECT_EQ(dialogs::FieldText(dialog, SourceField), source.string());
-    ASSERT_TRUE(dialogs::Type(dialog, SourceField, "typed/by/hand"));
+    EXPECT_EQ(dialogs::FieldText(dialog, app::ConverterSourceField), source.string());
+    ASSERT_TRUE(dialogs::Type(dialog, app::ConverterSourceField, "typed/by/hand"));
     choosers::QueueCancel();
     EXPECT_EQ(dialogs::Press(dialog, SourceBrowse), 1);
-    EXPECT_EQ(dialogs::FieldText(dialog, SourceField), "typed/by/hand");
+    EXPECT_EQ(dialogs::FieldText(dialog, app::ConverterSourceField), "typed/by/hand");
     choosers::QueueAnswer(picked.string());
     EXPECT_EQ(dialogs::Press(dialog, TargetBrowse), 1);
 
@@ -210,17 +210,17 @@ TEST_F(ConverterTest, PickedFoldersComeBackTypedOnesDoNot) {
     EXPECT_EQ(dialogs::Press(dialog, CloseButton), 1);
     EXPECT_FALSE(dialogs::IsOpen(dialog));
     dialog = Open();
-    EXPECT_EQ(dialogs::FieldText(dialog, SourceField), source.string());
-    EXPECT_EQ(dialogs::FieldText(dialog, TargetField), picked.string());
+    EXPECT_EQ(dialogs::FieldText(dialog, app::ConverterSourceField), source.string());
+    EXPECT_EQ(dialogs::FieldText(dialog, app::ConverterTargetField), picked.string());
 
     // A run from typed paths uses them and still shows the picked ones next time.
     Source("a.obj", ObjText({{"Walk", WalkPoints}}));
-    ASSERT_TRUE(dialogs::Type(dialog, TargetField, target.string()));
-    EXPECT_EQ(dialogs::Press(dialog, RunButton), 1);
+    ASSERT_TRUE(dialogs::Type(dialog, app::ConverterTargetField, target.string()));
+    EXPECT_EQ(dialogs::Press(dialog, app::ConverterRunButton), 1);
     EXPECT_EQ(Entries(target), std::vector<std::string>{"a.ept"});
     EXPECT_TRUE(Entries(picked).empty());
     dialog = Open();
-    EXPECT_EQ(dialogs::FieldText(dialog, TargetField), picked.string());
+    EXPECT_EQ(dialogs::FieldText(dialog, app::ConverterTargetField), picked.string());
     EXPECT_EQ(dialogs::Press(dialog, 12345), std::nullopt);  // no such control
 }
 

@@ -8,6 +8,7 @@
 
 #include "host/dialog.h"
 #include "host/resource_files.h"
+#include "app/formats/module_contract.h"
 #include "app/services/dialogs.h"
 #include "tests/support/host_fixture.h"
 
@@ -15,8 +16,7 @@ namespace {
 
 namespace dialogs = app::dialogs;
 
-constexpr int32_t PluginId = 1002490, Layout = 10013;
-constexpr int32_t SourceField = 10016, TargetField = 10017, RunButton = 1;
+constexpr int32_t Layout = 10013;
 
 // Notes every call the host's messages turn into.
 class NotingDialog : public host::Dialog {
@@ -29,7 +29,7 @@ public:
     }
     int32_t FillFields() override {
         calls.push_back("fill");
-        SetText(SourceField, host::Text("from fill"));
+        SetText(app::ConverterSourceField, host::Text("from fill"));
         return 1;
     }
     int32_t OnCommand(int32_t id, void*) override {
@@ -66,13 +66,13 @@ TEST_F(DialogBaseTest, HostMessagesBecomeTheDialogsCalls) {
     {
         NotingDialog dialog(resources);
         EXPECT_FALSE(dialog.Close());  // not open yet
-        ASSERT_TRUE(dialog.Open(host::NonModalDialog, PluginId, -1, -1, 0, 0));
+        ASSERT_TRUE(dialog.Open(host::NonModalDialog, app::ConverterCommandId, -1, -1, 0, 0));
         EXPECT_EQ(dialog.calls, (std::vector<std::string>{"build", "fill"}));
-        EXPECT_EQ(dialogs::FieldText(dialog.Handle(), SourceField), "from fill");
+        EXPECT_EQ(dialogs::FieldText(dialog.Handle(), app::ConverterSourceField), "from fill");
 
-        ASSERT_TRUE(dialogs::Type(dialog.Handle(), TargetField, "typed/folder"));
-        EXPECT_EQ(dialog.GetText(TargetField).Length(), 12);
-        EXPECT_EQ(dialogs::Press(dialog.Handle(), RunButton), 41);  // the call's own answer
+        ASSERT_TRUE(dialogs::Type(dialog.Handle(), app::ConverterTargetField, "typed/folder"));
+        EXPECT_EQ(dialog.GetText(app::ConverterTargetField).Length(), 12);
+        EXPECT_EQ(dialogs::Press(dialog.Handle(), app::ConverterRunButton), 41);  // the call's own answer
         EXPECT_TRUE(dialogs::CloseWindow(dialog.Handle()));
         EXPECT_EQ(dialog.calls,
                   (std::vector<std::string>{"build", "fill", "command 10017", "command 1", "closed"}));
@@ -84,7 +84,7 @@ TEST_F(DialogBaseTest, HostMessagesBecomeTheDialogsCalls) {
 // A dialog that overrides nothing still opens (with no controls) and answers for what it is sent.
 TEST_F(DialogBaseTest, BaseAnswersOnItsOwn) {
     host::Dialog dialog;
-    ASSERT_TRUE(dialog.Open(host::NonModalDialog, PluginId, -1, -1, 0, 0));
+    ASSERT_TRUE(dialog.Open(host::NonModalDialog, app::ConverterCommandId, -1, -1, 0, 0));
     EXPECT_EQ(dialog.HandleMessage(EPT_DIALOG_COMMAND, 7, nullptr), 1);
     EXPECT_EQ(dialog.HandleMessage(99, 0, nullptr), 0);
     EXPECT_TRUE(dialog.Close());

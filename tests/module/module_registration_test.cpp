@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/module_memory.h"
+#include "app/formats/module_contract.h"
 #include "app/services/table.h"
 #include "app/services/memory.h"
 #include "app/scene/scene.h"
@@ -23,7 +24,6 @@ namespace {
 
 namespace registry = app::registry;
 
-constexpr int32_t ExportId = 1002488, PointCacheId = 1002489, FillerId = 1002494;
 constexpr int32_t ExportName = 10012, PointCacheName = 10005, FillerName = 10008;
 constexpr int32_t AbsentName = 10007;  // no such string in the module's resources
 
@@ -87,9 +87,9 @@ constexpr ept::PluginRow DummyRow(int32_t id, int32_t nameId) {
     return ept::CommandRow<DummyCommand, DummySite>(id, nameId);
 }
 const ept::PluginRow Rows[] = {
-    DummyRow(ExportId, ExportName),
-    ept::AnimatorRow(PointCacheId, PointCacheName, TestTypes),
-    DummyRow(FillerId, FillerName),
+    DummyRow(app::ExportCommandId, ExportName),
+    ept::AnimatorRow(app::PointCacheId, PointCacheName, TestTypes),
+    DummyRow(app::TrackFillerCommandId, FillerName),
 };
 
 template <class Entry>
@@ -156,10 +156,10 @@ protected:
 };
 
 using Kinds = std::vector<std::pair<int32_t, int32_t>>;
-const std::pair<int32_t, int32_t> Export{EPT_KIND_COMMAND, ExportId}, Key{EPT_KIND_KEY, PointCacheId},
-    Sequence{EPT_KIND_SEQUENCE, PointCacheId}, Track{EPT_KIND_TRACK, PointCacheId},
-    Filler{EPT_KIND_COMMAND, FillerId};
-constexpr int32_t KeyDescription = PointCacheId, SequenceDescription = PointCacheId + 500000000;
+const std::pair<int32_t, int32_t> Export{EPT_KIND_COMMAND, app::ExportCommandId}, Key{EPT_KIND_KEY, app::PointCacheId},
+    Sequence{EPT_KIND_SEQUENCE, app::PointCacheId}, Track{EPT_KIND_TRACK, app::PointCacheId},
+    Filler{EPT_KIND_COMMAND, app::TrackFillerCommandId};
+constexpr int32_t KeyDescription = app::PointCacheId, SequenceDescription = app::PointCacheId + 500000000;
 
 TEST_F(RegistrationTest, StopsAtTheFirstRefusal) {
     struct Case {
@@ -212,9 +212,9 @@ TEST_F(RegistrationTest, StopsAtTheFirstRefusal) {
 
 TEST_F(RegistrationTest, EmptyNamesSkipAndCountAsRegistered) {
     const ept::PluginRow rows[] = {
-        DummyRow(ExportId, AbsentName),
-        ept::AnimatorRow(PointCacheId, AbsentName, TestTypes),
-        DummyRow(FillerId, FillerName),
+        DummyRow(app::ExportCommandId, AbsentName),
+        ept::AnimatorRow(app::PointCacheId, AbsentName, TestTypes),
+        DummyRow(app::TrackFillerCommandId, FillerName),
     };
     EXPECT_TRUE(ept::RegisterPlugins(rows));
     EXPECT_EQ(Registered(), (Kinds{Filler}));
@@ -232,15 +232,15 @@ TEST_F(RegistrationTest, NoMemoryForACommandFailsWithoutAskingTheHost) {
 
 TEST_F(RegistrationTest, CommandRecordsCarryTheObjectAndItsEntries) {
     const ept::PluginRow rows[] = {
-        DummyRow(ExportId, ExportName),
-        ept::CommandRow<PlainCommand, PlainSite>(FillerId, FillerName),
+        DummyRow(app::ExportCommandId, ExportName),
+        ept::CommandRow<PlainCommand, PlainSite>(app::TrackFillerCommandId, FillerName),
     };
     ASSERT_TRUE(ept::RegisterPlugins(rows));
     ASSERT_EQ(registry::Plugins().size(), 2u);
     EXPECT_EQ(registry::Plugins()[0].name, "Export points");
     EXPECT_EQ(registry::Plugins()[1].name, "Point cache track from folder");
 
-    const EptCommandRecord* record = registry::CommandRecord(ExportId);
+    const EptCommandRecord* record = registry::CommandRecord(app::ExportCommandId);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(Slot(record->Destroy), Slot(ept::PluginObjectDestroy));
     EXPECT_EQ(Slot(record->Run), Slot(ept::CommandRunEntry));
@@ -261,14 +261,14 @@ TEST_F(RegistrationTest, CommandRecordsCarryTheObjectAndItsEntries) {
     }
 
     // The entries reach the object's own operations, and the base's where it has none.
-    EXPECT_EQ(registry::RunCommand(ExportId, nullptr), 11);
-    EXPECT_EQ(registry::QueryCommandState(ExportId, nullptr), 0);
-    EXPECT_EQ(registry::RestoreCommand(ExportId, nullptr), 13);
+    EXPECT_EQ(registry::RunCommand(app::ExportCommandId, nullptr), 11);
+    EXPECT_EQ(registry::QueryCommandState(app::ExportCommandId, nullptr), 0);
+    EXPECT_EQ(registry::RestoreCommand(app::ExportCommandId, nullptr), 13);
     record->IgnoreValue(record->object, 77);
     EXPECT_EQ(counts.fourth, 77);
-    EXPECT_EQ(registry::RunCommand(FillerId, nullptr), 1);
-    EXPECT_EQ(registry::QueryCommandState(FillerId, nullptr), ept::CommandEnabled);
-    EXPECT_EQ(registry::RestoreCommand(FillerId, nullptr), 1);
+    EXPECT_EQ(registry::RunCommand(app::TrackFillerCommandId, nullptr), 1);
+    EXPECT_EQ(registry::QueryCommandState(app::TrackFillerCommandId, nullptr), ept::CommandEnabled);
+    EXPECT_EQ(registry::RestoreCommand(app::TrackFillerCommandId, nullptr), 1);
 
     // Each object in a block of its own size under its own site; destroy gives the whole block back.
     const auto held = app::memory::OutstandingByTag();
@@ -283,7 +283,7 @@ TEST_F(RegistrationTest, CommandRecordsCarryTheObjectAndItsEntries) {
 }
 
 TEST_F(RegistrationTest, NodeTypeRecordsCarryTheOperationsInTheHostsOrder) {
-    const ept::PluginRow rows[] = {ept::AnimatorRow(PointCacheId, PointCacheName, TestTypes)};
+    const ept::PluginRow rows[] = {ept::AnimatorRow(app::PointCacheId, PointCacheName, TestTypes)};
     ASSERT_TRUE(ept::RegisterPlugins(rows));
     for (const registry::PluginInfo& plugin : registry::Plugins()) EXPECT_EQ(plugin.name, "Point cache");
     ASSERT_EQ(registry::Descriptions().size(), 2u);
@@ -320,7 +320,7 @@ TEST_F(RegistrationTest, NodeTypeRecordsCarryTheOperationsInTheHostsOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(app::scene::KindWord(c.kind));
-        const EptNodeTypeRecord* record = registry::NodeTypeRecord(c.kind, PointCacheId);
+        const EptNodeTypeRecord* record = registry::NodeTypeRecord(c.kind, app::PointCacheId);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->info, 0u);
         EXPECT_EQ(Slot(record->Destroy), Slot(op.destroy));

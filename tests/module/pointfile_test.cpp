@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "app/formats/object_file_name.h"
 #include "app/services/binary_files.h"
 #include "app/services/table.h"
 #include "app/services/memory.h"
@@ -443,11 +444,12 @@ TEST_F(PointFileTest, PointFileNames) {
         {"", "take.2.ept", "take.2.ept"},
         {"/data/cache", "Cube.1", "/data/cache/Cube.ept"},
         {"/data/cache", "a/b.c", "/data/cache/a_b.ept"},
-        // Nothing in front of the suffix: one visible name inside the folder, never ".ept" or a
-        // file beside the folder.
+        // An empty name: a file inside the folder, never the folder itself.
         {"", "", "unnamed.ept"},
         {"/data/cache", "", "/data/cache/unnamed.ept"},
-        {"/data/cache", ".obj", "/data/cache/unnamed.ept"},
+        // Nothing before the last dot: its suffix is replaced like any other.
+        {"/data/cache", ".obj", "/data/cache/.ept"},
+        {"", ".hidden", ".ept"},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.folder + " + " + c.name);
@@ -463,6 +465,18 @@ TEST_F(PointFileTest, SafeFileNamesReplaceSeparatorsCharacterByCharacter) {
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(app::TextString(ept::MakeSafeFileName(ModuleText(text)).Handle()), expected);
+    }
+}
+
+// The host names ept play's and ept import's files after objects by the module's rule, which it
+// cannot call: the two must give every name the same component.
+TEST_F(PointFileTest, TheHostsObjectFileNamesAreTheModulesPointFileComponents) {
+    const std::string names[] = {"Cube",   "Cube.1",  "a/b:c\\d", "", ".hidden", ".obj", "..",
+                                 "unnamed", "Würfel/Ä", "x.",      "//", "take.2.ept"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(app::ObjectFileName(name),
+                  app::PathString(ept::MakePointFileComponent(ModuleText(name)).Handle()));
     }
 }
 

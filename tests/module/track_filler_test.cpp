@@ -56,7 +56,7 @@ protected:
     // Runs the command with the chooser answering folder.
     void Fill(const std::string& folder) {
         choosers::QueueAnswer(folder);
-        EXPECT_EQ(registry::RunCommand(TrackFillerId, document), 1);
+        EXPECT_EQ(registry::RunCommand(TrackFillerCommandId, document), 1);
     }
 
     static std::vector<Frame> Keys(EptNode* sequence) {
@@ -172,11 +172,11 @@ TEST_F(TrackFillerTest, EnabledOnlyForAnActiveMesh) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.document) scene::SetActiveObject(c.document, c.active);
-        EXPECT_EQ(registry::QueryCommandState(TrackFillerId, c.document), c.state);
+        EXPECT_EQ(registry::QueryCommandState(TrackFillerCommandId, c.document), c.state);
         if (c.state != 0) continue;
         // Invoked anyway, it asks for nothing and makes nothing.
         choosers::QueueAnswer(folder);
-        EXPECT_EQ(registry::RunCommand(TrackFillerId, c.document), 1);
+        EXPECT_EQ(registry::RunCommand(TrackFillerCommandId, c.document), 1);
         EXPECT_TRUE(choosers::Requests().empty());
         EXPECT_EQ(choosers::Pending(), 1u);
         EXPECT_TRUE(scene::Tracks(group).empty());
@@ -204,7 +204,7 @@ TEST_F(TrackFillerTest, AQuietEndMakesNothing) {
         if (std::string(c.what) == "an unreadable folder") app::faults::MakeUnreadable(folder);
         if (c.cancel) {
             choosers::QueueCancel();
-            EXPECT_EQ(registry::RunCommand(TrackFillerId, document), 1);
+            EXPECT_EQ(registry::RunCommand(TrackFillerCommandId, document), 1);
         } else {
             Fill(folder);
         }

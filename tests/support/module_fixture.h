@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "app/formats/module_contract.h"
 #include "app/services/module_file.h"
 #include "tests/support/host_fixture.h"
 
 namespace ept_test {
 
-inline constexpr int32_t ExportCommandId = 1002488;
-inline constexpr int32_t ConverterCommandId = 1002490;
+using app::ConverterCommandId;
+using app::ExportCommandId;
 
 // The bytes of a point file holding points, little-endian, as the format has them.
 std::string PointFileBytes(const std::vector<EptPoint>& points);

@@ -11,16 +11,17 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "app/formats/module_contract.h"
 #include "app/services/module_file.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
 
 namespace ept_test {
 
-inline constexpr int32_t PointCacheId = 1002489;
-inline constexpr int32_t TrackFillerId = 1002494;
-inline constexpr int32_t PathParameter = 1000;
-inline constexpr int32_t BrowseParameter = 1001;
+using app::BrowseParameter;
+using app::PathParameter;
+using app::PointCacheId;
+using app::TrackFillerCommandId;
 
 // Points compared as values, so that -0 equals +0; a NaN never equals.
 bool SameValues(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
@@ -30,7 +31,6 @@ namespace registry = app::registry;
 namespace faults = app::faults;
 namespace fs = std::filesystem;
 
-constexpr int32_t SourceField = 10016, TargetField = 10017, RunButton = 1;
 
 // Three points that say which frame they are.
 std::vector<EptPoint> Frame(float f) { return {{f, 0, 0}, {0, f, 0}, {0, 0, f}}; }
@@ -59,15 +59,15 @@ protected:
         ASSERT_TRUE(registry::RunCommand(ConverterCommandId, nullptr));
         EptDialog* dialog = app::dialogs::OpenDialogOf(ConverterCommandId);
         ASSERT_NE(dialog, nullptr);
-        app::dialogs::Type(dialog, SourceField, source.string());
-        app::dialogs::Type(dialog, TargetField, target.string());
-        app::dialogs::Press(dialog, RunButton);
+        app::dialogs::Type(dialog, app::ConverterSourceField, source.string());
+        app::dialogs::Type(dialog, app::ConverterTargetField, target.string());
+        app::dialogs::Press(dialog, app::ConverterRunButton);
         EXPECT_FALSE(app::dialogs::IsOpen(dialog));
     }
 
     void Fill(const fs::path& folder) {
         choosers::QueueAnswer(folder.string());
-        EXPECT_EQ(registry::RunCommand(TrackFillerId, document), 1);
+        EXPECT_EQ(registry::RunCommand(TrackFillerCommandId, document), 1);
     }
 
     // A group "Body" of mesh children, one per name, child i holding Frame(i + 1).

@@ -149,7 +149,7 @@ TEST_F(CacheCheckTest, AFolderWithEachProblemOnceReportsEachOfThem) {
     const Report report = Check(folder, order, 4);
     const std::vector<Expected> expected = {
         {Problem::Truncated, "walk_0002.ept",
-         "34 bytes where its count of 4 needs 52: 5 coordinates read as 0"},
+         "announces 4 points, holds 2: 34 bytes where its count of 4 needs 52: 5 coordinates read as 0"},
         {Problem::TrailingBytes, "walk_0003.ept", "4 bytes after its last point, never read", false},
         {Problem::NotFinite, "walk_0004.ept", "2 coordinates NaN or infinite, the first in point 2"},
         {Problem::CountNotPositive, "walk_0005.ept", "count 0: reads as no points"},
@@ -292,7 +292,7 @@ TEST_F(CacheCheckTest, TheTableAndTheJsonSayTheSame) {
                          "1 other entry, which the track filler skips: read me.txt\n"
                          "\n"
                          "findings (! changes what plays):\n"
-                         "  ! a_2.ept: 24 bytes where its count of 2 needs 28: 1 coordinate reads as 0\n"
+                         "  ! a_2.ept: announces 2 points, holds 1: 24 bytes where its count of 2 needs 28: 1 coordinate reads as 0\n"
                          "\n"
                          "verdict: 1 finding changes what plays (2 frames from 2 point files)\n");
 

@@ -74,8 +74,8 @@ TEST_F(ConvertJobTest, TheSummaryNamesEveryFileLeftWithoutAPointFile) {
     std::filesystem::create_directories(source / "sub.obj");
     const Outcome outcome = Convert();
     EXPECT_EQ(outcome.exitCode, 1);
-    // A file named just ".obj" lands inside the target folder, under a visible name.
-    EXPECT_EQ(outcome.out, Target("unnamed.ept") + ": 2 points\n" + Target("a.ept") + ": 2 points\n");
+    // A file named just ".obj" lands inside the target folder as ".ept".
+    EXPECT_EQ(outcome.out, Target(".ept") + ": 2 points\n" + Target("a.ept") + ": 2 points\n");
     EXPECT_EQ(outcome.err,
               "ept: " + source.string() +
                   ": 6 OBJ files, 2 point files written; skipped: "

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
 #include "app/services/choosers.h"
 #include "app/services/dialogs.h"
@@ -105,8 +106,6 @@ TEST_F(AnimationTest, EveryTrackOfEveryObjectInTheOrderInserted) {
 
 // ---- End to end --------------------------------------------------------------------------------
 
-constexpr int32_t ConverterId = 1002490;
-constexpr int32_t ConverterSourceField = 10016, ConverterTargetField = 10017, ConverterRunButton = 1;
 constexpr int FrameCount = 6;
 constexpr int PointCount = 40;
 constexpr int Rate = 24;
@@ -155,12 +154,12 @@ TEST_F(AnimationTest, ObjFramesPlayBackAsTheirPointsAndTheBlendsBetween) {
         std::snprintf(name, sizeof name, "walk_%04d.obj", f + 1);
         temp.WriteBytes(std::string("obj/") + name, ObjText(SourceFrame(f)));
     }
-    ASSERT_EQ(app::registry::RunCommand(ConverterId, nullptr), 1);
-    EptDialog* dialog = app::dialogs::OpenDialogOf(ConverterId);
+    ASSERT_EQ(app::registry::RunCommand(app::ConverterCommandId, nullptr), 1);
+    EptDialog* dialog = app::dialogs::OpenDialogOf(app::ConverterCommandId);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(app::dialogs::Type(dialog, ConverterSourceField, objFolder.string()));
-    ASSERT_TRUE(app::dialogs::Type(dialog, ConverterTargetField, pointFolder.string()));
-    ASSERT_EQ(app::dialogs::Press(dialog, ConverterRunButton), 1);
+    ASSERT_TRUE(app::dialogs::Type(dialog, app::ConverterSourceField, objFolder.string()));
+    ASSERT_TRUE(app::dialogs::Type(dialog, app::ConverterTargetField, pointFolder.string()));
+    ASSERT_EQ(app::dialogs::Press(dialog, app::ConverterRunButton), 1);
     ASSERT_TRUE(temp.Exists("points/walk_0001.ept"));
 
     // The first frame's mesh gets a track from the folder.
@@ -169,7 +168,7 @@ TEST_F(AnimationTest, ObjFramesPlayBackAsTheirPointsAndTheBlendsBetween) {
     ASSERT_TRUE(scene::SetFrameRate(scene, Rate));
     EptObject* strip = scene::ActiveObject(scene);
     app::choosers::QueueAnswer(pointFolder.string());
-    ASSERT_EQ(app::registry::RunCommand(TrackFillerId, scene), 1);
+    ASSERT_EQ(app::registry::RunCommand(TrackFillerCommandId, scene), 1);
     ASSERT_EQ(scene::Tracks(strip).size(), 1u);
     ASSERT_EQ(scene::Children(scene::Children(scene::Tracks(strip)[0])[0]).size(), std::size_t{FrameCount});
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 
+#include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
 #include "app/files/faults.h"
 #include "app/services/table.h"
@@ -27,7 +28,6 @@ namespace {
 using namespace ept_test;
 namespace scene = app::scene;
 
-constexpr int32_t CacheId = 1002489;
 
 class SceneFileTest : public HostTest {
 protected:
@@ -36,7 +36,7 @@ protected:
         ResetFakes();
         for (int32_t kind : {EPT_KIND_KEY, EPT_KIND_SEQUENCE, EPT_KIND_TRACK}) {
             EptNodeTypeRecord record = FakeNodeRecord(kind);
-            ASSERT_EQ(Register(kind, CacheId, "Cache", &record, sizeof record), 1);
+            ASSERT_EQ(Register(kind, app::PointCacheId, "Cache", &record, sizeof record), 1);
         }
     }
     void TearDown() override {
@@ -47,9 +47,9 @@ protected:
 
     EptNode* Node(int32_t kind) {
         const EptHostInterface& table = *app::HostInterface();
-        return kind == EPT_KIND_TRACK      ? table.AllocateTrack(CacheId)
-               : kind == EPT_KIND_SEQUENCE ? table.AllocateSequence(CacheId)
-                                           : table.AllocateKey(CacheId);
+        return kind == EPT_KIND_TRACK      ? table.AllocateTrack(app::PointCacheId)
+               : kind == EPT_KIND_SEQUENCE ? table.AllocateSequence(app::PointCacheId)
+                                           : table.AllocateKey(app::PointCacheId);
     }
 
     // A track of one sequence over `frames` keys at 25 frames a second, as the track filler makes.
@@ -57,12 +57,12 @@ protected:
         const EptHostInterface& table = *app::HostInterface();
         EptNode* track = Node(EPT_KIND_TRACK);
         EptNode* sequence = Node(EPT_KIND_SEQUENCE);
-        scene::SetParameter(sequence, 1000, "/caches/walk");
+        scene::SetParameter(sequence, app::PathParameter, "/caches/walk");
         table.SetSequenceStart(sequence, {0, 25});
         table.SetSequenceEnd(sequence, {static_cast<float>(frames - 1), 25});
         for (int frame = 0; frame < frames; ++frame) {
             EptNode* key = Node(EPT_KIND_KEY);
-            scene::SetParameter(key, 1000, "walk_000" + std::to_string(frame) + ".ept");
+            scene::SetParameter(key, app::PathParameter, "walk_000" + std::to_string(frame) + ".ept");
             scene::SetParameter(key, 1005, "ünïcode ✓");
             scene::SetParameter(key, 1006, "/caches/f\xf6lder\xed\xa0\x80");  // no UTF-8: kept byte for byte
             table.SetKeyTime(key, {frame == 0 ? keyTime : static_cast<float>(frame), 25});
@@ -132,16 +132,16 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackWholeAndSavesToTheSameBytes) {
 
     ASSERT_EQ(scene::Tracks(objects[0]).size(), 1u);
     EptNode* track = scene::Tracks(objects[0])[0];
-    EXPECT_EQ(track->pluginId, CacheId);
+    EXPECT_EQ(track->pluginId, app::PointCacheId);
     ASSERT_EQ(scene::Children(track).size(), 1u);
     EptNode* sequence = scene::Children(track)[0];
-    EXPECT_EQ(scene::Parameter(sequence, 1000), "/caches/walk")
+    EXPECT_EQ(scene::Parameter(sequence, app::PathParameter), "/caches/walk")
         << "saved parameters replace the initial ones";
     EXPECT_EQ(scene::SequenceEnd(sequence).numerator, 2.0f);
     EXPECT_EQ(sequence->insertFlags, EPT_INSERT_SEQUENCE);
     ASSERT_EQ(scene::Children(sequence).size(), 3u);
     EptNode* key = scene::Children(sequence)[2];
-    EXPECT_EQ(scene::Parameter(key, 1000), "walk_0002.ept");
+    EXPECT_EQ(scene::Parameter(key, app::PathParameter), "walk_0002.ept");
     EXPECT_EQ(scene::Parameter(key, 1005), "ünïcode ✓");
     EXPECT_EQ(scene::Parameter(key, 1006), "/caches/f\xf6lder\xed\xa0\x80");
     EXPECT_EQ(objects[1]->name, "Gr\xfcppe");
@@ -331,7 +331,6 @@ namespace {
 // plays, as the module's file search starts at the document's path, the scene file's.
 class SceneFileModuleTest : public ModuleTest {
 protected:
-    static constexpr int32_t PointCacheId = 1002489;
 
     // One point file per frame, every point at (frame, frame, frame).
     void WriteCache(const std::string& folder, int frames) {
@@ -347,13 +346,13 @@ protected:
         EptDocument* document = scene::CreateDocument();
         EptObject* mesh =
             scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", {{9, 9, 9}, {9, 9, 9}});
-        EptNode* track = table.AllocateTrack(PointCacheId);
-        EptNode* sequence = table.AllocateSequence(PointCacheId);
-        scene::SetParameter(sequence, 1000, folder);
+        EptNode* track = table.AllocateTrack(app::PointCacheId);
+        EptNode* sequence = table.AllocateSequence(app::PointCacheId);
+        scene::SetParameter(sequence, app::PathParameter, folder);
         table.SetSequenceEnd(sequence, {static_cast<float>(frames - 1), 30});
         for (int frame = 0; frame < frames; ++frame) {
-            EptNode* key = table.AllocateKey(PointCacheId);
-            scene::SetParameter(key, 1000, "walk_000" + std::to_string(frame) + ".ept");
+            EptNode* key = table.AllocateKey(app::PointCacheId);
+            scene::SetParameter(key, app::PathParameter, "walk_000" + std::to_string(frame) + ".ept");
             table.SetKeyTime(key, {static_cast<float>(frame), 30});
             table.InsertKey(sequence, key);
         }
@@ -382,9 +381,9 @@ TEST_F(SceneFileModuleTest, ASceneMovedWithItsCachePlaysTheSameFrames) {
     EptDocument* loaded = app::LoadScene(temp.File("moved/walk.eptscene").string(), error);
     ASSERT_NE(loaded, nullptr) << error;
     EptNode* sequence = scene::Children(scene::Tracks(scene::Objects(loaded)[0])[0])[0];
-    EXPECT_EQ(scene::Parameter(sequence, 1000), temp.File("shot/cache").string())
+    EXPECT_EQ(scene::Parameter(sequence, app::PathParameter), temp.File("shot/cache").string())
         << "the module's Initialize emptied it; the saved folder came back";
-    EXPECT_EQ(scene::Parameter(scene::Children(sequence)[2], 1000), "walk_0002.ept");
+    EXPECT_EQ(scene::Parameter(scene::Children(sequence)[2], app::PathParameter), "walk_0002.ept");
     std::size_t i = 0;
     for (double frame : {0.0, 1.5, 2.0}) {
         SCOPED_TRACE(frame);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/text.h"
+#include "app/formats/module_contract.h"
 #include "app/services/table.h"
 #include "app/scene/scene.h"
 #include "tests/support/fake_plugins.h"
@@ -13,7 +14,6 @@ namespace {
 using namespace ept_test;
 namespace scene = app::scene;
 
-constexpr int32_t CacheId = 1002489;
 
 class SceneNodesTest : public HostTest {
 protected:
@@ -22,7 +22,7 @@ protected:
         ResetFakes();
         for (int32_t kind : {EPT_KIND_KEY, EPT_KIND_SEQUENCE, EPT_KIND_TRACK}) {
             EptNodeTypeRecord record = FakeNodeRecord(kind);
-            ASSERT_EQ(Register(kind, CacheId, "Cache", &record, sizeof record), 1);
+            ASSERT_EQ(Register(kind, app::PointCacheId, "Cache", &record, sizeof record), 1);
         }
         document = scene::CreateDocument();
         mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Mesh");
@@ -39,25 +39,25 @@ protected:
 };
 
 TEST_F(SceneNodesTest, AllocationFindsTheTypeOfThatKindAndId) {
-    EptNode* key = table.AllocateKey(CacheId);
+    EptNode* key = table.AllocateKey(app::PointCacheId);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(Fakes().initialized, 1);
     EXPECT_NE(scene::ModuleObject(key), nullptr);
     EXPECT_NE(table.GetNodeParameters(key), nullptr);
-    EXPECT_EQ(table.GetNodeParameters(table.AllocateTrack(CacheId)), nullptr) << "tracks have no parameters";
-    EXPECT_EQ(table.AllocateKey(CacheId + 1), nullptr);
+    EXPECT_EQ(table.GetNodeParameters(table.AllocateTrack(app::PointCacheId)), nullptr) << "tracks have no parameters";
+    EXPECT_EQ(table.AllocateKey(app::PointCacheId + 1), nullptr);
     EXPECT_EQ(scene::LooseNodeCount(), 2u);
 
     app::ResetRegistry();
-    EXPECT_EQ(table.AllocateSequence(CacheId), nullptr);
+    EXPECT_EQ(table.AllocateSequence(app::PointCacheId), nullptr);
 }
 
 TEST_F(SceneNodesTest, RefusedAllocationsLeaveNothing) {
     Fakes().refuseAllocation = true;
-    EXPECT_EQ(table.AllocateSequence(CacheId), nullptr);
+    EXPECT_EQ(table.AllocateSequence(app::PointCacheId), nullptr);
     Fakes().refuseAllocation = false;
     Fakes().refuseInitialize = true;
-    EXPECT_EQ(table.AllocateSequence(CacheId), nullptr);
+    EXPECT_EQ(table.AllocateSequence(app::PointCacheId), nullptr);
     EXPECT_EQ(Fakes().destroyFlags, std::vector<int32_t>{EPT_NODE_DESTROY_FREE})
         << "the refused object freed";
     EXPECT_EQ(Fakes().liveNodeObjects, 0);
@@ -65,10 +65,10 @@ TEST_F(SceneNodesTest, RefusedAllocationsLeaveNothing) {
 }
 
 TEST_F(SceneNodesTest, InsertedNodesBelongToTheirParents) {
-    EptNode* track = table.AllocateTrack(CacheId);
-    EptNode* sequence = table.AllocateSequence(CacheId);
-    EptNode* first = table.AllocateKey(CacheId);
-    EptNode* second = table.AllocateKey(CacheId);
+    EptNode* track = table.AllocateTrack(app::PointCacheId);
+    EptNode* sequence = table.AllocateSequence(app::PointCacheId);
+    EptNode* first = table.AllocateKey(app::PointCacheId);
+    EptNode* second = table.AllocateKey(app::PointCacheId);
     EXPECT_EQ(table.GetKeySequence(first), nullptr);
 
     EXPECT_EQ(table.InsertKey(sequence, first), 1);
@@ -93,9 +93,9 @@ TEST_F(SceneNodesTest, InsertedNodesBelongToTheirParents) {
 }
 
 TEST_F(SceneNodesTest, InsertRefusesNodesOfTheWrongKind) {
-    EptNode* track = table.AllocateTrack(CacheId);
-    EptNode* sequence = table.AllocateSequence(CacheId);
-    EptNode* key = table.AllocateKey(CacheId);
+    EptNode* track = table.AllocateTrack(app::PointCacheId);
+    EptNode* sequence = table.AllocateSequence(app::PointCacheId);
+    EptNode* key = table.AllocateKey(app::PointCacheId);
     EXPECT_EQ(table.InsertKey(track, key), 0);
     EXPECT_EQ(table.InsertKey(sequence, sequence), 0);
     EXPECT_EQ(table.InsertKey(sequence, nullptr), 0);
@@ -107,9 +107,9 @@ TEST_F(SceneNodesTest, InsertRefusesNodesOfTheWrongKind) {
 }
 
 TEST_F(SceneNodesTest, FreeNodeDestroysANeverInsertedNodeWithItsChildren) {
-    EptNode* sequence = table.AllocateSequence(CacheId);
-    table.InsertKey(sequence, table.AllocateKey(CacheId));
-    table.InsertKey(sequence, table.AllocateKey(CacheId));
+    EptNode* sequence = table.AllocateSequence(app::PointCacheId);
+    table.InsertKey(sequence, table.AllocateKey(app::PointCacheId));
+    table.InsertKey(sequence, table.AllocateKey(app::PointCacheId));
     table.FreeNode(sequence);
     table.FreeNode(nullptr);
     EXPECT_EQ(Fakes().liveNodeObjects, 0);
@@ -118,8 +118,8 @@ TEST_F(SceneNodesTest, FreeNodeDestroysANeverInsertedNodeWithItsChildren) {
 }
 
 TEST_F(SceneNodesTest, NodesOutliveTheRegistrationOfTheirType) {
-    table.InsertTrack(mesh, table.AllocateTrack(CacheId));
-    table.AllocateKey(CacheId);
+    table.InsertTrack(mesh, table.AllocateTrack(app::PointCacheId));
+    table.AllocateKey(app::PointCacheId);
     app::ResetRegistry();
     app::scene::ResetScene();
     EXPECT_EQ(Fakes().liveNodeObjects, 0);
@@ -127,9 +127,9 @@ TEST_F(SceneNodesTest, NodesOutliveTheRegistrationOfTheirType) {
 
 TEST_F(SceneNodesTest, FreeAllNodesKeepsTheDocuments) {
     EptObject* child = scene::AddObject(document, mesh, EPT_OBJECT_MESH, "Child");
-    table.InsertTrack(child, table.AllocateTrack(CacheId));
-    table.InsertTrack(mesh, table.AllocateTrack(CacheId));
-    table.AllocateKey(CacheId);
+    table.InsertTrack(child, table.AllocateTrack(app::PointCacheId));
+    table.InsertTrack(mesh, table.AllocateTrack(app::PointCacheId));
+    table.AllocateKey(app::PointCacheId);
     scene::FreeAllNodes();
     EXPECT_EQ(Fakes().liveNodeObjects, 0);
     EXPECT_TRUE(scene::Tracks(child).empty());
@@ -138,8 +138,8 @@ TEST_F(SceneNodesTest, FreeAllNodesKeepsTheDocuments) {
 }
 
 TEST_F(SceneNodesTest, TimesGoOnlyToTheirKindOfNode) {
-    EptNode* sequence = table.AllocateSequence(CacheId);
-    EptNode* key = table.AllocateKey(CacheId);
+    EptNode* sequence = table.AllocateSequence(app::PointCacheId);
+    EptNode* key = table.AllocateKey(app::PointCacheId);
     EXPECT_EQ(table.SetKeyTime(key, {3, 30}), 1);
     EXPECT_EQ(table.SetKeyTime(sequence, {3, 30}), 0);
     EXPECT_EQ(table.SetSequenceStart(sequence, {0, 1}), 1);
@@ -155,7 +155,7 @@ TEST_F(SceneNodesTest, TimesGoOnlyToTheirKindOfNode) {
 }
 
 TEST_F(SceneNodesTest, TextParametersAreCopiesInTheContainer) {
-    EptNode* key = table.AllocateKey(CacheId);
+    EptNode* key = table.AllocateKey(app::PointCacheId);
     EptParameters* parameters = table.GetNodeParameters(key);
     {
         host::Text value("walk_0001.ept");
@@ -174,7 +174,7 @@ TEST_F(SceneNodesTest, TextParametersAreCopiesInTheContainer) {
 }
 
 TEST_F(SceneNodesTest, MessagesCarryTheParameterTheyAreAbout) {
-    EptNode* key = table.AllocateKey(CacheId);
+    EptNode* key = table.AllocateKey(app::PointCacheId);
     EXPECT_EQ(scene::PressParameter(key, 1001), 1);
     EXPECT_EQ(scene::CheckNode(key), 1);
     ASSERT_EQ(Fakes().messages.size(), 2u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/text.h"
+#include "app/formats/module_contract.h"
 #include "app/services/dialogs.h"
 #include "app/services/table.h"
 #include "app/services/resources.h"
@@ -16,7 +17,6 @@ namespace {
 namespace dialogs = app::dialogs;
 namespace resources = app::resources;
 
-constexpr int32_t PluginId = 1002490;
 
 const char* const SmallLayout =
     "dialog 500 \"Small\"\n"
@@ -74,7 +74,7 @@ protected:
         return layouts;
     }
 
-    int32_t Open() { return table.OpenDialog(fake.handle, EPT_DIALOG_NON_MODAL, PluginId, -1, -1, 0, 0); }
+    int32_t Open() { return table.OpenDialog(fake.handle, EPT_DIALOG_NON_MODAL, app::ConverterCommandId, -1, -1, 0, 0); }
 
     const EptHostInterface& table = *app::HostInterface();
     FakeDialog fake;
@@ -87,7 +87,7 @@ TEST_F(DialogsTest, OpeningBuildsTheLayoutThenFillsTheFields) {
     EXPECT_EQ(Open(), 1);
     EXPECT_EQ(fake.heard, (Heard{{EPT_DIALOG_BUILD_LAYOUT, 0}, {EPT_DIALOG_FILL_FIELDS, 0}}));
     EXPECT_TRUE(dialogs::IsOpen(fake.handle));
-    EXPECT_EQ(dialogs::OpenDialogOf(PluginId), fake.handle);
+    EXPECT_EQ(dialogs::OpenDialogOf(app::ConverterCommandId), fake.handle);
     EXPECT_EQ(dialogs::OpenDialogs(), std::vector<EptDialog*>{fake.handle});
     EXPECT_EQ(dialogs::FieldText(fake.handle, 10), "filled");
     EXPECT_EQ(fake.handle->title, "Small");
@@ -101,7 +101,7 @@ TEST_F(DialogsTest, AWindowWhoseBuildFailsStaysClosed) {
     EXPECT_EQ(Open(), 0);
     EXPECT_FALSE(dialogs::IsOpen(fake.handle));
     EXPECT_EQ(fake.heard, (Heard{{EPT_DIALOG_BUILD_LAYOUT, 0}}));
-    EXPECT_EQ(dialogs::OpenDialogOf(PluginId), nullptr);
+    EXPECT_EQ(dialogs::OpenDialogOf(app::ConverterCommandId), nullptr);
 }
 
 TEST_F(DialogsTest, FieldTextsGoOnlyToFields) {
@@ -157,9 +157,9 @@ TEST_F(DialogsTest, ClosedWindowsTakeNoInputAndReopenFresh) {
 
 TEST_F(DialogsTest, RestoreOpensTheSameWay) {
     int hostData = 0;
-    EXPECT_EQ(table.RestoreDialog(fake.handle, PluginId, &hostData), 1);
+    EXPECT_EQ(table.RestoreDialog(fake.handle, app::ConverterCommandId, &hostData), 1);
     EXPECT_EQ(fake.heard, (Heard{{EPT_DIALOG_BUILD_LAYOUT, 0}, {EPT_DIALOG_FILL_FIELDS, 0}}));
-    EXPECT_EQ(dialogs::OpenDialogOf(PluginId), fake.handle);
+    EXPECT_EQ(dialogs::OpenDialogOf(app::ConverterCommandId), fake.handle);
     EXPECT_EQ(fake.handle->hostData, &hostData);
 }
 

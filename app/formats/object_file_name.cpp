@@ -1,0 +1,13 @@
+#include "app/formats/object_file_name.h"
+
+namespace app {
+
+std::string ObjectFileName(std::string_view objectName) {
+    if (objectName.empty()) return "unnamed";
+    std::string safe(objectName);
+    for (char& c : safe)
+        if (c == '/' || c == ':' || c == '\\') c = '_';
+    return safe;
+}
+
+}  // namespace app
