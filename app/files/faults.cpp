@@ -13,6 +13,7 @@ namespace {
 struct State {
     std::vector<std::filesystem::path> unwritable;
     std::vector<std::filesystem::path> unreadable;
+    std::vector<std::filesystem::path> closedFolders;
     std::optional<std::uint64_t> diskLeft;
 };
 
@@ -49,6 +50,8 @@ int Refusal(const std::vector<std::filesystem::path>& roots, const std::string& 
 
 void MakeUnwritable(const std::string& path) { Faults().unwritable.push_back(Normal(path)); }
 
+void MakeFolderUnwritable(const std::string& folder) { Faults().closedFolders.push_back(Normal(folder)); }
+
 void MakeUnreadable(const std::string& path) { Faults().unreadable.push_back(Normal(path)); }
 
 void FillDiskAfter(std::uint64_t bytes) { Faults().diskLeft = bytes; }
@@ -58,6 +61,14 @@ void Clear() { Faults() = State{}; }
 int WriteRefusal(const std::string& path) { return Refusal(Faults().unwritable, path); }
 
 int ReadRefusal(const std::string& path) { return Refusal(Faults().unreadable, path); }
+
+int FolderRefusal(const std::string& folder) {
+    if (const int refusal = WriteRefusal(folder)) return refusal;
+    const std::filesystem::path normal = Normal(folder);
+    for (const std::filesystem::path& closed : Faults().closedFolders)
+        if (normal == closed || (closed.filename().empty() && normal == closed.parent_path())) return EACCES;
+    return 0;
+}
 
 std::size_t TakeDiskSpace(std::size_t wanted) {
     std::optional<std::uint64_t>& left = Faults().diskLeft;

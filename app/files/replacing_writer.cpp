@@ -133,15 +133,18 @@ bool ReplacingWriter::Finish(bool syncNow) {
     const bool renaming = !plan_.partialPath.empty();
     const bool syncing = renaming && Syncing() && (syncNow || plan_.keptMode.has_value());
     bool written = Flush();
-    // On disk before it takes the old file's name, so that a crash leaves the old file or the new one.
-    if (written && syncing && ::fsync(fd_) != 0) written = Fail("cannot write", errno);
+    // On disk before it takes the old file's name, so that a crash leaves the old file or the new one;
+    // a file rewritten in place is synced as well, as a replaced one is.
+    if (written && (syncing || (plan_.existingInPlace && Syncing())) && ::fsync(fd_) != 0)
+        written = Fail("cannot write", errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && written) written = Fail("cannot write", errno);
     if (written && renaming && ::rename(plan_.partialPath.c_str(), plan_.path.c_str()) != 0) {
-        written = Fail("cannot replace it", errno);
+        written = Fail("cannot rename its temporary over it", errno);
     }
     if (!written && renaming) ::unlink(plan_.partialPath.c_str());
+    if (renaming) EndPartial(plan_.partialPath);
     if (written && syncing) {
         if (const int error = SyncFolder(plan_.path)) written = Fail("cannot sync its folder", error);
     } else if (written && renaming && Syncing()) {
@@ -155,7 +158,10 @@ bool ReplacingWriter::Finish(bool syncNow) {
 void ReplacingWriter::Abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!plan_.partialPath.empty()) ::unlink(plan_.partialPath.c_str());
+    if (!plan_.partialPath.empty()) {
+        ::unlink(plan_.partialPath.c_str());
+        EndPartial(plan_.partialPath);
+    }
     plan_ = WriteTarget{};
     buffer_.clear();
 }
@@ -178,7 +184,8 @@ std::vector<UnsyncedFile> SyncNewFiles() {
     for (const std::string& file : files) {
         const int error = SyncPath(file, O_RDONLY);
         // A file a later step of the job removed or renamed has nothing left to sync.
-        if (error != 0 && error != ENOENT) unsynced.push_back({file, std::string("cannot sync: ") + std::strerror(error)});
+        if (error != 0 && error != ENOENT)
+            unsynced.push_back({file, std::string("cannot sync: ") + std::strerror(error)});
         folders.push_back(FolderOf(file));
     }
     std::sort(folders.begin(), folders.end());

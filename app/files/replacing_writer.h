@@ -40,7 +40,7 @@ public:
     // Drops the temporary file without touching the target.
     void Abandon();
 
-    // Open on a device or a pipe, which has no earlier file to keep.
+    // Open on a device or a pipe, which has no earlier file to keep, or on a file written in place.
     bool WritesInPlace() const { return fd_ >= 0 && plan_.partialPath.empty(); }
     bool Failed() const { return failed_; }
     const std::string& Error() const { return error_; }

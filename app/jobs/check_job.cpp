@@ -6,10 +6,11 @@
 #include <map>
 #include <unordered_map>
 
+#include "app/files/partial_files.h"
 #include "app/formats/cache_io.h"
+#include "app/formats/module_contract.h"
 #include "app/services/folders.h"
 #include "app/services/values.h"
-#include "app/formats/module_contract.h"
 
 namespace app::cache_check {
 namespace {
@@ -111,9 +112,9 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
         const uint64_t missing = 3 * uint64_t(count) - (length - 4) / 4;
         Add(findings, Problem::Truncated, file.name,
             "announces " + Counted(uint64_t(count), "point", "points") + ", holds " +
-                std::to_string((length - 4) / 12) + ": " + Counted(length, "byte", "bytes") + " where its count of " + std::to_string(count) + " needs " +
-                std::to_string(needed) + ": " + Counted(missing, "coordinate reads", "coordinates read") +
-                " as 0");
+                std::to_string((length - 4) / 12) + ": " + Counted(length, "byte", "bytes") +
+                " where its count of " + std::to_string(count) + " needs " + std::to_string(needed) + ": " +
+                Counted(missing, "coordinate reads", "coordinates read") + " as 0");
     } else if (length > needed) {
         Add(findings, Problem::TrailingBytes, file.name,
             Counted(length - needed, "byte", "bytes") + " after its last point, never read", false);
@@ -244,6 +245,7 @@ const char* ProblemName(Problem problem) {
         case Problem::OtherCaseSuffix: return "other-case-suffix";
         case Problem::LeftOutOfTrack: return "left-out-of-track";
         case Problem::NotInFolder: return "not-in-folder";
+        case Problem::LeftoverTemporary: return "leftover-temporary";
     }
     return "unknown";
 }
@@ -339,6 +341,17 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
     if (taken.empty()) {
         AddAbout(folderFindings, Problem::NoPointFiles, {},
                  "no file with the suffix " + Quoted(PointFileSuffix) + ": the track filler makes no track");
+    }
+    // Hidden from every listing, so nothing else would ever tell of them.
+    for (const PartialFile& partial : FindPartialFiles(folder)) {
+        const std::string name = partial.path.substr(partial.path.rfind('/') + 1);
+        const std::string writer = partial.writer ? "process " + std::to_string(*partial.writer) : "a writer";
+        Add(folderFindings, Problem::LeftoverTemporary, name,
+            partial.writerRunning
+                ? "a file still being written by " + writer
+                : "a temporary left by an interrupted write (" + writer +
+                      ", no longer running): the next ept command that writes into this folder removes it",
+            false);
     }
     for (auto& findings : byFile) {
         report.findings.insert(report.findings.end(), findings.begin(), findings.end());

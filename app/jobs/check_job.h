@@ -26,6 +26,7 @@ enum class Problem {
     OtherCaseSuffix,       // meant for the filler, but it takes only the suffix "ept"
     LeftOutOfTrack,        // a point file the track has no key for
     NotInFolder,           // a key of the track names a file the folder does not hold
+    LeftoverTemporary,     // a hidden file an interrupted write left behind, or one being written
 };
 
 // The name scripts see: "truncated", "count-differs-from-mesh", ...

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +166,37 @@ TEST_F(EptNothingLostTest, PlayRefusesToReplaceWhatItReads) {
                            ": the scene, which the frames would replace; nothing written (give --out "
                            "another folder)\n");
     EXPECT_EQ(temp.ReadBytes("Sq.pc2"), before);
+}
+
+// A file written over keeps its owner, group and permissions, and one of several names (hard
+// links) is written in place, so that every name shows the new contents.
+TEST_F(EptNothingLostTest, ReplacedFilesKeepOwnerAndLinks) {
+    const std::string scene = AnimatedScene(Square("Sq"), {"Sq"});
+    const std::string play =
+        "play " + Quoted(scene) + " --format pc2 --out " + Quoted(temp.File("out").string());
+    ASSERT_EQ(Run(play).exitCode, 0);
+    const fs::path pc2 = temp.File("out/Sq.pc2");
+    struct stat status {};
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(pc2.c_str(), 1234, 5678), 0);
+        ASSERT_EQ(::chmod(pc2.c_str(), 0640), 0);
+        EptOutcome again = Run(play + " --frames 0:1");
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        ASSERT_EQ(::stat(pc2.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 1234u);
+        EXPECT_EQ(status.st_gid, 5678u);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
+    fs::create_hard_link(pc2, temp.File("linked.pc2"));
+    ASSERT_EQ(::stat(pc2.c_str(), &status), 0);
+    const ino_t inode = status.st_ino;
+    EptOutcome linked = Run(play + " --frames 0:2");
+    ASSERT_EQ(linked.exitCode, 0) << linked.err;
+    ASSERT_EQ(::stat(pc2.c_str(), &status), 0);
+    EXPECT_EQ(status.st_ino, inode);
+    EXPECT_EQ(status.st_nlink, 2u);
+    EXPECT_EQ(temp.ReadBytes("linked.pc2"), temp.ReadBytes("out/Sq.pc2"));
+    EXPECT_EQ(temp.ReadBytes("linked.pc2").size(), 32u + 3 * 4 * 12) << "not the three frames just played";
 }
 
 // Two fills of one scene at once: each waits for the other, so the scene keeps every new track.

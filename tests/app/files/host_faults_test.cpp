@@ -2,12 +2,14 @@
 // and what the command line reads to name files that were not written whole.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <iterator>
 #include <string>
 
-#include "app/services/binary_files.h"
 #include "app/files/faults.h"
+#include "app/services/binary_files.h"
 #include "app/services/table.h"
 #include "tests/support/host_fixture.h"
 
@@ -94,6 +96,25 @@ TEST_F(FaultsTest, AFailedWriteKeepsTheOldFile) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.File("keep")), {}), 1);
         EXPECT_FALSE(app::WriteJournal().back().complete);
     }
+}
+
+// A folder that takes no new entry: its writable files are rewritten where they stand, as a folder
+// without write permission lets them be; a new file there is refused.
+TEST_F(FaultsTest, FolderWithoutNewEntriesHasItsFilesWrittenInPlace) {
+    const auto kept = temp.WriteBytes("closed/kept.ept", std::string(40, 'g'));
+    const auto inode = [](const std::filesystem::path& file) {
+        struct stat status {};
+        ::stat(file.c_str(), &status);
+        return status.st_ino;
+    };
+    const ino_t before = inode(kept);
+    app::faults::MakeFolderUnwritable(temp.File("closed").string());
+    EXPECT_EQ(WriteValues(kept, 3), 1);
+    EXPECT_EQ(temp.ReadBytes("closed/kept.ept").size(), 12u);
+    EXPECT_EQ(inode(kept), before);
+    EXPECT_EQ(WriteValues(temp.File("closed/new.ept"), 3), 0);
+    EXPECT_FALSE(temp.Exists("closed/new.ept"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.File("closed")), {}), 1);
 }
 
 }  // namespace
