@@ -26,20 +26,21 @@ Command AddPlay(CLI::App& ept) {
         ->add_option("--format", options->format, "obj (one file per object and frame, default), pc2 or mdd")
         ->check(CLI::IsMember({"obj", "pc2", "mdd"}));
     return {command, [options, command] {
+                // Usage errors before the module loads.
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
                 const jobs::PlayFormat format = options->format == "pc2"   ? jobs::PlayFormat::Pc2
                                                 : options->format == "mdd" ? jobs::PlayFormat::Mdd
                                                                            : jobs::PlayFormat::Obj;
                 jobs::PlayRequest request{options->playback.request, std::nullopt, format};
-                if (command->count("--out"))
-                    request.outFolder = options->out;
+                if (command->count("--out")) request.outFolder = options->out;
                 else if (command->count("--format"))
                     return UsageError(*command, "--format: give --out FOLDER too, the folder to write into");
-                // Usage errors before the module loads.
-                if (const int checked = CheckPlaybackRequest(*command, request.playback); checked != 0)
-                    return checked;
-                return WithModule(options->playback.modulePath,
-                                  [&](bool) { return jobs::Play(request, std::cout, std::cerr); });
+                const std::string& scene = request.playback.scene;
+                return WithModule(options->playback.modulePath, [&](const ModuleFile&, bool) {
+                    return WithScene(scene, [&](EptDocument* document) {
+                        return PlaybackExitCode(*command, jobs::Play(document, request, std::cout, std::cerr), scene);
+                    });
+                });
             }};
 }
 
