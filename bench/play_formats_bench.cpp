@@ -93,7 +93,7 @@ public:
         app::playback::Range range;
         std::ostringstream err;
         if (!app::jobs::FillTrack(document, {scene_, *request_.playback.cache, std::nullopt}, made, err) ||
-            app::playback::Prepare(document, request_.playback, range, err).problem != app::playback::Problem::None)
+            app::playback::Prepare(document, request_.playback, range).problem != app::playback::Problem::None)
             std::abort();
         const std::string partial = file + ".partial";
         std::FILE* stream = std::fopen(partial.c_str(), "wb");

@@ -33,7 +33,9 @@ Command AddPlay(CLI::App& ept) {
                                                                            : jobs::PlayFormat::Obj;
                 jobs::PlayRequest request{options->playback.request, std::nullopt, format};
                 if (command->count("--out")) request.outFolder = options->out;
-                return RunPlayback(options->playback, [&](EptDocument* document) {
+                else if (command->count("--format"))
+                    return UsageError(*command, "--format: give --out FOLDER too, the folder to write into");
+                return RunPlayback(*command, options->playback, [&](EptDocument* document) {
                     return jobs::Play(document, request, std::cout, std::cerr);
                 });
             }};

@@ -24,7 +24,7 @@ Command AddView(CLI::App& ept) {
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
                 jobs::ViewRequest request{options->playback.request, std::nullopt};
                 if (command->count("--output")) request.page = options->page;
-                return RunPlayback(options->playback, [&](EptDocument* document) {
+                return RunPlayback(*command, options->playback, [&](EptDocument* document) {
                     return jobs::View(document, request, std::cout, std::cerr);
                 });
             }};
