@@ -23,17 +23,6 @@ EptObject* FirstMesh(const std::vector<EptObject*>& objects) {
     return nullptr;
 }
 
-// The files named by the keys of the object's newest track, in the order its first sequence, the
-// one that plays, plays them.
-std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) {
-    const std::vector<EptNode*>& tracks = scene::Tracks(object);
-    if (tracks.size() <= tracksBefore || scene::Children(tracks.back()).empty()) return {};
-    std::vector<std::string> order;
-    for (EptNode* key : scene::KeysInTimeOrder(scene::Children(tracks.back()).front()))
-        order.push_back(scene::Parameter(key, PathParameter));
-    return order;
-}
-
 // Frees the scene the check made for itself.
 struct OwnScene {
     EptDocument* document = nullptr;
@@ -43,6 +32,14 @@ struct OwnScene {
 };
 
 }  // namespace
+
+std::vector<std::string> TrackPlayOrder(EptNode* track) {
+    if (scene::Children(track).empty()) return {};
+    std::vector<std::string> order;
+    for (EptNode* key : scene::KeysInTimeOrder(scene::Children(track).front()))
+        order.push_back(scene::Parameter(key, PathParameter));
+    return order;
+}
 
 Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ostream& err) {
     // A chooser answers a full path, as a real one does.
@@ -79,7 +76,9 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
             << TrackFillerCommandId << ")\n";
         return Outcome::Failed;
     }
-    const std::vector<std::string> order = PlayOrder(mesh, tracksBefore);
+    const std::vector<std::string> order = scene::Tracks(mesh).size() > tracksBefore
+                                               ? TrackPlayOrder(scene::Tracks(mesh).back())
+                                               : std::vector<std::string>();
     std::optional<int32_t> meshPoints;
     if (request.meshScene) meshPoints = static_cast<int32_t>(scene::Points(mesh).size());
     std::string error;
