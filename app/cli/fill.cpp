@@ -54,8 +54,16 @@ Command AddFill(CLI::App& ept) {
                             "mesh object)");
     command->add_option("-o,--output", options->output,
                         "the scene to save (default: SCENE's name with the suffix .eptscene, beside it)");
+    command->add_flag("--force", options->request.force,
+                      "fill even when ept check finds that the folder will not play as it should");
     AddModuleOption(*command, options->modulePath);
-    return {command, [options, object] {
+    return {command, [options, object, command] {
+                std::error_code error;
+                if (std::filesystem::is_directory(options->request.scene, error) &&
+                    std::filesystem::is_regular_file(options->request.cacheFolder, error))
+                    return UsageError(*command, options->request.scene + " is a folder and " +
+                                                    options->request.cacheFolder +
+                                                    " a file: SCENE comes first, then CACHE_DIR");
                 if (*object) options->request.objectName = options->objectName;
                 return RunFill(*options);
             }};

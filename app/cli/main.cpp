@@ -48,6 +48,7 @@ int FinishStandardOutput(int result) {
 int main(int argc, char** argv) {
     HoldClosedStandardStreams();
     CLI::App ept{"ept: loads the point-cache module into a small host and runs it from the command line"};
+    ept.set_version_flag("--version", std::string("ept ") + EPT_VERSION, "print the version of ept and exit");
     ept.require_subcommand(1);
     // A usage error is one line too, as every other problem: the command, what is wrong, where help is.
     ept.failure_message([](const CLI::App* app, const CLI::Error& error) {
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
         app::cli::AddPlugins(ept), app::cli::AddExport(ept), app::cli::AddConvert(ept),
         app::cli::AddImport(ept),  app::cli::AddScene(ept),  app::cli::AddBrowse(ept),
         app::cli::AddFill(ept),    app::cli::AddPlay(ept),   app::cli::AddView(ept),
-        app::cli::AddCheck(ept),   app::cli::AddDemo(ept),
+        app::cli::AddCheck(ept),   app::cli::AddRenumber(ept),   app::cli::AddDemo(ept),
     };
     try {
         ept.parse(argc, argv);

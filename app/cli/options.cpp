@@ -23,6 +23,8 @@ void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFr
         ->required();
     command.add_option("--cache", options.cache,
                        "fill a point-cache track from this folder first, as ept fill does (not saved)");
+    command.add_flag("--force", options.request.force,
+                     "with --cache, fill even when ept check finds that the folder will not play as it should");
     command.add_option("--frames", options.frames,
                        "FIRST:LAST, the frames to play (default: the point-cache tracks' whole range)");
     command.add_option("--step", options.request.step,
@@ -43,14 +45,14 @@ bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options) {
         if (colon == std::string::npos ||
             !ParseNumber(std::string_view(options.frames).substr(0, colon), first) ||
             !ParseNumber(std::string_view(options.frames).substr(colon + 1), last)) {
-            std::cerr << "ept: --frames: " << options.frames << ": give FIRST:LAST, two frame numbers\n";
+            UsageError(command, "--frames: " + options.frames + ": give FIRST:LAST, two frame numbers");
             return false;
         }
         options.request.first = first;
         options.request.last = last;
     }
     const playback::Refusal refused = playback::CheckRequest(options.request);
-    TellPlaybackProblem(refused, options.request.scene);
+    TellPlaybackProblem(command, refused, options.request.scene);
     return refused.problem == playback::Problem::None;
 }
 

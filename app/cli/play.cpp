@@ -33,11 +33,10 @@ Command AddPlay(CLI::App& ept) {
                                                                            : jobs::PlayFormat::Obj;
                 jobs::PlayRequest request{options->playback.request, std::nullopt, format};
                 if (command->count("--out")) request.outFolder = options->out;
-                const std::string& scene = request.playback.scene;
-                return WithModule(options->playback.modulePath, [&](const ModuleFile&, bool) {
-                    return WithScene(scene, [&](EptDocument* document) {
-                        return PlaybackExitCode(jobs::Play(document, request, std::cout, std::cerr), scene);
-                    });
+                else if (command->count("--format"))
+                    return UsageError(*command, "--format: give --out FOLDER too, the folder to write into");
+                return RunPlayback(*command, options->playback, [&](EptDocument* document) {
+                    return jobs::Play(document, request, std::cout, std::cerr);
                 });
             }};
 }

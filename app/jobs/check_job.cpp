@@ -1,12 +1,12 @@
 #include "app/jobs/check_job.h"
 
-#include <algorithm>
 
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
 #include "app/formats/module_contract.h"
+#include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
 #include "app/services/folders.h"
@@ -23,27 +23,6 @@ EptObject* FirstMesh(const std::vector<EptObject*>& objects) {
     return nullptr;
 }
 
-double Seconds(EptTime time) {
-    return time.denominator != 0 ? double(time.numerator) / time.denominator : 0.0;
-}
-
-// The files named by the keys of the object's newest track, in time order: the order they play in.
-std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) {
-    const std::vector<EptNode*>& tracks = scene::Tracks(object);
-    if (tracks.size() <= tracksBefore) return {};
-    std::vector<EptNode*> keys;
-    for (EptNode* sequence : scene::Children(tracks.back())) {
-        const std::vector<EptNode*>& sequenceKeys = scene::Children(sequence);
-        keys.insert(keys.end(), sequenceKeys.begin(), sequenceKeys.end());
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
-        return Seconds(scene::KeyTime(a)) < Seconds(scene::KeyTime(b));
-    });
-    std::vector<std::string> order;
-    for (EptNode* key : keys) order.push_back(scene::Parameter(key, PathParameter));
-    return order;
-}
-
 // Frees the scene the check made for itself.
 struct OwnScene {
     EptDocument* document = nullptr;
@@ -54,13 +33,25 @@ struct OwnScene {
 
 }  // namespace
 
+std::vector<std::string> TrackPlayOrder(EptNode* track) {
+    if (scene::Children(track).empty()) return {};
+    std::vector<std::string> order;
+    for (EptNode* key : scene::KeysInTimeOrder(scene::Children(track).front()))
+        order.push_back(scene::Parameter(key, PathParameter));
+    return order;
+}
+
 Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ostream& err) {
     // A chooser answers a full path, as a real one does.
     std::error_code ignored;
     const std::string folder = std::filesystem::absolute(request.folder, ignored).lexically_normal().string();
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
-        err << "ept: " << request.folder << ": cannot be listed as a folder\n";
+        err << "ept: " << request.folder << ": "
+            << (!std::filesystem::exists(folder, ignored)         ? "no such folder"
+                : !std::filesystem::is_directory(folder, ignored) ? "is not a folder"
+                                                                  : "cannot be listed as a folder")
+            << "\n";
         return Outcome::Failed;
     }
     // The scene the filler runs on: the first mesh of the mesh scene, or a mesh of one point.
@@ -85,7 +76,9 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
             << TrackFillerCommandId << ")\n";
         return Outcome::Failed;
     }
-    const std::vector<std::string> order = PlayOrder(mesh, tracksBefore);
+    const std::vector<std::string> order = scene::Tracks(mesh).size() > tracksBefore
+                                               ? TrackPlayOrder(scene::Tracks(mesh).back())
+                                               : std::vector<std::string>();
     std::optional<int32_t> meshPoints;
     if (request.meshScene) meshPoints = static_cast<int32_t>(scene::Points(mesh).size());
     std::string error;
