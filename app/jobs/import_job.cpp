@@ -170,7 +170,7 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
             failure = file + ": the export command is not enabled for the mesh object";
             break;
         }
-        const std::size_t journalBefore = WriteJournal().size();
+        const std::size_t journalBefore = WriteJournalSize();
         choosers::QueueAnswer(file);
         registry::RunCommand(ExportCommandId, document);
         const std::vector<WrittenFile>& journal = WriteJournal();
