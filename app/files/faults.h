@@ -11,14 +11,12 @@ namespace app::faults {
 
 // Opens for writing of `path`, or of anything below it, fail as in a read-only folder (EACCES).
 void MakeUnwritable(const std::string& path);
-// The folder takes no new entry (no file made or renamed into it), while the files in it stay
-// writable: a folder without write permission that holds files with it.
+// The folder takes no new entry (no file made or renamed into it); the files in it stay writable.
 void MakeFolderUnwritable(const std::string& folder);
-// Opens for reading of `path` or below, and listings of such folders, fail as without read
-// permission (EACCES).
+// Opens for reading of `path` or below, and listings of such folders, fail as unreadable (EACCES).
 void MakeUnreadable(const std::string& path);
-// The disk fills up: once `bytes` more bytes have gone to disk, in all files together, every further
-// write fails with ENOSPC. The write that crosses the limit lands only in part.
+// The disk fills up: once `bytes` more bytes have gone to disk, in all files together.
+// Every further write fails with ENOSPC; the write that crosses the limit lands only in part.
 void FillDiskAfter(std::uint64_t bytes);
 // Forgets every fault; ResetHost does it too.
 void Clear();

@@ -14,9 +14,9 @@ std::size_t Cap();
 // Half of the machine's physical memory, or of the process's control group limit when lower.
 std::size_t DefaultCap();
 
-// The lowest memory limit of the control group that the cgroup file (as /proc/self/cgroup lists it)
-// names, and of the groups above it, under the cgroup file system mounted at root; both versions'
-// layouts (memory.max, memory/.../memory.limit_in_bytes) are read. None without a limit.
+// The lowest memory limit of the control group cgroupFile names and the groups above it, under root.
+// Both versions' layouts are read (memory.max, memory/.../memory.limit_in_bytes).
+// None without a limit.
 std::optional<std::size_t> CgroupMemoryLimit(const std::string& cgroupFile = "/proc/self/cgroup",
                                              const std::string& root = "/sys/fs/cgroup");
 

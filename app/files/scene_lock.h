@@ -16,9 +16,8 @@ public:
     SceneLock(const SceneLock&) = delete;
     SceneLock& operator=(const SceneLock&) = delete;
 
-    // Takes the lock of the scene file `scene` (there yet or not), waiting up to `patience` while
-    // another process holds it. False, with "<scene>: <reason>" in error, when the lock file cannot
-    // be made or the holder kept it past the wait.
+    // Takes the lock of the scene file `scene` (there yet or not), waiting up to `patience` for another.
+    // False, with "<scene>: <reason>" in error, when the lock file cannot be made or the wait ran out.
     bool Acquire(const std::string& scene, std::string& error,
                  std::chrono::milliseconds patience = std::chrono::seconds(60));
     void Release();

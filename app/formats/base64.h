@@ -17,8 +17,8 @@ inline std::string Base64(std::string_view bytes) {
     return out;
 }
 
-// Strict: whole groups of four digits of the standard alphabet, padding only at the very end. False,
-// with out unspecified, for any other text.
+// Decodes text strictly: whole groups of four digits of the standard alphabet, padding only at the end.
+// False, with out unspecified, for any other text.
 bool DecodeBase64(std::string_view text, std::string& out);
 
 }  // namespace app

@@ -75,6 +75,11 @@ std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length) {
     return std::to_string(length - announced) + " bytes after the frames the header announces were not read";
 }
 
+std::string RefusalOfCount(int32_t count, const char* what) {
+    if (count > 0) return {};
+    return "the header announces " + std::to_string(count) + " " + what;
+}
+
 bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
                 std::string& error) {
     static_assert(sizeof(EptPoint) == 12);
@@ -85,6 +90,15 @@ bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<Ept
         const uint32_t bits = Load32(bytes + 4 * i, order);
         std::memcpy(bytes + 4 * i, &bits, 4);
     }
+    return true;
+}
+
+bool ReadFrames(InputFile& file, ByteOrder order, int32_t pointCount, uint64_t announced,
+                std::vector<std::vector<EptPoint>>& frames, std::string& error, std::string& warning) {
+    for (std::vector<EptPoint>& frame : frames) {
+        if (!ReadPoints(file, order, pointCount, frame, error)) return false;
+    }
+    warning = WarningOfTrailingBytes(announced, file.Length());
     return true;
 }
 

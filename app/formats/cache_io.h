@@ -35,36 +35,70 @@ private:
     uint64_t length_ = 0;
 };
 
-// The reason to refuse a file whose header announces `announced` bytes, or empty when the file's
-// `length` holds them and the memory they need stays under the host's cap. Checked before any
-// of the announced memory is taken, so a hostile header costs nothing.
+// The reason to refuse a file whose header announces `announced` bytes, checked before any is taken.
+// Empty when the file's `length` holds them and the memory they need stays under the host's cap.
 std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length);
 // The warning for a file longer than its header announces, or empty.
 std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
 
+// "the header announces <count> <what>" for a count that no reader takes (0 or below); else empty.
+std::string RefusalOfCount(int32_t count, const char* what);
+
 // Reads count points of x, y, z into out, converted from the file's byte order in place.
 bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
                 std::string& error);
+// Reads frames.size() frames of pointCount points each, then warns of bytes past `announced`.
+bool ReadFrames(InputFile& file, ByteOrder order, int32_t pointCount, uint64_t announced,
+                std::vector<std::vector<EptPoint>>& frames, std::string& error, std::string& warning);
+
 // Writes count points in the given byte order.
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count);
 
-// Runs read (a reader of one format) with error and warning cleared; memory that runs out while the
-// file's points are taken fails the read of that file, not the program.
-template <typename Read>
-bool ReadWhole(Read read, std::string& error, std::string& warning) {
+// Adds every frame to a format's writer that `opened`, then finishes it.
+// False when anything failed, with the writer's reason in error, or `fallback` when it gave none.
+template <typename Writer>
+bool WriteFrames(Writer& writer, bool opened, const std::vector<std::vector<EptPoint>>& frames,
+                 const char* fallback, std::string& error) {
+    bool written = opened;
+    for (std::size_t i = 0; written && i < frames.size(); ++i)
+        written = writer.Add(frames[i].data(), frames[i].size());
+    written = written && writer.Finish();
+    error = writer.Error().empty() && !written ? fallback : writer.Error();
+    return written;
+}
+
+// Reads a cache file: opens it, reads its header, and has readRest(input, header, cache) do the rest.
+// error and warning are cleared first; out is set only when all of it was read.
+// False with "too short for <headerName> (<n> bytes)" for a file shorter than its header.
+// Memory that runs out while the file's points are taken fails the read of that file, not the program.
+template <typename Cache, typename ReadRest>
+bool ReadCache(const std::string& file, const char* headerName, std::size_t headerSize, Cache& out,
+               std::string& error, std::string& warning, ReadRest readRest) {
     error.clear();
     warning.clear();
     try {
-        return read();
+        InputFile input;
+        if (!input.Open(file, error)) return false;
+        if (input.Length() < headerSize) {
+            error = std::string("too short for ") + headerName + " (" + std::to_string(input.Length()) +
+                    " bytes)";
+            return false;
+        }
+        std::vector<unsigned char> header(headerSize);
+        if (!input.Read(header.data(), headerSize, error)) return false;
+        Cache cache;
+        if (!readRest(input, header.data(), cache)) return false;
+        out = std::move(cache);
+        return true;
     } catch (const std::bad_alloc&) {
         error = "not enough memory for its points";
         return false;
     }
 }
 
-// What the formats' writers share: a header, then the announced number of frames of one point
-// count, written whole or not at all. The first failure is the one Error() names, and removes the
-// file. `unit` is what the format calls a frame in its messages ("frame", "sample").
+// What the formats' writers share: a header, then the announced frames of one point count, whole or not.
+// The first failure is the one Error() names, and removes the file.
+// `unit` is what the format calls a frame in its messages ("frame", "sample").
 class FrameWriter {
 public:
     FrameWriter(const char* unit, ByteOrder order) : unit_(unit), order_(order) {}

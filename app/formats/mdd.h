@@ -18,18 +18,18 @@ struct Cache {
 };
 
 // Reads the frames the header announces (some packages write a rest frame first and count it).
-// False, with a one-line reason in error, for a file that announces no frames or no points, is
-// shorter than announced, or would need more memory than the host's cap. A file longer than
-// announced reads as announced, with warning set.
+// False, with a one-line reason in error, for a file that announces no frames or no points,
+// is shorter than announced, or would need more memory than the host's cap.
+// A file longer than announced reads as announced, with warning set.
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
 
-// Writes the file whole or not at all (see cache_io::FrameWriter). False, with error set, for a cache
-// without points or frames, a time count other than the frame count, frames of different point
-// counts, or a failed write.
+// Writes the file whole or not at all (see cache_io::FrameWriter).
+// False, with error set, for a cache without points or frames, a time count other than the frame
+// count, frames of different point counts, or a failed write.
 bool Write(const std::string& file, const Cache& cache, std::string& error);
 
-// The same a frame at a time: Open with every frame's time (they come first in the file), Add one
-// frame of pointCount points per time, then Finish.
+// The same a frame at a time: Open with every frame's time, Add a frame of pointCount points per time,
+// then Finish.
 class Writer {
 public:
     bool Open(const std::string& file, const std::vector<float>& times, int32_t pointCount);

@@ -10,7 +10,7 @@ namespace app {
 
 // Plug-in ids of the module's registrations.
 inline constexpr int32_t ExportCommandId = 1002488;
-inline constexpr int32_t PointCacheId = 1002489;  // the key, sequence and track types share it
+inline constexpr int32_t PointCacheId = 1002489;        // the key, sequence and track types share it
 inline constexpr int32_t ConverterCommandId = 1002490;  // its dialog opens under the same id
 inline constexpr int32_t TrackFillerCommandId = 1002494;
 

@@ -11,12 +11,11 @@
 
 namespace app {
 
-// "OBJECT_0000.obj" for frame 0, OBJECT as ObjectFileName gives it: numbered from 0000, with more digits past 9999.
+// "OBJECT_0000.obj" for frame 0, OBJECT as ObjectFileName gives it; more digits past frame 9999.
 std::string ObjFrameFileName(std::string_view objectName, std::size_t frame);
 
-// The text of one OBJ file of one object: an "o" statement with its name (none for an empty name),
-// a "v" per point in the shortest form that reads back to the same float ("nan", "inf" and "-inf"
-// for those that are no number), an "f" per face.
+// The text of one OBJ file of one object: "o" with its name (none for an empty name), "v"s, "f"s.
+// A point is written in the shortest form that reads back to the same float; "nan", "inf", "-inf".
 class ObjText {
 public:
     explicit ObjText(std::string_view name);

@@ -46,7 +46,7 @@ public:
         ++number_;
         return true;
     }
-    int number() const { return number_; }
+    int Number() const { return number_; }
 
 private:
     std::string_view text_;
@@ -116,7 +116,7 @@ std::string Refusal(std::string_view text, bool keywordsOnly) {
     std::string_view line;
     int64_t points = 0;  // defined so far, counted as the library counts them
     while (lines.Next(line)) {
-        auto at = [&] { return "line " + std::to_string(lines.number()) + ": "; };
+        auto at = [&] { return "line " + std::to_string(lines.Number()) + ": "; };
         const std::vector<std::string_view> words = Words(line);
         if (words.empty() || words[0].starts_with('#')) continue;
         const std::string_view keyword = words[0];

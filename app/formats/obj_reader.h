@@ -21,14 +21,14 @@ struct ObjData {
     std::vector<Object> objects;  // in file order
 };
 
-// True when every line of the text is blank, a comment, or starts with an OBJ statement keyword, and
-// the text holds no zero byte. A UTF-8 byte-order mark at the start is no part of the first line.
+// True when every line is blank, a comment or an OBJ statement, and the text holds no zero byte.
+// A UTF-8 byte-order mark at the start is no part of the first line.
 bool LooksLikeObj(std::string_view text);
 
 // Reads the file's objects, points and faces into out.
-// False, out empty and a one-line reason in error (naming the file's line where there is one), when
-// the file cannot be read, is not OBJ, refers to points it does not define (in a face, line or point
-// statement), or holds a number whose exponent has more than four digits after its leading zeros.
+// False, out empty and a one-line reason in error (naming the line where there is one), when the file
+// cannot be read, is not OBJ, refers to points it does not define, or holds a number whose exponent
+// has more than four digits after its leading zeros.
 bool ReadObj(const std::string& file, ObjData& out, std::string& error);
 
 }  // namespace app

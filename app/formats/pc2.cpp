@@ -8,21 +8,13 @@
 namespace app::pc2 {
 namespace {
 
-
 constexpr char Signature[12] = {'P', 'O', 'I', 'N', 'T', 'C', 'A', 'C', 'H', 'E', '2', '\0'};
 constexpr int32_t Version = 1;
 constexpr std::size_t HeaderSize = 32;
 constexpr ByteOrder FileByteOrder = ByteOrder::Little;
 
-bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    cache_io::InputFile input;
-    if (!input.Open(file, error)) return false;
-    unsigned char header[HeaderSize];
-    if (input.Length() < HeaderSize) {
-        error = "too short for a PC2 header (" + std::to_string(input.Length()) + " bytes)";
-        return false;
-    }
-    if (!input.Read(header, HeaderSize, error)) return false;
+bool ReadAfterHeader(cache_io::InputFile& input, const unsigned char* header, Cache& cache,
+                     std::string& error, std::string& warning) {
     if (std::memcmp(header, Signature, sizeof Signature) != 0) {
         error = "not a PC2 file (no \"POINTCACHE2\" signature)";
         return false;
@@ -36,14 +28,9 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
         error = "PC2 version " + std::to_string(version) + ", only version 1 is known";
         return false;
     }
-    if (pointCount <= 0) {
-        error = "the header announces " + std::to_string(pointCount) + " points";
-        return false;
-    }
-    if (sampleCount <= 0) {
-        error = "the header announces " + std::to_string(sampleCount) + " samples";
-        return false;
-    }
+    error = cache_io::RefusalOfCount(pointCount, "points");
+    if (error.empty()) error = cache_io::RefusalOfCount(sampleCount, "samples");
+    if (!error.empty()) return false;
     uint64_t sampleBytes = 0, announced = 0;
     const bool fits =
         cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 0, sampleBytes) &&
@@ -51,38 +38,29 @@ bool ReadChecked(const std::string& file, Cache& out, std::string& error, std::s
     error = cache_io::RefusalOfSize(!fits, announced, input.Length());
     if (!error.empty()) return false;
 
-    Cache cache;
     cache.startFrame = startFrame;
     cache.sampleRate = sampleRate;
     cache.samples.resize(static_cast<std::size_t>(sampleCount));
-    for (std::vector<EptPoint>& sample : cache.samples) {
-        if (!cache_io::ReadPoints(input, FileByteOrder, pointCount, sample, error)) return false;
-    }
-    warning = cache_io::WarningOfTrailingBytes(announced, input.Length());
-    out = std::move(cache);
-    return true;
+    return cache_io::ReadFrames(input, FileByteOrder, pointCount, announced, cache.samples, error, warning);
 }
 
 }  // namespace
 
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    return cache_io::ReadWhole([&] { return ReadChecked(file, out, error, warning); }, error, warning);
+    return cache_io::ReadCache(file, "a PC2 header", HeaderSize, out, error, warning,
+                               [&](cache_io::InputFile& input, const unsigned char* header, Cache& cache) {
+                                   return ReadAfterHeader(input, header, cache, error, warning);
+                               });
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {
     const std::size_t pointCount = cache.samples.empty() ? 0 : cache.samples.front().size();
     Writer writer;
-    bool written = pointCount <= std::numeric_limits<int32_t>::max() &&
-                   cache.samples.size() <= std::numeric_limits<int32_t>::max() &&
-                   writer.Open(file, static_cast<int32_t>(pointCount), cache.startFrame, cache.sampleRate,
-                               static_cast<int32_t>(cache.samples.size()));
-    for (const std::vector<EptPoint>& sample : cache.samples) {
-        if (!written) break;
-        written = writer.Add(sample.data(), sample.size());
-    }
-    written = written && writer.Finish();
-    error = writer.Error().empty() && !written ? "too many points or samples for PC2" : writer.Error();
-    return written;
+    const bool opened = pointCount <= std::numeric_limits<int32_t>::max() &&
+                        cache.samples.size() <= std::numeric_limits<int32_t>::max() &&
+                        writer.Open(file, static_cast<int32_t>(pointCount), cache.startFrame,
+                                    cache.sampleRate, static_cast<int32_t>(cache.samples.size()));
+    return cache_io::WriteFrames(writer, opened, cache.samples, "too many points or samples for PC2", error);
 }
 
 bool Writer::Open(const std::string& file, int32_t pointCount, float startFrame, float sampleRate,

@@ -19,17 +19,19 @@ struct Cache {
     std::vector<std::vector<EptPoint>> samples;  // each of the same point count
 };
 
-// Reads the file whole. False, with a one-line reason in error, for a file that is not PC2 version
-// 1, announces no points or no samples, is shorter than announced, or would need more memory than
-// the host's cap. A file longer than announced reads as announced, with warning set.
+// Reads the file whole.
+// False, with a one-line reason in error, for a file that is not PC2 version 1, announces no points
+// or no samples, is shorter than announced, or would need more memory than the host's cap.
+// A file longer than announced reads as announced, with warning set.
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
 
-// Writes the file whole or not at all (see cache_io::FrameWriter). False, with error set, for a cache
-// without points or samples, samples of different point counts, or a failed write.
+// Writes the file whole or not at all (see cache_io::FrameWriter).
+// False, with error set, for a cache without points or samples, samples of different point counts,
+// or a failed write.
 bool Write(const std::string& file, const Cache& cache, std::string& error);
 
-// The same a sample at a time, for callers that make samples one by one: Open with the header,
-// Add sampleCount samples of pointCount points, then Finish.
+// The same a sample at a time: Open with the header, Add sampleCount samples of pointCount points,
+// then Finish.
 class Writer {
 public:
     bool Open(const std::string& file, int32_t pointCount, float startFrame, float sampleRate,

@@ -58,8 +58,8 @@ struct ResourceSet {
 };
 
 // Adds the statements of one file's text to `into`.
-// False, with "<fileName>:<line>: <reason>" in error, when the text is malformed (then `into` may
-// hold part of it). Ids and names must be unique across everything parsed into the same set.
+// False, with "<fileName>:<line>: <reason>" in error, when the text is malformed; `into` may hold part.
+// Ids and names must be unique across everything parsed into the same set.
 bool Parse(std::string_view text, const std::string& fileName, ResourceSet& into, std::string& error);
 
 }  // namespace app::resources

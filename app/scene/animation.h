@@ -9,10 +9,10 @@
 
 namespace app::animation {
 
-// What a track is given at time t: of its sequence's keys, sorted by time (equal times in insertion
-// order), (none, first) before the first key, (last, none) at or after the last, otherwise key k
-// with t_k <= t < t_k+1 and the next one, x = (t - t_k) / (t_k+1 - t_k). x is 0 with one key. The
-// sequence's start and end play no part.
+// What a track is given at time t: the keys k and k+1 of its sequence with t_k <= t < t_k+1.
+// Keys are sorted by time, equal times in insertion order; the sequence's start and end play no part.
+// x = (t - t_k) / (t_k+1 - t_k); (none, first) before the first key, (last, none) from the last on.
+// x is 0 with one key.
 struct KeysAtTime {
     EptNode* first = nullptr;
     EptNode* second = nullptr;
@@ -23,10 +23,9 @@ KeysAtTime KeysAt(EptNode* sequence, double seconds);
 // A host time in seconds.
 double Seconds(EptTime time);
 
-// Evaluates every track of every object of the document (objects in document order, children after
-// their parent, tracks in the order they were inserted, so a later track overwrites an earlier one)
-// with the track's first sequence. A track without a sequence, or whose type has no evaluation, is
-// left out.
+// Evaluates every track of every object with its first sequence, in document order.
+// Children come after their parent and tracks in insertion order: a later track overwrites an earlier.
+// A track without a sequence, or whose type has no evaluation, is left out.
 void EvaluateDocument(EptDocument* document, EptTime time);
 // At frame / the document's frame rate.
 void EvaluateDocument(EptDocument* document, double frame);

@@ -7,14 +7,13 @@
 
 namespace app {
 
-// A new scene document (owned by the scene) with the file's objects (mesh objects), points and
-// faces; its path is `file` and its active object the first object.
-// Null, leaving no document behind, when ReadObj refuses the file; then error, when given, holds
-// ReadObj's reason.
+// A new document of the file's mesh objects, points and faces; its path `file`, its first object active.
+// The scene owns the document.
+// Null, leaving no document behind, when ReadObj refuses the file; error, when given, then holds why.
 EptDocument* LoadObjDocument(const std::string& file, std::string* error = nullptr);
 
 // Writes the object's current points and its own faces as one OBJ file (see ObjText).
-// Faces that reach into other objects' points are left out, as the file holds this object alone.
+// Faces that reach into other objects' points are left out: the file holds this object alone.
 // False, with "<file>: <reason>" in error, when it cannot be written; a previous file stays whole.
 bool WriteObjFile(EptObject* object, const std::string& file, std::string& error);
 

@@ -76,8 +76,6 @@ EptObject* AddObject(EptDocument* document, EptObject* parent, int32_t type, std
     object->type = type;
     object->name = std::move(name);
     object->points = std::move(points);
-    object->document = document;
-    object->parent = parent;
     auto& siblings = parent ? parent->children : document->objects;
     if (!siblings.empty()) siblings.back()->nextSibling = object.get();
     siblings.push_back(std::move(object));
@@ -108,7 +106,6 @@ EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& me
         if (found == top.end() || member == group) continue;
         std::unique_ptr<EptObject_> moved = std::move(*found);
         top.erase(found);
-        moved->parent = group;
         moved->nextSibling = nullptr;
         if (!group->children.empty()) group->children.back()->nextSibling = moved.get();
         group->children.push_back(std::move(moved));
@@ -157,7 +154,6 @@ bool InsertChild(EptNode* parent, int32_t parentKind, EptNode* child, int32_t ch
     parent->children.push_back(child);
     Adopt(child);
     child->parent = parent;
-    child->inserted = true;
     return true;
 }
 }  // namespace
@@ -176,8 +172,6 @@ bool InsertTrack(EptObject* object, EptNode* track) {
     if (!object || !track || track->kind != EPT_KIND_TRACK || !IsLoose(track)) return false;
     object->tracks.push_back(track);
     Adopt(track);
-    track->owner = object;
-    track->inserted = true;
     return true;
 }
 

@@ -12,9 +12,8 @@
 
 namespace app::scene {
 
-// One face of a mesh, as the points it joins. Corners are indices into the object's own points when
-// `local`; a face that reaches into another object's points keeps document-wide indices instead (all
-// points of a document counted in object order, each object's points in their own order).
+// One face of a mesh, as the points it joins: indices into the object's own points when `local`.
+// A face that reaches into other objects' points counts all points of the document, in object order.
 struct Face {
     std::vector<int32_t> corners;
     bool local = true;
@@ -41,11 +40,9 @@ struct EptNode_ {
     void* object = nullptr;
     std::unique_ptr<EptParameters_> parameters;  // keys and sequences only
     EptNode_* parent = nullptr;                  // the sequence of a key, the track of a sequence
-    EptObject_* owner = nullptr;                 // the object of an inserted track
-    bool inserted = false;
-    std::vector<EptNode_*> children;  // owned: sequences of a track, keys of a sequence
-    EptTime time{0.0f, 1.0f};         // keys
-    EptTime start{0.0f, 1.0f};        // sequences
+    std::vector<EptNode_*> children;             // owned: sequences of a track, keys of a sequence
+    EptTime time{0.0f, 1.0f};                    // keys
+    EptTime start{0.0f, 1.0f};                   // sequences
     EptTime end{0.0f, 1.0f};
     int32_t insertFlags = 0;  // as given to InsertSequence
 };
@@ -57,8 +54,6 @@ struct EptObject_ {
     std::string name;
     std::vector<EptPoint> points;
     std::vector<app::scene::Face> faces;
-    EptDocument_* document = nullptr;
-    EptObject_* parent = nullptr;
     EptObject_* nextSibling = nullptr;
     std::vector<std::unique_ptr<EptObject_>> children;
     std::vector<EptNode_*> tracks;  // owned
@@ -92,24 +87,24 @@ std::vector<EptObject*> Objects(EptDocument* document);  // top level, in order
 std::vector<EptObject*> Children(EptObject* object);
 std::vector<EptPoint>& Points(EptObject* object);
 std::vector<Face>& Faces(EptObject* object);
-// A new top-level grouping object named name, after the others, that takes over members (top-level
-// objects of document; others are left where they are) as its children, in the given order.
+// A new top-level grouping object after the others, taking over members as its children, in order.
+// Members that are not top-level objects of document are left where they are.
 EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& members, std::string name);
 
-// Node types: the records plug-ins registered, as the registry keeps them. The scene makes nodes
-// of no other type; without a lookup it knows none.
+// Where the scene finds node types: the records plug-ins registered, as the registry keeps them.
+// The scene makes nodes of no other type; without a lookup it knows none.
 using NodeTypeLookup = const EptNodeTypeRecord* (*)(int32_t kind, int32_t pluginId);
 void SetNodeTypeLookup(NodeTypeLookup lookup);
 const EptNodeTypeRecord* NodeType(int32_t kind, int32_t pluginId);
 // "command", "key", "sequence", "track"; "?" for any other kind.
 const char* KindWord(int32_t kind);
 
-// A new loose node of a registered type, made as a host makes one: the type's allocator, then its
-// initialisation. Owned by the scene until inserted or freed.
+// A new loose node of a registered type: the type's allocator, then its initialisation.
+// The scene owns it until it is inserted or freed.
 // Null when the type is not registered, its allocator answers null or its initialisation fails.
 EptNode* CreateNode(int32_t kind, int32_t pluginId);
-// Moves a loose node under its parent. False, changing nothing, for the wrong kinds or a node that
-// is not loose.
+// Moves a loose node under its parent.
+// False, changing nothing, for the wrong kinds or a node that is not loose.
 bool InsertKey(EptNode* sequence, EptNode* key);
 bool InsertSequence(EptNode* track, EptNode* sequence, int32_t flags);
 bool InsertTrack(EptObject* object, EptNode* track);
@@ -130,19 +125,19 @@ EptTime SequenceEnd(EptNode* sequence);
 std::string Parameter(EptNode* node, int32_t id);  // empty when absent or no container
 void SetParameter(EptNode* node, int32_t id, std::string text);
 std::size_t LooseNodeCount();  // allocated and neither inserted nor freed yet
-// Destroys every node, loose or inserted, in every document: their data objects belong to the
-// module, so they go before the module ends. Documents and objects stay.
+// Destroys every node, loose or inserted, in every document; documents and objects stay.
+// The nodes' data objects are the module's: this comes before the module ends.
 void FreeAllNodes();
 
-// Messages a host sends to keys and sequences, through operation 5 of their type; each answers the
-// node's reply, 0 for a node without a data object.
+// Sends a message to a key or sequence through operation 5 of its type; answers the node's reply.
+// 0 for a node without a data object.
 int32_t SendNodeMessage(EptNode* node, int32_t code, void* data);
 // Message 18: the user pressed the button of parameter `parameterId` in the node's display.
 int32_t PressParameter(EptNode* node, int32_t parameterId);
 // Message 20: the node should check its values, as after the user edited them.
 int32_t CheckNode(EptNode* node);
-// The user typed text into parameter `id` in the node's display: the value is stored, then the node
-// is sent message 20. Answers the node's reply.
+// The user typed text into parameter `id` in the node's display: stores it, then sends message 20.
+// Answers the node's reply.
 int32_t EditParameter(EptNode* node, int32_t id, std::string text);
 // The parameter a message 18 being sent right now is about; 0 for data no such message carries.
 int32_t MessageParameterId(const void* messageData);

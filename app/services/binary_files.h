@@ -15,8 +15,7 @@ namespace app {
 // File objects made and not yet freed since the last ResetBinaryFiles, for the leak report.
 std::size_t LiveBinaryFiles();
 
-// read() calls made on files open for reading since the last ResetBinaryFiles, so that tests can
-// bound what a file costs the disk.
+// read() calls on files open for reading since the last ResetBinaryFiles: what a file costs the disk.
 std::uint64_t DiskReads();
 
 // One file the module opened, or tried to open, for writing.
@@ -26,9 +25,9 @@ struct WrittenFile {
     bool complete;                    // opened, and every write and the close succeeded
     bool failedOpenReported = false;  // the host's diagnostics named it and why the open failed
 };
-// Every such file since the last reset or clear, in the order of the opens, so that the command
-// line can name each file that was not written whole: the module itself is never told. New files
-// are synced first (SyncNewFiles); one that does not reach the disk is not complete.
+// Every such file since the last reset or clear, in the order of the opens.
+// The command line names from it each file not written whole, which the module is never told.
+// New files are synced first (SyncNewFiles); one that does not reach the disk is not complete.
 const std::vector<WrittenFile>& WriteJournal();
 // How many entries the journal holds, without the sync WriteJournal makes: for marking a place in it.
 std::size_t WriteJournalSize();

@@ -8,9 +8,8 @@
 
 namespace app::choosers {
 
-// The next chooser confirms path (it goes into the module's file name as given). A save chooser
-// answered with a folder keeps the proposed name in that folder, as a save dialog does when the user
-// moves to another folder.
+// The next chooser confirms path, which the module's file name gets as given.
+// A save chooser answered with a folder keeps the proposed name in that folder, as a save dialog does.
 void QueueAnswer(std::string path);
 // The next chooser is cancelled.
 void QueueCancel();
@@ -22,12 +21,12 @@ struct Request {
     std::string title;     // "" when the module gave none
     std::string proposed;  // the file name passed in
     bool confirmed = false;
-    std::string answer;  // the path the module was given back, when confirmed
+    std::string answer{};  // the path the module was given back, when confirmed
 };
 const std::vector<Request>& Requests();
 
-// Whether a chooser with nothing queued may ask on a terminal on standard input; on by default and
-// after a reset. Tests turn it off so that a run from a terminal never waits for a person.
+// Whether a chooser with nothing queued may ask on the terminal; on by default and after a reset.
+// Tests turn it off, so that a run from a terminal never waits for a person.
 void SetAskTerminal(bool allowed);
 
 }  // namespace app::choosers

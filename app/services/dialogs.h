@@ -37,10 +37,11 @@ EptDialog* OpenDialogOf(int32_t pluginId);  // the open window of that plug-in; 
 bool IsOpen(EptDialog* dialog);
 std::size_t LiveHandles();  // made and not destroyed yet
 
-// As the user: typing sets a field's text and tells the dialog (a command with the field's id);
-// pressing a button sends its command. False or nullopt when the window is not open or has no such
-// control; otherwise Press answers the routine's answer.
+// As the user: sets a field's text and tells the dialog, with a command of the field's id.
+// False when the window is not open or has no such field.
 bool Type(EptDialog* dialog, int32_t fieldId, std::string text);
+// As the user: presses a button, which sends its command; answers the routine's answer.
+// nullopt when the window is not open or has no such button.
 std::optional<int32_t> Press(EptDialog* dialog, int32_t buttonId);
 // The user closes the window: the dialog hears EPT_DIALOG_CLOSED. False when it was not open.
 bool CloseWindow(EptDialog* dialog);

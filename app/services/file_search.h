@@ -9,9 +9,9 @@ namespace app {
 // How many folder levels below the document's own the search goes.
 inline constexpr int SearchDepth = 4;
 
-// The document's folder first, then its sub-folders breadth first (by name within a level), down to
-// SearchDepth levels, never through a symbolic link to a folder. The first folder holding a regular
-// file of that last component wins. "" when not found, or when the document path is empty.
+// The first regular file named fileName in the document's folder, then its sub-folders breadth first.
+// A level is searched by name, down to SearchDepth levels, never through a symbolic link to a folder.
+// "" when not found, or when documentPath is empty.
 std::string LocateBeside(std::string_view documentPath, std::string_view fileName);
 
 }  // namespace app

@@ -12,8 +12,8 @@ struct FolderEntry {
     bool isFolder;  // a link to a folder counts as one, the way the user sees it
 };
 
-// The entries of folder as the module's listings give them: sorted by name (byte order), without
-// "." and "..". False, with entries empty, when the folder cannot be read.
+// The entries of folder as the module's listings give them: by name (byte order), no "." or "..".
+// False, with entries empty, when the folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
 // Listings opened and not yet closed since the last ResetFolders, for the leak report.

@@ -6,8 +6,8 @@
 
 namespace app {
 
-// Runs body and answers its result; answers onFailure instead when the host's own work throws
-// (in practice: std::bad_alloc while the host grows its containers).
+// Runs body and answers its result.
+// onFailure when the host's own work throws (in practice std::bad_alloc as its containers grow).
 template <class Result, class Body>
 Result Guarded(Result onFailure, Body&& body) noexcept {
     try {
@@ -26,8 +26,8 @@ void Guarded(Body&& body) noexcept {
     }
 }
 
-// A table entry made from a host function: the same call, answering the entry's failure value (0 or
-// null) when the host's own work throws. Use as `table.X = GuardedEntry<X>;`.
+// A table entry made from a host function, used as `table.X = GuardedEntry<X>;`.
+// Answers the entry's failure value (0 or null) when the host's own work throws.
 template <auto Function>
 struct Guard;
 

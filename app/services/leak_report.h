@@ -7,8 +7,8 @@
 
 namespace app {
 
-// One line per kind of thing still held: memory blocks by tag, then text, path, binary-file and
-// folder-list handles, loaded resources and dialog handles. Empty when the module holds nothing.
+// One line per kind of thing still held: memory blocks by tag, then each kind of handle.
+// Empty when the module holds nothing.
 std::string ModuleLeftovers();
 
 }  // namespace app

@@ -11,13 +11,12 @@
 
 namespace app::memory {
 
-// What the module still owes back: blocks not freed, plus live text and path handles, binary-file
-// objects and folder listings, each of which counts as one block.
+// Blocks the module has not freed back, each live text, path, binary-file or folder-list handle as one.
 std::size_t OutstandingBlocks();
 std::size_t OutstandingBytes();  // of memory blocks alone
 
-// One line per tag, "<tag>: <blocks> blocks, <bytes> bytes", sorted by tag, then one line per kind
-// of live handle ("text handles: 2"); empty when nothing is outstanding.
+// One line per tag, "<tag>: <blocks> blocks, <bytes> bytes", then one per kind of live handle.
+// Empty when nothing is outstanding.
 std::string LeakReport();
 
 struct TagCount {
@@ -29,13 +28,11 @@ struct TagCount {
 // The outstanding blocks by tag, sorted by tag; tags without blocks are left out.
 std::vector<TagCount> OutstandingByTag();
 
-// Requests above the cap (app/files/memory_cap.h), or that would take the outstanding bytes past
-// it, are refused with null.
+// A request that would take the outstanding bytes past the cap (app/files/memory_cap.h) gets null.
 
-// Chosen failures. FailNthRequest(1) refuses the very next request, n the n-th from now; once only.
-// 0 or less disarms it. FailRequestsTagged refuses every request whose tag starts with prefix until
-// ClearFailures; an empty prefix disarms it.
+// Refuses the n-th request from now (1: the very next) once; 0 or less disarms it.
 void FailNthRequest(int n);
+// Refuses every request whose tag starts with prefix, until ClearFailures; "" disarms it.
 void FailRequestsTagged(std::string prefix);
 void ClearFailures();
 

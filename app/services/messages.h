@@ -14,14 +14,13 @@ const std::vector<std::string>& Log();
 // Every shown progress text, and "" for each clear.
 const std::vector<std::string>& ProgressLog();
 
-// The host's own lines (a file that failed to open, a block freed twice ...), each
-// "<file or thing>: <what went wrong>", shown on standard error after "ept: " as every line of the
-// command line is. Kept apart from Log(), which holds only what the module itself reports.
+// The host's own lines, "<file or thing>: <what went wrong>", shown on standard error after "ept: ".
+// Kept apart from Log(), which holds only what the module itself reports.
 const std::vector<std::string>& Diagnostics();
 void Diagnose(std::string_view line);
 
-// The host's own status line (the command line's progress): shown on a terminal as the module's
-// progress text is, but kept out of ProgressLog. ClearStatus takes it away.
+// Shows the host's own status line (the command line's progress) as the module's progress text is.
+// Kept out of ProgressLog; ClearStatus takes it away.
 void ShowStatus(std::string_view text);
 void ClearStatus();
 

@@ -11,8 +11,8 @@ namespace app {
 
 class ModuleFile {
 public:
-    // Loads the file and finds its entry point. Null when the file cannot be loaded or has no entry
-    // point, with "<path>: <what went wrong>: <the loader's reason>" in error.
+    // Loads the file and finds its entry point.
+    // Null when it cannot, with "<path>: <what went wrong>: <the loader's reason>" in error.
     static std::unique_ptr<ModuleFile> Open(const std::string& path, std::string& error);
 
     // Destroys the scene's nodes, forgets the module's registrations, and unloads the file.
@@ -24,9 +24,8 @@ public:
 
     int32_t Call(int32_t action, intptr_t first, intptr_t second, const char* third);
 
-    // The host's usual sequence: start with the interface table and the module's path, load the
-    // module's resources, have it register; at the end destroy the scene's nodes and the command
-    // objects, then end it.
+    // The host's usual sequence: Start (the table and the module's path), LoadResources, Register.
+    // End destroys the scene's nodes and the command objects first, then ends the module.
     int32_t Start();
     int32_t LoadResources();
     int32_t Register();

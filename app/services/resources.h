@@ -20,8 +20,9 @@ namespace app::resources {
 // The folder beside a module file that holds its resources: what LoadResources(module folder) reads.
 inline constexpr const char* ResourceFolderName = "res";
 
-// Loads every "*.res" file of the folder, in name order. Null, with a one-line reason in error when
-// given, when the folder is missing, holds no such file, or a file is unreadable or malformed.
+// Loads every "*.res" file of the folder, in name order.
+// Null when the folder is missing, holds no such file, or a file is unreadable or malformed.
+// error, when given, then holds a one-line reason.
 EptResources* Load(const std::string& folder, std::string* error = nullptr);
 void Free(EptResources* resources);  // unknown or null: nothing
 

@@ -9,9 +9,8 @@
 
 namespace app {
 
-// Told of every LoadDocument the module asks for, with the file and the new document (null when it
-// did not load, with the one-line reason in whyNot), before the module sees it: the command line
-// follows a run's progress so, and says why a file did not load, which the module is never told.
+// Tells observer of every LoadDocument the module asks for, before the module sees the document.
+// The document is null when the file did not load, with the one-line reason in whyNot.
 // One observer at a time; an empty function removes it, and so does ResetHost.
 using DocumentLoadObserver =
     std::function<void(const std::string& file, EptDocument* loaded, const std::string& whyNot)>;

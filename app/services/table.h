@@ -8,8 +8,8 @@ namespace app {
 // The table the host hands to the module with action 1: built on first use, valid for the process.
 const EptHostInterface* HostInterface();
 
-// Forgets every document, registration, dialog, queued chooser answer, message and memory counter,
-// so the next scenario starts from a fresh host. Refuses nothing; the table itself stays valid.
+// Forgets every document, registration, dialog, queued answer, message and memory counter.
+// The table itself stays valid.
 void ResetHost();
 
 // Each area fills its own entries of the table and forgets its own state.

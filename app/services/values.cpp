@@ -1,5 +1,6 @@
 #include "app/services/values.h"
 
+#include <memory>
 #include <new>
 #include <unordered_set>
 
@@ -26,6 +27,24 @@ std::unordered_set<const void*>& LiveTexts() {
 std::unordered_set<const void*>& LivePaths() {
     static std::unordered_set<const void*> live;
     return live;
+}
+
+// A new handle of the kind, filled and counted in live; null when memory is short. A count that
+// cannot grow frees the handle before the throw reaches the entry's guard.
+template <class Handle, class Fill>
+Handle* NewCounted(std::unordered_set<const void*>& live, Fill fill) {
+    std::unique_ptr<Handle> handle(new (std::nothrow) Handle);
+    if (!handle) return nullptr;
+    fill(*handle);
+    live.insert(handle.get());
+    return handle.release();
+}
+
+template <class Handle>
+void DestroyCounted(std::unordered_set<const void*>& live, Handle* handle) {
+    if (!handle) return;
+    live.erase(handle);
+    delete handle;
 }
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -115,34 +134,18 @@ void SetPath(EptPath* out, std::string_view name) {
 }
 
 EptText* NewTextOf(std::u32string_view chars) {
-    auto* text = new (std::nothrow) EptText_;
-    if (!text) return nullptr;
-    text->chars.assign(chars);
-    LiveTexts().insert(text);
-    return text;
+    return NewCounted<EptText_>(LiveTexts(), [&](EptText_& text) { text.chars.assign(chars); });
 }
 
 EptText* NewText(std::string_view utf8) { return NewTextOf(DecodeUtf8(utf8)); }
 
 EptPath* NewPath(std::string_view name) {
-    auto* path = new (std::nothrow) EptPath_;
-    if (!path) return nullptr;
-    path->name.assign(name);
-    LivePaths().insert(path);
-    return path;
+    return NewCounted<EptPath_>(LivePaths(), [&](EptPath_& path) { path.name.assign(name); });
 }
 
-void DestroyText(EptText* text) {
-    if (!text) return;
-    LiveTexts().erase(text);
-    delete text;
-}
+void DestroyText(EptText* text) { DestroyCounted(LiveTexts(), text); }
 
-void DestroyPath(EptPath* path) {
-    if (!path) return;
-    LivePaths().erase(path);
-    delete path;
-}
+void DestroyPath(EptPath* path) { DestroyCounted(LivePaths(), path); }
 
 std::size_t LiveTextHandles() { return LiveTexts().size(); }
 

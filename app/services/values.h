@@ -23,26 +23,25 @@ struct EptPath_ {
 
 namespace app {
 
-// Every byte that is not part of valid UTF-8 decodes to a code point of its own (U+DC80 to U+DCFF)
-// that encodes back to the same byte, so any byte string survives the way there and back. Other
-// code points that are no Unicode scalar values encode as U+FFFD.
+// Decodes UTF-8; a byte that is no part of valid UTF-8 becomes one of U+DC80 to U+DCFF.
 std::u32string DecodeUtf8(std::string_view utf8);
+// Encodes as UTF-8; U+DC80 to U+DCFF give their byte back, other non-scalar values U+FFFD.
 std::string EncodeUtf8(std::u32string_view chars);
 
 // Reading a handle; null reads as empty.
 std::string TextString(const EptText* text);
 std::string PathString(const EptPath* path);
 
-// The suffix of a path's last component as the path entries see it (a leading dot marks a hidden
-// name, not a suffix); nullopt when it has none.
+// The suffix of a path's last component as the path entries see it; nullopt when it has none.
+// A leading dot marks a hidden name, not a suffix.
 std::optional<std::string> PathSuffix(std::string_view path);
 
 // Filling a handle the caller owns; null is ignored.
 void SetText(EptText* out, std::string_view utf8);
 void SetPath(EptPath* out, std::string_view name);
 
-// New handles, counted as the module's until it destroys them (see LiveTextHandles). Null only when
-// memory is short.
+// New handles, counted as the module's until it destroys them (see LiveTextHandles).
+// Null only when memory is short.
 EptText* NewText(std::string_view utf8);
 EptPath* NewPath(std::string_view name);
 EptText* NewTextOf(std::u32string_view chars);
@@ -51,15 +50,13 @@ EptText* NewTextOf(std::u32string_view chars);
 void DestroyText(EptText* text);
 void DestroyPath(EptPath* path);
 
-// The rules of the table's text and path entries, for host code that reads names as the module does.
-// TextToInt32: optional sign and leading digits; anything else ends the number; no digits give 0;
-// beyond the 32-bit range the value saturates.
+// TextToInt32's rule, for host code that reads names as the module does: optional sign, digits.
+// Anything else ends the number; no digits give 0; beyond the 32-bit range the value saturates.
 int32_t DecimalToInt32(std::u32string_view chars);
 // Where the suffix of a last component starts (at its last "."), or npos when it has none.
 std::size_t SuffixDot(std::string_view last);
 
-// Handles made by NewText/NewPath (and the table's creating entries) and not yet destroyed, since
-// the last ForgetLiveHandles. The leak report lists them beside the module's memory blocks.
+// Handles made by NewText/NewPath or the table's entries and not destroyed since ForgetLiveHandles.
 std::size_t LiveTextHandles();
 std::size_t LivePathHandles();
 

@@ -15,9 +15,8 @@ struct ViewMesh {
     std::vector<std::vector<int32_t>> faces;  // into the points of those objects, one after another
 };
 
-// The document's objects and faces. A face that reaches into other objects keeps its document-wide
-// corners, which count the points of all objects in the same order; one that names a point that is
-// not there is left out.
+// The document's objects with points, and their faces as corners into those points, one after another.
+// A face that names a point that is not there is left out.
 ViewMesh CollectViewMesh(EptDocument* document);
 
 // The objects' points as they are now, one after another: one frame of the page.

@@ -24,11 +24,10 @@ struct ViewAnimation {
     std::vector<std::vector<EptPoint>> framePoints;  // the points of every frame, as many in each
 };
 
-// Writes the page to `target` through a temporary file beside it, renamed over it once complete, so
-// that an existing page stays whole when writing fails. False, with the reason in `error` and
-// nothing left behind, when the animation does not hold together (no frames, lists of unequal
-// length, frames of unequal point count, a face naming a point that is not there, a frame rate or
-// time that is not a positive or finite number) or the file cannot be written.
+// Writes the page to `target` whole; an existing page stays as it was when writing fails.
+// False, with the reason in `error` and nothing left behind, when the file cannot be written.
+// False so too for no frames, lists or frames of unequal length, frames out of order, or a bad face.
+// False so too for a frame rate that is not a positive finite number, or a time that is not finite.
 bool WriteViewPage(const std::string& target, const ViewAnimation& animation, std::string& error);
 
 // The page's markup, style and script with the places ept fills in (app/view/view_page.html).
