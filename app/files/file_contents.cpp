@@ -13,15 +13,15 @@
 
 namespace app {
 bool ReadWholeFile(const std::string& file, std::string& contents) {
-    std::error_code failure;
-    // Checked before opening: an open of a pipe would wait for a writer.
-    if (faults::ReadRefusal(file) || !std::filesystem::is_regular_file(file, failure)) return false;
-    const int descriptor = OpenFile(file, O_RDONLY);
+    if (faults::ReadRefusal(file)) return false;
+    std::string reason;
+    // Refuses a pipe or device without waiting for a writer.
+    const int descriptor = OpenForReading(file, reason);
     if (descriptor < 0) return false;
     struct stat status {};
     std::string bytes;
     std::size_t size = 0;
-    bool whole = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    bool whole = ::fstat(descriptor, &status) == 0;
     // Read straight into the text at the size the file has now, then on while it grows.
     if (whole) bytes.resize(static_cast<std::size_t>(status.st_size));
     while (whole) {
@@ -48,11 +48,14 @@ std::string UnreadableReason(const std::string& file) {
     if (int refusal = faults::ReadRefusal(file)) return std::strerror(refusal);
     std::error_code failure;
     std::filesystem::file_status status = std::filesystem::status(file, failure);
+    if (failure && failure.value() != ENOENT && failure.value() != ENOTDIR)
+        return SystemReason(failure.value());
     if (!std::filesystem::exists(status)) return "no such file";
     if (std::filesystem::is_directory(status)) return "a folder, not a file";
     if (!std::filesystem::is_regular_file(status)) return "not a regular file";
-    int descriptor = OpenFile(file, O_RDONLY);
-    if (descriptor < 0) return std::strerror(errno);
+    std::string reason;
+    const int descriptor = OpenForReading(file, reason);
+    if (descriptor < 0) return reason;
     ::close(descriptor);
     return "cannot be read";
 }
