@@ -16,6 +16,8 @@
 
 #include "bench/track_playback.h"
 #include "app/jobs/playback.h"
+#include "app/jobs/fill_job.h"
+#include "app/scene/scene_input.h"
 
 namespace {
 
@@ -45,13 +47,14 @@ void BM_PlayStepAgainstTheModulesStep(benchmark::State& state) {
     const std::string scene = sceneFolder.File("cube.obj");
     WriteObj(scene, ept_bench::Frame(PointCount, 0));
 
-    app::playback::Request request;
-    request.scene = scene;
-    request.cache = folder;
-    app::playback::Prepared prepared;
-    std::ostringstream out, err;
-    if (app::playback::Prepare(request, prepared, out, err) != app::playback::Done) {
-        std::cerr << err.str();
+    std::string error;
+    EptDocument* document = app::LoadSceneInput(scene, error);
+    app::jobs::FilledTrack made;
+    app::playback::Range range;
+    std::ostringstream err;
+    if (!document || !app::jobs::FillTrack(document, {scene, folder, std::nullopt}, made, err) ||
+        app::playback::Prepare(document, {}, range, err).problem != app::playback::Problem::None) {
+        std::cerr << error << err.str();
         std::abort();
     }
     app::playback::FrameSink nothing;
@@ -60,16 +63,15 @@ void BM_PlayStepAgainstTheModulesStep(benchmark::State& state) {
         state, 2 * (4 + 12 * int64_t{PointCount}),
         [&] {
             const double at = frame + 0.5;
-            if (!app::playback::Evaluate(prepared.document, {at, at, 1}, nothing)) std::abort();
+            if (!app::playback::Evaluate(document, {at, at, 1}, nothing)) std::abort();
         },
         [&] {
             module.Evaluate(frame, 0.5f);
             frame = (frame + 1) % (FrameCount - 1);
         });
     // The last step of both evaluated the same frame: the same points, or the host played something else.
-    if (!module.Holds(app::scene::Points(app::scene::Objects(prepared.document).front())))
-        std::abort();
-    app::scene::FreeDocument(prepared.document);
+    if (!module.Holds(app::scene::Points(app::scene::Objects(document).front()))) std::abort();
+    app::scene::FreeDocument(document);
 }
 
 BENCHMARK(BM_PlayStepAgainstTheModulesStep)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-// The commands of `ept`, one file each (cli_<command>.cpp), and what they share.
+// The commands of `ept`, one file each (app/cli/<command>.cpp), and what they share.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -8,8 +8,9 @@
 #include <string>
 
 #include "host/host_api.h"
-#include "app/services/module_file.h"
-#include "app/jobs/playback.h"
+#include "app/cli/session.h"
+#include "app/jobs/outcome.h"
+#include "app/jobs/playback_run.h"
 
 namespace app::cli {
 
@@ -45,27 +46,17 @@ struct PlaybackOptions {
 };
 void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFrameRate);
 // Moves what was given into the request; false after one line on standard error for --frames that
-// are not FIRST:LAST (a usage error).
+// are not FIRST:LAST or numbers the playback refuses (a usage error).
 bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options);
 
-// Loads the module (the default one for an empty path), starts it, loads its resources and has it
-// register. Null after one line on standard error when it cannot be loaded or refuses to start.
-// `complete` tells whether its resources loaded and it registered plug-ins, every one it tried;
-// when not, one line on standard error has said what is missing.
-std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& complete);
+// The exit code of a job's outcome: 0 done whole, 1 failed or done in part, 2 a bad request.
+int ExitCode(jobs::Outcome outcome);
 
-// Ends the module as a host does before it quits, then checks that everything the module took came
-// back. Answers 0, or 1 after one line on standard error per kind of thing left behind, or when the
-// module reported a lack of memory ("NO MEMORY ...") during the run.
-int EndModule(ModuleFile& module);
+// One line on standard error for what keeps a playback from playing; none for Problem::None.
+void TellPlaybackProblem(const playback::Refusal& refusal, const std::string& scene);
 
-// A command's run with the module started: 1 when it cannot start (StartModule has said why), else
-// work's exit code, or EndModule's when work's is 0. work is told whether the module came up complete;
-// what it printed is flushed before the module ends.
-int WithModule(const std::string& modulePath, const std::function<int(bool complete)>& work);
-
-// A command's run on SCENE, loaded as a saved scene or an OBJ file and freed after work: 1 after one
-// line on standard error when it cannot be loaded, else work's exit code.
-int WithScene(const std::string& scene, const std::function<int(EptDocument* document)>& work);
+// The exit code of a playback, after one line on standard error for what kept it from playing
+// (scene names the scene in that line).
+int PlaybackExitCode(const jobs::Played& played, const std::string& scene);
 
 }  // namespace app::cli

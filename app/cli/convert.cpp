@@ -22,8 +22,8 @@ Command AddConvert(CLI::App& ept) {
         ->required();
     AddModuleOption(*command, options->modulePath);
     return {command, [options] {
-                return WithModule(options->modulePath, [&](bool) {
-                    return jobs::Convert(options->source, options->target, std::cout, std::cerr);
+                return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
+                    return ExitCode(jobs::Convert(options->source, options->target, std::cout, std::cerr));
                 });
             }};
 }

@@ -34,9 +34,9 @@ Command AddExport(CLI::App& ept) {
     return {command, [options, object, output] {
                 if (*object) options->request.objectName = options->objectName;
                 if (*output) options->request.output = options->output;
-                return WithModule(options->modulePath, [&](bool) {
+                return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
                     return WithScene(options->request.scene, [&](EptDocument* document) {
-                        return jobs::Export(document, options->request, std::cout, std::cerr);
+                        return ExitCode(jobs::Export(document, options->request, std::cout, std::cerr));
                     });
                 });
             }};

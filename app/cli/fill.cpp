@@ -5,8 +5,6 @@
 
 #include "app/cli/commands.h"
 #include "app/jobs/fill_job.h"
-#include "app/files/scene_lock.h"
-#include "app/scene/scene_file.h"
 
 namespace app::cli {
 namespace {
@@ -26,25 +24,14 @@ std::string DefaultOutput(const std::string& sceneFile) {
 
 int RunFill(const FillOptions& options) {
     const std::string target = options.output.empty() ? DefaultOutput(options.request.scene) : options.output;
-    return WithModule(options.modulePath, [&](bool) {
-        // Held from before the load to after the save: a second fill of this scene waits, then
+    return WithModule(options.modulePath, [&](const ModuleFile&, bool) {
+        // Locked from before the load to after the save: a second fill of this scene waits, then
         // loads what the first saved, so neither track is lost.
-        SceneLock lock;
-        std::string error;
-        if (!lock.Acquire(target, error)) {
-            std::cerr << "ept: " << error << "\n";
-            return 1;
-        }
-        return WithScene(options.request.scene, [&](EptDocument* document) {
-            jobs::FilledTrack made;
-            if (!jobs::FillTrack(document, options.request, made, std::cerr)) return 1;
-            jobs::PrintFilledTrack(std::cout, made);
-            if (!SaveScene(document, target, error)) {
-                std::cerr << "ept: " << error << "\n";
-                return 1;
-            }
-            std::cout << target << ": scene saved\n";
-            return 0;
+        return WithLockedScene(options.request.scene, target, [&](EptDocument* document) {
+            const jobs::Outcome outcome =
+                jobs::FillAndSave(document, options.request, target, std::cout, std::cerr);
+            if (outcome == jobs::Outcome::Done) std::cout << target << ": scene saved\n";
+            return ExitCode(outcome);
         });
     });
 }

@@ -29,8 +29,9 @@ Command AddImport(CLI::App& ept) {
     AddModuleOption(*command, options->modulePath);
     return {command, [options, name] {
                 if (*name) options->request.name = options->name;
-                return WithModule(options->modulePath,
-                                  [&](bool) { return jobs::Import(options->request, std::cout, std::cerr); });
+                return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
+                    return ExitCode(jobs::Import(options->request, std::cout, std::cerr));
+                });
             }};
 }
 

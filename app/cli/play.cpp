@@ -26,17 +26,19 @@ Command AddPlay(CLI::App& ept) {
         ->add_option("--format", options->format, "obj (one file per object and frame, default), pc2 or mdd")
         ->check(CLI::IsMember({"obj", "pc2", "mdd"}));
     return {command, [options, command] {
+                // Usage errors before the module loads.
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
                 const jobs::PlayFormat format = options->format == "pc2"   ? jobs::PlayFormat::Pc2
                                                 : options->format == "mdd" ? jobs::PlayFormat::Mdd
                                                                            : jobs::PlayFormat::Obj;
                 jobs::PlayRequest request{options->playback.request, std::nullopt, format};
                 if (command->count("--out")) request.outFolder = options->out;
-                // Usage errors before the module loads.
-                if (const int checked = playback::CheckRequest(request.playback, std::cerr); checked != 0)
-                    return checked;
-                return WithModule(options->playback.modulePath,
-                                  [&](bool) { return jobs::Play(request, std::cout, std::cerr); });
+                const std::string& scene = request.playback.scene;
+                return WithModule(options->playback.modulePath, [&](const ModuleFile&, bool) {
+                    return WithScene(scene, [&](EptDocument* document) {
+                        return PlaybackExitCode(jobs::Play(document, request, std::cout, std::cerr), scene);
+                    });
+                });
             }};
 }
 

@@ -2,8 +2,7 @@
 #include <memory>
 
 #include "app/cli/commands.h"
-#include "app/scene/scene.h"
-#include "app/services/registry.h"
+#include "app/jobs/plugins_job.h"
 
 namespace app::cli {
 
@@ -13,15 +12,10 @@ Command AddPlugins(CLI::App& ept) {
         "plugins", "Load the module, have it register its plug-ins, and list them: kind, plug-in id, name");
     AddModuleOption(*command, *modulePath);
     return {command, [modulePath] {
-                bool complete = false;
-                std::unique_ptr<ModuleFile> module = StartModule(*modulePath, complete);
-                if (!module) return 1;
-                for (const registry::PluginInfo& plugin : registry::Plugins())
-                    std::cout << scene::KindWord(plugin.kind) << " " << plugin.id << " " << plugin.name
-                              << "\n";
-                std::cout.flush();
-                const int ended = EndModule(*module);
-                return complete ? ended : 1;
+                return WithModule(*modulePath, [](const ModuleFile&, bool complete) {
+                    const int listed = ExitCode(jobs::ListPlugins(std::cout));
+                    return complete ? listed : 1;
+                });
             }};
 }
 

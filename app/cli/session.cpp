@@ -1,16 +1,19 @@
-#include <iostream>
+#include "app/cli/session.h"
 
-#include "app/cli/commands.h"
+#include <iostream>
+#include <memory>
+
+#include "app/files/scene_lock.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_input.h"
 #include "app/services/leak_report.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
 
 namespace app::cli {
+namespace {
 
-void AddModuleOption(CLI::App& command, std::string& modulePath) {
-    command.add_option("--module", modulePath, "the module file to load (default: ept_module.so beside ept)");
-}
-
+// Null after one line on standard error; `complete` as WithModule tells it.
 std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& complete) {
     complete = false;
     std::string error;
@@ -41,6 +44,8 @@ std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& com
     return module;
 }
 
+// 0, or 1 after one line on standard error per kind of thing the module left behind, or when the
+// module reported a lack of memory ("NO MEMORY ...") during the run.
 int EndModule(ModuleFile& module) {
     module.End();
     const std::string report = ModuleLeftovers();
@@ -58,14 +63,41 @@ int EndModule(ModuleFile& module) {
     return report.empty() && !outOfMemory ? 0 : 1;
 }
 
-int WithModule(const std::string& modulePath, const std::function<int(bool complete)>& work) {
+}  // namespace
+
+int WithModule(const std::string& modulePath,
+               const std::function<int(const ModuleFile& module, bool complete)>& work, int notStarted) {
     bool complete = false;
     std::unique_ptr<ModuleFile> module = StartModule(modulePath, complete);
-    if (!module) return 1;
-    const int result = work(complete);
+    if (!module) return notStarted;
+    const int result = work(*module, complete);
     std::cout.flush();
     const int ended = EndModule(*module);
     return result != 0 ? result : ended;
+}
+
+int WithScene(const std::string& scene, const std::function<int(EptDocument* document)>& work,
+              int notLoaded) {
+    std::string error;
+    EptDocument* document = LoadSceneInput(scene, error);
+    if (!document) {
+        std::cerr << "ept: " << error << "\n";
+        return notLoaded;
+    }
+    const int result = work(document);
+    scene::FreeDocument(document);
+    return result;
+}
+
+int WithLockedScene(const std::string& scene, const std::string& lockedFile,
+                    const std::function<int(EptDocument* document)>& work) {
+    SceneLock lock;
+    std::string error;
+    if (!lock.Acquire(lockedFile, error)) {
+        std::cerr << "ept: " << error << "\n";
+        return 1;
+    }
+    return WithScene(scene, work);
 }
 
 }  // namespace app::cli

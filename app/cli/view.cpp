@@ -24,10 +24,12 @@ Command AddView(CLI::App& ept) {
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
                 jobs::ViewRequest request{options->playback.request, std::nullopt};
                 if (command->count("--output")) request.page = options->page;
-                if (const int checked = playback::CheckRequest(request.playback, std::cerr); checked != 0)
-                    return checked;
-                return WithModule(options->playback.modulePath,
-                                  [&](bool) { return jobs::View(request, std::cout, std::cerr); });
+                const std::string& scene = request.playback.scene;
+                return WithModule(options->playback.modulePath, [&](const ModuleFile&, bool) {
+                    return WithScene(scene, [&](EptDocument* document) {
+                        return PlaybackExitCode(jobs::View(document, request, std::cout, std::cerr), scene);
+                    });
+                });
             }};
 }
 

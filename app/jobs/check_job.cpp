@@ -1,364 +1,99 @@
 #include "app/jobs/check_job.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
-#include <map>
-#include <unordered_map>
 
-#include "app/files/partial_files.h"
-#include "app/formats/cache_io.h"
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
 #include "app/formats/module_contract.h"
+#include "app/scene/scene.h"
+#include "app/services/choosers.h"
 #include "app/services/folders.h"
-#include "app/services/values.h"
+#include "app/services/registry.h"
 
-namespace app::cache_check {
+namespace app::jobs {
 namespace {
 
-constexpr std::size_t ChunkSize = 64 * 1024;
-
-std::string Counted(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+EptObject* FirstMesh(const std::vector<EptObject*>& objects) {
+    for (EptObject* object : objects) {
+        if (object->type == EPT_OBJECT_MESH) return object;
+        if (EptObject* inside = FirstMesh(scene::Children(object))) return inside;
+    }
+    return nullptr;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower;
+double Seconds(EptTime time) {
+    return time.denominator != 0 ? double(time.numerator) / time.denominator : 0.0;
 }
 
-std::string_view SuffixOf(std::string_view name) {
-    const std::size_t dot = SuffixDot(name);
-    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+// The files named by the keys of the object's newest track, in time order: the order they play in.
+std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) {
+    const std::vector<EptNode*>& tracks = scene::Tracks(object);
+    if (tracks.size() <= tracksBefore) return {};
+    std::vector<EptNode*> keys;
+    for (EptNode* sequence : scene::Children(tracks.back())) {
+        const std::vector<EptNode*>& sequenceKeys = scene::Children(sequence);
+        keys.insert(keys.end(), sequenceKeys.begin(), sequenceKeys.end());
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
+        return Seconds(scene::KeyTime(a)) < Seconds(scene::KeyTime(b));
+    });
+    std::vector<std::string> order;
+    for (EptNode* key : keys) order.push_back(scene::Parameter(key, PathParameter));
+    return order;
 }
 
-bool HasSuffix(std::string_view name) { return SuffixDot(name) != std::string_view::npos; }
-
-// The number the filler gives a file, read as it reads it: the text after the last "_" of the name
-// without its suffix (the whole name when there is none), by the host's decimal conversion.
-struct NameNumber {
-    int32_t number;
-    std::u32string text;  // what the number was read from
-    bool underscore;      // the name has a "_"
-    bool plain;           // text is a sign and digits, nothing else, inside the 32-bit range
+// Frees the scene the check made for itself.
+struct OwnScene {
+    EptDocument* document = nullptr;
+    ~OwnScene() {
+        if (document) scene::FreeDocument(document);
+    }
 };
-
-NameNumber NumberOfName(std::string_view name) {
-    const std::size_t dot = SuffixDot(name);
-    const std::u32string stem = DecodeUtf8(name.substr(0, dot));
-    const std::size_t underscore = stem.rfind(U'_');
-    NameNumber result;
-    result.underscore = underscore != std::u32string::npos;
-    result.text = result.underscore ? stem.substr(underscore + 1) : stem;
-    result.number = DecimalToInt32(result.text);
-    std::size_t i = !result.text.empty() && (result.text[0] == U'+' || result.text[0] == U'-') ? 1 : 0;
-    const std::size_t digitsStart = i;
-    while (i < result.text.size() && result.text[i] >= U'0' && result.text[i] <= U'9') ++i;
-    result.plain = i == result.text.size() && i > digitsStart;
-    if (result.plain) {
-        // Saturated: the conversion's result does not give the digits back.
-        std::size_t significant = result.text.find_first_not_of(U'0', digitsStart);
-        if (significant == std::u32string::npos) significant = result.text.size();
-        const std::u32string digits = result.text.substr(significant);
-        const std::u32string given =
-            DecodeUtf8(std::to_string(result.number < 0 ? -int64_t{result.number} : int64_t{result.number}));
-        result.plain = digits.empty() ? result.number == 0 : digits == given;
-    }
-    return result;
-}
-
-void Add(std::vector<Finding>& findings, Problem problem, const std::string& file, std::string detail,
-         bool changesPlayback = true) {
-    findings.push_back({problem, file, {}, std::move(detail), changesPlayback});
-}
-
-void AddAbout(std::vector<Finding>& findings, Problem problem, std::vector<std::string> files,
-              std::string detail) {
-    findings.push_back({problem, {}, std::move(files), std::move(detail), true});
-}
-
-// Reads one point file the way the module's reader would, noting what makes it play differently.
-void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& findings) {
-    cache_io::InputFile input;
-    std::string error;
-    if (!input.Open(path, error)) {
-        Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
-        return;
-    }
-    const uint64_t length = input.Length();
-    file.length = length;
-    unsigned char head[4];
-    if (length < 4) {
-        Add(findings, Problem::NoCount, file.name,
-            Counted(length, "byte", "bytes") +
-                ", too short for its count: reads as no points, its key writes nothing");
-        return;
-    }
-    if (!input.Read(head, 4, error)) {
-        Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
-        return;
-    }
-    const int32_t count = LoadInt32(head, ByteOrder::Little);
-    file.count = count;
-    if (count <= 0) {
-        Add(findings, Problem::CountNotPositive, file.name,
-            "count " + std::to_string(count) + ": reads as no points, its key writes nothing");
-        return;
-    }
-    const uint64_t needed = 4 + 12 * uint64_t(count);
-    if (length < needed) {
-        const uint64_t missing = 3 * uint64_t(count) - (length - 4) / 4;
-        Add(findings, Problem::Truncated, file.name,
-            "announces " + Counted(uint64_t(count), "point", "points") + ", holds " +
-                std::to_string((length - 4) / 12) + ": " + Counted(length, "byte", "bytes") +
-                " where its count of " + std::to_string(count) + " needs " + std::to_string(needed) + ": " +
-                Counted(missing, "coordinate reads", "coordinates read") + " as 0");
-    } else if (length > needed) {
-        Add(findings, Problem::TrailingBytes, file.name,
-            Counted(length - needed, "byte", "bytes") + " after its last point, never read", false);
-    }
-    const uint64_t values = (std::min(length, needed) - 4) / 4;
-    uint64_t index = 0, firstNonFinite = 0;
-    std::vector<unsigned char> chunk(ChunkSize);
-    while (index < values) {
-        const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(values - index, ChunkSize / 4));
-        if (!input.Read(chunk.data(), 4 * take, error)) {
-            Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
-            return;
-        }
-        for (std::size_t i = 0; i < take; ++i, ++index) {
-            const uint32_t bits = Load32(&chunk[4 * i], ByteOrder::Little);
-            if ((bits & 0x7F800000u) != 0x7F800000u) continue;
-            if (file.nonFinite++ == 0) firstNonFinite = index / 3;
-        }
-    }
-    if (file.nonFinite > 0) {
-        Add(findings, Problem::NotFinite, file.name,
-            Counted(file.nonFinite, "coordinate", "coordinates") + " NaN or infinite, the first in point " +
-                std::to_string(firstNonFinite) + " (counting from 0)");
-    }
-}
-
-std::optional<int32_t> UsualCount(const std::vector<PointFile>& files) {
-    std::map<int32_t, std::size_t> tally;
-    for (const PointFile& file : files) {
-        if (file.count && *file.count > 0) ++tally[*file.count];
-    }
-    std::optional<int32_t> usual;
-    std::size_t most = 0;
-    // Ties go to the count of the file that plays first.
-    for (const PointFile& file : files) {
-        if (!file.count || *file.count <= 0) continue;
-        if (tally[*file.count] > most) {
-            most = tally[*file.count];
-            usual = file.count;
-        }
-    }
-    return usual;
-}
-
-void CheckCounts(Report& report, std::vector<std::vector<Finding>>& byFile) {
-    report.usualCount = UsualCount(report.files);
-    for (std::size_t i = 0; i < report.files.size(); ++i) {
-        const PointFile& file = report.files[i];
-        if (!file.count || *file.count <= 0) continue;
-        const std::string points = std::to_string(*file.count) + " points";
-        if (*file.count != *report.usualCount) {
-            Add(byFile[i], Problem::CountDiffersFromMost, file.name,
-                points + " where most files hold " + std::to_string(*report.usualCount) +
-                    ": on an object that fits the others, its key writes nothing");
-        }
-        if (report.meshPointCount && *file.count != *report.meshPointCount) {
-            Add(byFile[i], Problem::CountDiffersFromMesh, file.name,
-                points + " where the mesh has " + std::to_string(*report.meshPointCount) +
-                    ": its key writes nothing");
-        }
-    }
-}
-
-std::string Frame(const PointFile& file) { return "frame " + std::to_string(*file.frame); }
-
-void CheckNumbers(Report& report, std::vector<Finding>& folderFindings) {
-    // What plays: the files with keys, by number (the track's order already is).
-    std::map<int32_t, std::vector<const PointFile*>> byNumber;
-    for (const PointFile& file : report.files) {
-        if (file.frame) byNumber[file.number].push_back(&file);
-    }
-    for (auto& [number, files] : byNumber) {
-        if (files.size() < 2) continue;
-        std::sort(files.begin(), files.end(), [](auto* a, auto* b) { return *a->frame < *b->frame; });
-        std::string detail = "number " + std::to_string(number) + " repeats: " + files[0]->name +
-                             " plays first (" + Frame(*files[0]) + ")";
-        std::vector<std::string> names{files[0]->name};
-        for (std::size_t i = 1; i < files.size(); ++i) {
-            detail +=
-                (i + 1 == files.size() ? ", then " : ", ") + files[i]->name + " (" + Frame(*files[i]) + ")";
-            names.push_back(files[i]->name);
-        }
-        AddAbout(folderFindings, Problem::NumberRepeats, names, detail);
-    }
-    if (byNumber.size() < 3) return;
-    // A numbering is regular when at least half of its steps are one size; a bigger step in it is a gap.
-    std::map<int64_t, std::size_t> steps;
-    for (auto it = byNumber.begin(), next = std::next(it); next != byNumber.end(); ++it, ++next) {
-        ++steps[int64_t{next->first} - it->first];
-    }
-    auto usual = steps.begin();
-    for (auto it = steps.begin(); it != steps.end(); ++it) {
-        if (it->second > usual->second) usual = it;
-    }
-    if (2 * usual->second < byNumber.size() - 1) return;
-    const int64_t step = usual->first;
-    for (auto it = byNumber.begin(), next = std::next(it); next != byNumber.end(); ++it, ++next) {
-        const int64_t jump = int64_t{next->first} - it->first;
-        if (jump <= step) continue;
-        const PointFile* before = it->second.back();
-        const PointFile* after = next->second.front();
-        for (const PointFile* file : it->second) before = *file->frame > *before->frame ? file : before;
-        for (const PointFile* file : next->second) after = *file->frame < *after->frame ? file : after;
-        AddAbout(folderFindings, Problem::Gap, {before->name, after->name},
-                 "numbers jump from " + std::to_string(it->first) + " to " + std::to_string(next->first) +
-                     " where they go up by " + std::to_string(step) + ": " + before->name + " and " +
-                     after->name + " play one frame apart (frames " + std::to_string(*before->frame) +
-                     " and " + std::to_string(*after->frame) + "), so the motion jumps");
-    }
-}
 
 }  // namespace
 
-const char* ProblemName(Problem problem) {
-    switch (problem) {
-        case Problem::NoPointFiles: return "no-point-files";
-        case Problem::Unreadable: return "unreadable";
-        case Problem::NoCount: return "no-count";
-        case Problem::CountNotPositive: return "count-not-positive";
-        case Problem::Truncated: return "truncated";
-        case Problem::TrailingBytes: return "trailing-bytes";
-        case Problem::NotFinite: return "not-finite";
-        case Problem::CountDiffersFromMost: return "count-differs-from-most";
-        case Problem::CountDiffersFromMesh: return "count-differs-from-mesh";
-        case Problem::NumberRepeats: return "number-repeats";
-        case Problem::NumberNotInName: return "number-not-in-name";
-        case Problem::Gap: return "gap";
-        case Problem::OtherCaseSuffix: return "other-case-suffix";
-        case Problem::LeftOutOfTrack: return "left-out-of-track";
-        case Problem::NotInFolder: return "not-in-folder";
-        case Problem::LeftoverTemporary: return "leftover-temporary";
-    }
-    return "unknown";
-}
-
-bool Report::PlaysAsExpected() const {
-    return std::none_of(findings.begin(), findings.end(), [](const Finding& f) { return f.changesPlayback; });
-}
-
-int Report::ExitCode() const { return PlaysAsExpected() ? 0 : 1; }
-
-std::string Report::Verdict() const {
-    std::size_t frames = 0, changing = 0;
-    for (const PointFile& file : files) frames += file.frame ? 1 : 0;
-    for (const Finding& finding : findings) changing += finding.changesPlayback ? 1 : 0;
-    if (files.empty()) return "nothing plays: the folder holds no point files";
-    const std::string what = std::to_string(frames) + (frames == 1 ? " frame" : " frames") + " from " +
-                             std::to_string(files.size()) +
-                             (files.size() == 1 ? " point file" : " point files");
-    if (changing > 0) {
-        return std::to_string(changing) + (changing == 1 ? " finding changes" : " findings change") +
-               " what plays (" + what + ")";
-    }
-    const std::size_t notes = findings.size();
-    return "plays as expected: " + what +
-           (notes == 0 ? "" : ", " + Counted(notes, "note that changes", "notes that change") + " nothing");
-}
-
-bool Analyze(const std::string& folder, const std::vector<std::string>& playOrder,
-             std::optional<int32_t> meshPointCount, Report& out, std::string& error) {
+Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ostream& err) {
+    // A chooser answers a full path, as a real one does.
+    std::error_code ignored;
+    const std::string folder = std::filesystem::absolute(request.folder, ignored).lexically_normal().string();
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
-        error = "cannot be listed as a folder";
-        return false;
+        err << "ept: " << request.folder << ": cannot be listed as a folder\n";
+        return Outcome::Failed;
     }
-    Report report;
-    report.folder = folder;
-    report.meshPointCount = meshPointCount;
-    std::vector<Finding> folderFindings;
-
-    // What the filler takes: files, not folders, whose suffix is exactly "ept".
-    std::vector<std::string> taken;
-    for (const FolderEntry& entry : entries) {
-        const std::string_view suffix = SuffixOf(entry.name);
-        if (!entry.isFolder && HasSuffix(entry.name) && suffix == PointFileSuffix) {
-            taken.push_back(entry.name);
-            continue;
+    // The scene the filler runs on: the first mesh of the mesh scene, or a mesh of one point.
+    OwnScene own;
+    EptDocument* document = request.meshScene;
+    EptObject* mesh = nullptr;
+    if (document) {
+        mesh = FirstMesh(scene::Objects(document));
+        if (!mesh) {
+            err << "ept: " << request.meshFile << ": holds no mesh object\n";
+            return Outcome::Failed;
         }
-        report.ignored.push_back(entry.name);
-        if (!entry.isFolder && HasSuffix(entry.name) && Lower(suffix) == PointFileSuffix) {
-            Add(folderFindings, Problem::OtherCaseSuffix, entry.name,
-                "suffix " + Quoted(suffix) + ": the track filler takes only " + Quoted(PointFileSuffix) +
-                    " and skips it");
-        }
+    } else {
+        document = own.document = scene::CreateDocument();
+        mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "check", {{0.0f, 0.0f, 0.0f}});
     }
-
-    std::unordered_map<std::string, bool> inTrack;
-    for (const std::string& name : taken) inTrack[name] = false;
-    for (std::size_t j = 0; j < playOrder.size(); ++j) {
-        auto it = inTrack.find(playOrder[j]);
-        if (it == inTrack.end()) {
-            Add(folderFindings, Problem::NotInFolder, playOrder[j],
-                "the key at frame " + std::to_string(j) + " names it, but the folder does not hold it");
-            continue;
-        }
-        it->second = true;
-        PointFile& file = report.files.emplace_back();
-        file.name = playOrder[j];
-        file.frame = static_cast<int32_t>(j);
+    scene::SetActiveObject(document, mesh);
+    const std::size_t tracksBefore = scene::Tracks(mesh).size();
+    choosers::QueueAnswer(folder);
+    if (!registry::RunCommand(TrackFillerCommandId, document)) {
+        err << "ept: " << request.module << ": the module has no track filler (command "
+            << TrackFillerCommandId << ")\n";
+        return Outcome::Failed;
     }
-    for (const std::string& name : taken) {
-        if (!inTrack[name]) report.files.emplace_back().name = name;
+    const std::vector<std::string> order = PlayOrder(mesh, tracksBefore);
+    std::optional<int32_t> meshPoints;
+    if (request.meshScene) meshPoints = static_cast<int32_t>(scene::Points(mesh).size());
+    std::string error;
+    if (!cache_check::Analyze(folder, order, meshPoints, report, error)) {
+        err << "ept: " << request.folder << ": " << error << "\n";
+        return Outcome::Failed;
     }
-
-    std::vector<std::vector<Finding>> byFile(report.files.size());
-    for (std::size_t i = 0; i < report.files.size(); ++i) {
-        PointFile& file = report.files[i];
-        if (!file.frame) Add(byFile[i], Problem::LeftOutOfTrack, file.name, "the track has no key for it");
-        const NameNumber number = NumberOfName(file.name);
-        file.number = number.number;
-        // With a single file the number decides nothing.
-        if (!number.plain) {
-            Add(byFile[i], Problem::NumberNotInName, file.name,
-                std::string(number.underscore ? "no plain number after its last \"_\""
-                                              : "no \"_\" and no plain number") +
-                    ": the track filler takes " + std::to_string(number.number) + " from " +
-                    Quoted(EncodeUtf8(number.text)),
-                taken.size() > 1);
-        }
-        Inspect(folder + "/" + file.name, file, byFile[i]);
-    }
-    CheckCounts(report, byFile);
-    CheckNumbers(report, folderFindings);
-    if (taken.empty()) {
-        AddAbout(folderFindings, Problem::NoPointFiles, {},
-                 "no file with the suffix " + Quoted(PointFileSuffix) + ": the track filler makes no track");
-    }
-    // Hidden from every listing, so nothing else would ever tell of them.
-    for (const PartialFile& partial : FindPartialFiles(folder)) {
-        const std::string name = partial.path.substr(partial.path.rfind('/') + 1);
-        const std::string writer = partial.writer ? "process " + std::to_string(*partial.writer) : "a writer";
-        Add(folderFindings, Problem::LeftoverTemporary, name,
-            partial.writerRunning
-                ? "a file still being written by " + writer
-                : "a temporary left by an interrupted write (" + writer +
-                      ", no longer running): the next ept command that writes into this folder removes it",
-            false);
-    }
-    for (auto& findings : byFile) {
-        report.findings.insert(report.findings.end(), findings.begin(), findings.end());
-    }
-    report.findings.insert(report.findings.end(), folderFindings.begin(), folderFindings.end());
-    out = std::move(report);
-    return true;
+    return Outcome::Done;
 }
 
-}  // namespace app::cache_check
+}  // namespace app::jobs

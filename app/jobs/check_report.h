@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/jobs/check_job.h"
+#include "app/jobs/cache_check.h"
 
 namespace app::cache_check {
 

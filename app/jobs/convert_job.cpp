@@ -25,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // The files of the source folder a person counts as OBJ files: the ones the converter takes (suffix
 // exactly "obj"), and those it passes over though their names end in ".obj" in some letter case.
 struct Listing {
@@ -101,26 +100,26 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-int Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err) {
+Outcome Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err) {
     const std::optional<Listing> listing = ListSource(source, err);
-    if (!listing) return 1;
+    if (!listing) return Outcome::Failed;
     std::vector<std::string> skipped;
     for (const auto& [name, why] : listing->passedOver) skipped.push_back(name + " (" + why + ")");
     if (listing->converted.empty()) {
         err << "ept: " << source << ": no .obj files"
             << (skipped.empty() ? "" : "; skipped: " + Joined(skipped)) << "\n";
-        return 1;
+        return Outcome::Failed;
     }
-    if (!MakeTargetFolder(target, err)) return 1;
+    if (!MakeTargetFolder(target, err)) return Outcome::Failed;
 
     if (!registry::RunCommand(ConverterCommandId, nullptr)) {
         err << "ept: the module registered no converter\n";
-        return 1;
+        return Outcome::Failed;
     }
     EptDialog* dialog = dialogs::OpenDialogOf(ConverterCommandId);
     if (!dialog) {
         err << "ept: the converter's dialog did not open\n";
-        return 1;
+        return Outcome::Failed;
     }
 
     std::vector<Load> loads;
@@ -186,7 +185,7 @@ int Convert(const std::string& source, const std::string& target, std::ostream& 
         out << summary << "\n";
     else
         err << "ept: " << source << ": " << summary << "\n";
-    return whole ? 0 : 1;
+    return DoneIf(whole);
 }
 
 }  // namespace app::jobs

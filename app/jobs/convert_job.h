@@ -6,12 +6,14 @@
 #include <ostream>
 #include <string>
 
+#include "app/jobs/outcome.h"
+
 namespace app::jobs {
 
 // Converts the OBJ files of source into point files in target (made when missing) through the
 // registered converter. One line per file written and a summary line on out when every OBJ file gave
-// a point file; otherwise the summary goes to err as the problem it is. Answers 0 when done whole,
-// else 1.
-int Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err);
+// a point file; otherwise the summary goes to err as the problem it is. Done when done whole, else
+// Failed.
+Outcome Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err);
 
 }  // namespace app::jobs

@@ -16,7 +16,6 @@
 namespace app::jobs {
 namespace {
 
-
 std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
 
 std::string KindOf(EptObject* object) {
@@ -106,20 +105,20 @@ bool ReportObjectsWithoutPoints(EptObject* target, std::ostream& err) {
 
 }  // namespace
 
-int Export(EptDocument* document, const ExportRequest& request, std::ostream& out, std::ostream& err) {
+Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream& out, std::ostream& err) {
     EptObject* target = ChooseObject(document, request, err);
-    if (!target) return 1;
+    if (!target) return Outcome::Failed;
     scene::SetActiveObject(document, target);
 
     // As a host's menu asks before it offers the command.
     const std::optional<int32_t> state = registry::QueryCommandState(ExportCommandId, document);
     if (!state) {
         err << "ept: the module registered no export command\n";
-        return 1;
+        return Outcome::Failed;
     }
     if (*state != EPT_COMMAND_ENABLED) {
         err << "ept: " << Shown(target) << ": cannot be exported: it is " << KindOf(target) << "\n";
-        return 1;
+        return Outcome::Failed;
     }
 
     if (request.output) {
@@ -127,7 +126,7 @@ int Export(EptDocument* document, const ExportRequest& request, std::ostream& ou
         std::error_code ignored;
         std::string answer = std::filesystem::absolute(*request.output, ignored).string();
         if (answer.empty()) answer = *request.output;
-        if (target->type == EPT_OBJECT_GROUP && !MakeTargetFolder(answer, err)) return 1;
+        if (target->type == EPT_OBJECT_GROUP && !MakeTargetFolder(answer, err)) return Outcome::Failed;
         choosers::QueueAnswer(answer);
     }
     // Without -o a terminal asks; anywhere else the chooser is cancelled.
@@ -140,11 +139,11 @@ int Export(EptDocument* document, const ExportRequest& request, std::ostream& ou
         err << "ept: " << Shown(target) << ": no "
             << (target->type == EPT_OBJECT_GROUP ? "folder" : "point file")
             << " chosen, nothing written (name one with -o)\n";
-        return 1;
+        return Outcome::Failed;
     }
     const bool written = ReportWrites(out, err);
     const bool allHadPoints = ReportObjectsWithoutPoints(target, err);
-    return written && allHadPoints ? 0 : 1;
+    return DoneIf(written && allHadPoints);
 }
 
 }  // namespace app::jobs

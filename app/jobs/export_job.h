@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/host_api.h"
+#include "app/jobs/outcome.h"
 
 namespace app::jobs {
 
@@ -19,7 +20,7 @@ struct ExportRequest {
 };
 
 // Runs the registered export command on document. One line per file written on out, one line per
-// problem on err; answers 0 when the job was done whole, else 1.
-int Export(EptDocument* document, const ExportRequest& request, std::ostream& out, std::ostream& err);
+// problem on err; Done when the job was done whole, else Failed.
+Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace app::jobs

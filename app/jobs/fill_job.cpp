@@ -10,10 +10,10 @@
 #include "app/scene/scene.h"
 #include "app/jobs/write_report.h"
 #include "app/formats/module_contract.h"
+#include "app/scene/scene_file.h"
 
 namespace app::jobs {
 namespace {
-
 
 std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
 
@@ -96,6 +96,19 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
         return false;
     }
     return true;
+}
+
+Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
+                    std::ostream& out, std::ostream& err) {
+    FilledTrack made;
+    if (!FillTrack(document, request, made, err)) return Outcome::Failed;
+    PrintFilledTrack(out, made);
+    std::string error;
+    if (!SaveScene(document, target, error)) {
+        err << "ept: " << error << "\n";
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
 }
 
 void PrintFilledTrack(std::ostream& out, const FilledTrack& made) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/host_api.h"
+#include "app/jobs/outcome.h"
 
 namespace app::jobs {
 
@@ -35,6 +36,11 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
 
 // "Flag: point-cache track from /cache: 24 keys, frames 0 to 23; the object has 1 point-cache track".
 void PrintFilledTrack(std::ostream& out, const FilledTrack& made);
+
+// FillTrack, its line on out, then the document saved as target. Failed after one line on err when
+// the fill or the save fails.
+Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
+                    std::ostream& out, std::ostream& err);
 
 // The object's tracks of the point-cache type.
 std::size_t PointCacheTracks(EptObject* object);

@@ -135,7 +135,7 @@ std::string ImportedFileName(const std::string& name, std::size_t index) {
     return ObjectFileName(name) + number + std::string(PointFileSuffix);
 }
 
-int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
+Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
     EptDocument* document = scene::CreateDocument();
     struct DocumentGuard {
         EptDocument* document;
@@ -143,9 +143,9 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
     } guard{document};
 
     Samples samples;
-    if (!ReadSamples(request.cache, scene::FrameRate(document), samples, err)) return 1;
+    if (!ReadSamples(request.cache, scene::FrameRate(document), samples, err)) return Outcome::Failed;
     const std::string folder = Absolute(request.folder);
-    if (!MakeTargetFolder(folder, err)) return 1;
+    if (!MakeTargetFolder(folder, err)) return Outcome::Failed;
 
     const std::string name = request.name.value_or(DefaultName(request.cache));
     EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, name);
@@ -163,7 +163,7 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
         if (!state) {
             messages::ClearStatus();
             err << "ept: the module registered no export command\n";
-            return 1;
+            return Outcome::Failed;
         }
         const std::string file = (fs::path(folder) / ImportedFileName(name, i)).string();
         if (*state != EPT_COMMAND_ENABLED) {
@@ -188,11 +188,11 @@ int Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
                                 write_report::Counted(written, "point file") + " written in " + folder;
     if (!failure.empty()) {
         err << "ept: " << failure << "; " << summary << "\n";
-        return 1;
+        return Outcome::Failed;
     }
     out << summary << "\n";
     WarnOfOtherPointFiles(folder, name, written, err);
-    return 0;
+    return Outcome::Done;
 }
 
 }  // namespace app::jobs

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "app/jobs/outcome.h"
+
 namespace app::jobs {
 
 struct ImportRequest {
@@ -23,8 +25,8 @@ std::string ImportedFileName(const std::string& name, std::size_t index);
 
 // Imports the cache through the registered export command. A progress line on a terminal, one
 // summary line on out when every sample became a point file; problems one line each on err, and
-// timing the point files cannot keep, or other point files in the folder, a warning line there. Answers 0
-// when done whole, else 1.
-int Import(const ImportRequest& request, std::ostream& out, std::ostream& err);
+// timing the point files cannot keep, or other point files in the folder, a warning line there. Done
+// when done whole, else Failed.
+Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace app::jobs

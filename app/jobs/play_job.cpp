@@ -1,7 +1,5 @@
 #include "app/jobs/play_job.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "app/files/replacing_writer.h"
 #include "app/files/target_folder.h"
 #include "app/jobs/write_report.h"
+#include "app/jobs/playback_run.h"
 
 namespace app::jobs {
 namespace {
@@ -132,7 +131,7 @@ const char* FormatWord(PlayFormat format) {
 
 }  // namespace
 
-int Play(const PlayRequest& request, std::ostream& out, std::ostream& err) {
+Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out, std::ostream& err) {
     playback::FrameSink evaluateOnly;
     std::unique_ptr<OutputSink> output;
     if (request.outFolder) {
@@ -142,17 +141,15 @@ int Play(const PlayRequest& request, std::ostream& out, std::ostream& err) {
         output =
             std::make_unique<OutputSink>(folder.empty() ? *request.outFolder : folder, request.format, err);
     }
-    playback::FrameSink& inner = output ? static_cast<playback::FrameSink&>(*output) : evaluateOnly;
-    std::unique_ptr<playback::FrameSink> sink = WithProgress(inner, isatty(STDERR_FILENO) == 1, err);
-    playback::Outcome outcome;
-    const playback::Status status = playback::Run(request.playback, *sink, out, err, outcome);
-    if (outcome.frames == 0 && status != playback::Done) return status;
-    out << "played " << TimingText(outcome.frames, outcome.seconds);
+    playback::FrameSink& sink = output ? static_cast<playback::FrameSink&>(*output) : evaluateOnly;
+    const Played played = PlayDocument(document, request.playback, sink, out, err);
+    if (played.frames == 0 && played.outcome != Outcome::Done) return played;
+    out << "played " << TimingText(played.frames, played.seconds);
     if (output)
         out << "; wrote " << write_report::Counted(output->Written(), FormatWord(request.format)) << " of "
             << write_report::Counted(output->Objects(), "animated object") << " to " << *request.outFolder;
     out << "\n";
-    return status;
+    return played;
 }
 
 }  // namespace app::jobs

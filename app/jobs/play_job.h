@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/jobs/play_targets.h"
-#include "app/jobs/playback.h"
+#include "app/jobs/playback_run.h"
 
 namespace app::jobs {
 
@@ -20,8 +20,8 @@ struct PlayRequest {
     PlayFormat format = PlayFormat::Obj;
 };
 
-// Plays the request: one summary line on out (frames, files written, time per frame), problems on
-// err. Answers the exit code: 0 done whole, 1 failed or in part, 2 a usage error.
-int Play(const PlayRequest& request, std::ostream& out, std::ostream& err);
+// Plays the loaded document: one summary line on out (frames, files written, time per frame) once
+// frames were played, problems on err but for the one in the answer's `problem`.
+Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace app::jobs

@@ -1,22 +1,18 @@
 #include "app/jobs/playback.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
-#include "app/jobs/fill_job.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
-#include "app/scene/scene_input.h"
 #include "app/formats/module_contract.h"
 
 namespace app::playback {
 namespace {
-
 
 // Frames that reach the last one by repeated steps land a rounding error past it.
 double Slack(const Range& range) { return 1e-9 * std::max(1.0, std::abs(range.last - range.first)); }
@@ -94,89 +90,51 @@ double FrameAt(const Range& range, std::size_t index) {
     return range.first + static_cast<double>(index) * range.step;
 }
 
-Status CheckRequest(const Request& request, std::ostream& err) {
-    if (!(request.step > 0) || !std::isfinite(request.step)) {
-        err << "ept: --step: must be above 0\n";
-        return Usage;
-    }
-    if (request.frameRate && *request.frameRate <= 0) {
-        err << "ept: --fps: must be above 0\n";
-        return Usage;
-    }
-    if (request.first.has_value() != request.last.has_value()) {
-        err << "ept: --frames: give both the first and the last frame, as FIRST:LAST\n";
-        return Usage;
-    }
-    if (request.first && !(std::isfinite(*request.first) && std::isfinite(*request.last))) {
-        err << "ept: --frames: the first and the last frame must be numbers\n";
-        return Usage;
-    }
-    if (request.first && *request.first > *request.last) {
-        err << "ept: --frames: the first frame comes after the last\n";
-        return Usage;
-    }
-    if (request.first) return CheckRange({*request.first, *request.last, request.step}, err);
-    return Done;
+bool IsRequestProblem(Problem problem) {
+    return problem != Problem::None && problem != Problem::NoPointCacheTrack &&
+           problem != Problem::NoTrackFrames && problem != Problem::TooManySceneFrames;
 }
 
-Status CheckRange(const Range& range, std::ostream& err) {
+static Refusal CheckRange(const Range& range) {
     const double count = FrameCountOf(range);
-    if (count <= static_cast<double>(MostFrames)) return Done;
-    err << "ept: frames " << range.first << " to " << range.last << " at step " << range.step << ": " << count
-        << " frames, more than the " << MostFrames << " one playback takes (give --frames or --step)\n";
-    return Usage;
+    if (count <= static_cast<double>(MostFrames)) return {};
+    return {Problem::TooManyFrames, range, count};
 }
 
-Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, std::ostream& err) {
-    if (const Status checked = CheckRequest(request, err); checked != Done) return checked;
-    std::string error;
-    EptDocument* document = LoadSceneInput(request.scene, error);
-    if (!document) {
-        err << "ept: " << error << "\n";
-        return Failed;
-    }
-    if (request.frameRate) scene::SetFrameRate(document, *request.frameRate);
-    if (request.cache) {
-        jobs::FilledTrack made;
-        if (!jobs::FillTrack(document, {request.scene, *request.cache, std::nullopt}, made, err)) {
-            scene::FreeDocument(document);
-            return Failed;
-        }
-        jobs::PrintFilledTrack(out, made);
-    }
+Refusal CheckRequest(const Request& request) {
+    if (!(request.step > 0) || !std::isfinite(request.step)) return {Problem::StepNotAboveZero};
+    if (request.frameRate && *request.frameRate <= 0) return {Problem::FrameRateNotAboveZero};
+    if (request.first.has_value() != request.last.has_value()) return {Problem::OnlyOneEnd};
+    if (request.first && !(std::isfinite(*request.first) && std::isfinite(*request.last)))
+        return {Problem::EndsNotNumbers};
+    if (request.first && *request.first > *request.last) return {Problem::FirstAfterLast};
+    if (request.first) return CheckRange({*request.first, *request.last, request.step});
+    return {};
+}
+
+Refusal Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err) {
+    if (const Refusal refused = CheckRequest(request); refused.problem != Problem::None) return refused;
     TrackRange tracks;
     for (EptObject* object : scene::Objects(document))
         CollectRange(object, scene::FrameRate(document), tracks);
-    Range range{0, 0, request.step};
+    range = {0, 0, request.step};
     if (request.first) {
         range.first = *request.first;
         range.last = *request.last;
-    } else if (!tracks.any || !(tracks.last >= tracks.first)) {
-        err << "ept: " << request.scene << ": "
-            << (tracks.any ? "its point-cache tracks have no frames" : "has no point-cache track")
-            << " to play (fill one with --cache, or give --frames)\n";
-        scene::FreeDocument(document);
-        return Failed;
+    } else if (!tracks.any) {
+        return {Problem::NoPointCacheTrack};
+    } else if (!(tracks.last >= tracks.first)) {
+        return {Problem::NoTrackFrames};
     } else {
         range.first = tracks.first;
         range.last = tracks.last;
     }
-    if (const Status counted = CheckRange(range, err); counted != Done) {
-        scene::FreeDocument(document);
-        return counted;
-    }
-    if (!request.first && FrameCountOf(range) > static_cast<double>(MostSceneFrames)) {
-        err << "ept: " << request.scene << ": its point-cache tracks give " << FrameCountOf(range)
-            << " frames to play (frames " << range.first << " to " << range.last << " at --step "
-            << range.step << "), more than " << MostSceneFrames
-            << "; give --frames FIRST:LAST to play them\n";
-        scene::FreeDocument(document);
-        return Failed;
-    }
+    if (const Refusal refused = CheckRange(range); refused.problem != Problem::None) return refused;
+    if (!request.first && FrameCountOf(range) > static_cast<double>(MostSceneFrames))
+        return {Problem::TooManySceneFrames, range, FrameCountOf(range)};
     FileWarnings told;
     for (EptObject* object : scene::Objects(document)) CheckFiles(object, told, err);
-    prepared = {document, range};
-    return Done;
+    return {};
 }
 
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated) {
@@ -189,16 +147,6 @@ bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::s
     }
     if (evaluated) *evaluated = done;
     return sink.Finish() && whole;
-}
-
-Status Run(const Request& request, FrameSink& sink, std::ostream& out, std::ostream& err, Outcome& outcome) {
-    Prepared prepared;
-    if (const Status status = Prepare(request, prepared, out, err); status != Done) return status;
-    const auto start = std::chrono::steady_clock::now();
-    const bool whole = Evaluate(prepared.document, prepared.range, sink, &outcome.frames);
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    scene::FreeDocument(prepared.document);
-    return whole ? Done : Failed;
 }
 
 }  // namespace app::playback

@@ -1,6 +1,6 @@
-// Playback, shared by `ept play`, `ept view` and the demo: a scene loaded (with a track filled from a
-// folder when asked), its document evaluated at a series of frames, each frame handed to a sink.
-// The steps are separate so that a benchmark can time the evaluation alone, in process.
+// Playback, shared by `ept play`, `ept view` and the demo: a loaded document evaluated at a series
+// of frames, each frame handed to a sink. The steps are separate so that a benchmark can time the
+// evaluation alone, in process.
 #pragma once
 
 #include <cstddef>
@@ -19,18 +19,51 @@ struct Range {
     double last = 0;
     double step = 1;
 };
-// 0 for an empty range and for one of more than MostFrames frames (which CheckRange refuses).
+// 0 for an empty range and for one of more than MostFrames frames (which CheckRequest refuses).
 std::size_t FrameCount(const Range& range);
 double FrameAt(const Range& range, std::size_t index);
 
 struct Request {
-    std::string scene;                 // an OBJ file or a saved scene
+    std::string scene;                 // for the lines and names; the document is loaded already
     std::optional<std::string> cache;  // fill a track from this folder first, as `ept fill` does
     std::optional<double> first;       // both or neither; default: the point-cache tracks' whole range
     std::optional<double> last;
     double step = 1;                   // frames; above 0
     std::optional<int32_t> frameRate;  // set before the fill, so that keys land at this rate; above 0
 };
+
+// The most frames one playback evaluates (a PC2 file counts its frames in 32 bits), and the most it
+// takes from the tracks' own range when the request gives no frames.
+inline constexpr std::size_t MostFrames = 2147483647;
+inline constexpr std::size_t MostSceneFrames = 1000000;
+
+// What keeps a request from playing.
+enum class Problem {
+    None,
+    StepNotAboveZero,  // or not a number
+    FrameRateNotAboveZero,
+    OnlyOneEnd,  // first without last, or last without first
+    EndsNotNumbers,
+    FirstAfterLast,
+    TooManyFrames,       // more than MostFrames
+    NoPointCacheTrack,   // and no frames given
+    NoTrackFrames,       // the tracks' range is empty, and no frames given
+    TooManySceneFrames,  // the tracks' range has more than MostSceneFrames, and no frames given
+};
+
+// A problem, with what the caller needs to word it.
+struct Refusal {
+    Problem problem = Problem::None;
+    Range range;        // for too many frames: the range refused
+    double frames = 0;  // and its frames
+};
+
+// Whether the problem is the request's own (its numbers) rather than the document's.
+bool IsRequestProblem(Problem problem);
+
+// The request's numbers: a step, a frame rate of 0 or below, a first frame after the last, or more
+// than MostFrames frames.
+Refusal CheckRequest(const Request& request);
 
 // Answers the sink after the document has been evaluated at each frame.
 class FrameSink {
@@ -49,45 +82,14 @@ public:
     virtual bool Finish() { return true; }
 };
 
-// Exit codes, as the command line gives them.
-enum Status : int { Done = 0, Failed = 1, Usage = 2 };
-
-// The most frames one playback evaluates (a PC2 file counts its frames in 32 bits), and the most it
-// takes from the tracks' own range without --frames asking for them.
-inline constexpr std::size_t MostFrames = 2147483647;
-inline constexpr std::size_t MostSceneFrames = 1000000;
-
-// A usage error, after one line on err, for a range of more than MostFrames frames.
-Status CheckRange(const Range& range, std::ostream& err);
-
-// The request's numbers: a step, a frame rate of 0 or below, or a first frame after the last, is a
-// usage error (one line on err).
-Status CheckRequest(const Request& request, std::ostream& err);
-
-// A document ready to play; the scene owns it until FreeDocument.
-struct Prepared {
-    EptDocument* document = nullptr;
-    Range range;
-};
-
-// Loads the scene, sets the frame rate, fills the track and works out the range. Warns on err, once
-// each, of the first point file whose count is not its object's (the track writes nothing for it)
-// and of the first one shorter than its count announces. Answers Done with prepared set, or the
-// status after one line on err (nothing left loaded). The module must be started.
-Status Prepare(const Request& request, Prepared& prepared, std::ostream& out, std::ostream& err);
+// Works out the range to play the loaded document over: the request's frames, or the point-cache
+// tracks' whole range at the document's rate. Warns on err, once each, of the first point file whose
+// count is not its object's (the track writes nothing for it) and of the first one shorter than its
+// count announces. Problem::None with range set, else the refusal, untold.
+Refusal Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err);
 
 // Evaluates the document at every frame of the range and hands each to the sink. False when the
 // sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated.
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated = nullptr);
-
-// What a whole run took: the frames evaluated (fewer than the range's when a sink stopped) and the time the
-// evaluation loop took, sinks included.
-struct Outcome {
-    std::size_t frames = 0;
-    double seconds = 0;
-};
-
-// Check, Prepare, Evaluate and free: the commands' way.
-Status Run(const Request& request, FrameSink& sink, std::ostream& out, std::ostream& err, Outcome& outcome);
 
 }  // namespace app::playback

@@ -1,13 +1,10 @@
 #include "app/jobs/view_job.h"
 
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
-#include "app/jobs/progress.h"
 #include "app/scene/scene.h"
 #include "app/view/view_mesh.h"
 #include "app/view/view_page.h"
@@ -52,26 +49,25 @@ std::string DefaultViewPage(const std::string& sceneFile) {
     return path.replace_extension("html").string();
 }
 
-int View(const ViewRequest& request, std::ostream& out, std::ostream& err) {
+Played View(EptDocument* document, const ViewRequest& request, std::ostream& out, std::ostream& err) {
     ViewSink collect;
-    std::unique_ptr<playback::FrameSink> sink = WithProgress(collect, isatty(STDERR_FILENO) == 1, err);
-    playback::Outcome outcome;
-    const playback::Status status = playback::Run(request.playback, *sink, out, err, outcome);
-    if (status != playback::Done) return status;
+    Played played = PlayDocument(document, request.playback, collect, out, err);
+    if (played.outcome != Outcome::Done) return played;
     ViewAnimation& animation = collect.Animation();
     animation.title = std::filesystem::path(request.playback.scene).filename().string();
     const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
     std::string error;
     if (!WriteViewPage(page, animation, error)) {
         err << "ept: " << page << ": " << error << "\n";
-        return playback::Failed;
+        played.outcome = Outcome::Failed;
+        return played;
     }
     std::error_code ignored;
     const std::uintmax_t bytes = std::filesystem::file_size(page, ignored);
-    out << page << ": view page, " << write_report::Counted(outcome.frames, "frame") << " of "
+    out << page << ": view page, " << write_report::Counted(played.frames, "frame") << " of "
         << write_report::Counted(animation.framePoints.empty() ? 0 : animation.framePoints[0].size(), "point")
         << ", " << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
-    return playback::Done;
+    return played;
 }
 
 }  // namespace app::jobs

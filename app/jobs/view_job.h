@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/jobs/playback.h"
+#include "app/jobs/playback_run.h"
 
 namespace app::jobs {
 
@@ -18,8 +18,8 @@ struct ViewRequest {
 // The page for a scene file: its name with the suffix "html", beside it.
 std::string DefaultViewPage(const std::string& sceneFile);
 
-// Plays the request and writes the page: one line on out naming it with its size and frames,
-// problems on err. Answers the exit code (0, 1, or 2 for a usage error).
-int View(const ViewRequest& request, std::ostream& out, std::ostream& err);
+// Plays the loaded document and writes the page: one line on out naming it with its size and
+// frames, problems on err but for the one in the answer's `problem`.
+Played View(EptDocument* document, const ViewRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace app::jobs

@@ -20,6 +20,7 @@
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
+#include "app/cli/commands.h"
 
 namespace {
 
@@ -344,8 +345,8 @@ class ImportJobTest : public ModuleTest {
 protected:
     Outcome Import(const std::string& folder) {
         std::ostringstream out, err;
-        const int exitCode =
-            app::jobs::Import({temp.File("walk.pc2").string(), temp.File(folder).string(), {}}, out, err);
+        const int exitCode = app::cli::ExitCode(
+            app::jobs::Import({temp.File("walk.pc2").string(), temp.File(folder).string(), {}}, out, err));
         return {exitCode, out.str(), err.str()};
     }
 };

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/jobs/check_job.h"
 #include "app/jobs/check_report.h"
 #include "app/files/faults.h"
 #include "tests/support/host_fixture.h"
+#include "app/jobs/cache_check.h"
 
 namespace {
 

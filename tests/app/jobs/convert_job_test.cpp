@@ -14,6 +14,7 @@
 #include "app/services/messages.h"
 #include "app/scene/scene.h"
 #include "tests/support/module_fixture.h"
+#include "app/cli/commands.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
 
     Outcome Convert(const std::string& from, const std::string& to) {
         std::ostringstream out, err;
-        const int exitCode = app::jobs::Convert(from, to, out, err);
+        const int exitCode = app::cli::ExitCode(app::jobs::Convert(from, to, out, err));
         return {exitCode, out.str(), err.str()};
     }
     Outcome Convert() { return Convert(source.string(), target.string()); }

@@ -13,6 +13,7 @@
 #include "app/services/messages.h"
 #include "app/scene/scene.h"
 #include "tests/support/module_fixture.h"
+#include "app/cli/commands.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
     Outcome Export(ExportRequest request) {
         request.scene = "scene.obj";
         std::ostringstream out, err;
-        const int exitCode = app::jobs::Export(document, request, out, err);
+        const int exitCode = app::cli::ExitCode(app::jobs::Export(document, request, out, err));
         return {exitCode, out.str(), err.str()};
     }
 

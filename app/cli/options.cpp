@@ -1,3 +1,4 @@
+// The options several commands share: --module, and those of playback.
 #include <charconv>
 #include <iostream>
 
@@ -12,6 +13,10 @@ bool ParseNumber(std::string_view text, double& value) {
 }
 
 }  // namespace
+
+void AddModuleOption(CLI::App& command, std::string& modulePath) {
+    command.add_option("--module", modulePath, "the module file to load (default: ept_module.so beside ept)");
+}
 
 void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFrameRate) {
     command.add_option("SCENE", options.request.scene, "a saved scene (.eptscene) or an OBJ file")
@@ -44,7 +49,9 @@ bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options) {
         options.request.first = first;
         options.request.last = last;
     }
-    return true;
+    const playback::Refusal refused = playback::CheckRequest(options.request);
+    TellPlaybackProblem(refused, options.request.scene);
+    return refused.problem == playback::Problem::None;
 }
 
 }  // namespace app::cli
