@@ -19,9 +19,10 @@ struct CheckRequest {
     std::string module;    // the module's file, for the lines
 };
 
-// Runs the registered track filler on the folder and analyses what it made into report. Done with
-// the report made, else Failed after one line on err: a folder that cannot be listed, a mesh scene
-// without a mesh, a module without a track filler. The mesh scene gets the filler's track.
+// Runs the registered track filler on the folder and analyses what it made into report.
+// The mesh scene gets the filler's track.
+// Failed after one line on err for a folder that cannot be listed, a mesh scene without a mesh,
+// or a module without a track filler.
 Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ostream& err);
 
 }  // namespace app::jobs

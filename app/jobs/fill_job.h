@@ -28,10 +28,10 @@ struct FilledTrack {
     std::size_t pointCacheTracks = 0;  // of the object, the new one counted
 };
 
-// Runs the registered track filler on the object the request names (default: the first mesh
-// object, depth first), which it makes active. True with the new track described in made; false
-// after one line on err when there is no such object, the filler cannot run on it, the folder is
-// none, or the filler made no track (a folder without point files) or one without keys.
+// Runs the registered track filler on the object the request names (default: the first mesh, depth
+// first), which it makes active; true with the new track described in made.
+// False after one line on err when there is no such object, the filler cannot run on it, or the
+// folder is none; also when the filler made no track (no point files there) or one without keys.
 bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err);
 
 // "Flag: point-cache track from /cache: 24 keys, frames 0 to 23; the object has 1 point-cache track".

@@ -54,7 +54,7 @@ enum class Problem {
 // A problem, with what the caller needs to word it.
 struct Refusal {
     Problem problem = Problem::None;
-    Range range;        // for too many frames: the range refused
+    Range range{};      // for too many frames: the range refused
     double frames = 0;  // and its frames
 };
 
@@ -82,10 +82,10 @@ public:
     virtual bool Finish() { return true; }
 };
 
-// Works out the range to play the loaded document over: the request's frames, or the point-cache
-// tracks' whole range at the document's rate. Warns on err, once each, of the first point file whose
-// count is not its object's (the track writes nothing for it) and of the first one shorter than its
-// count announces. Problem::None with range set, else the refusal, untold.
+// Works out the range to play the document over: the request's frames, or the tracks' whole range.
+// Problem::None with range set, else the refusal, untold.
+// Warns on err, once each, of the first point file whose count is not its object's (nothing is
+// written for it) and of the first one shorter than its count announces.
 Refusal Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err);
 
 // Evaluates the document at every frame of the range and hands each to the sink. False when the
