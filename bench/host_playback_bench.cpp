@@ -3,12 +3,10 @@
 // evaluates one frame further on, so that both of the track's slots take the next files. Its baseline
 // is the module's own playback step on the same files, the track evaluated directly as in
 // animation_bench; "ratio" is the host's time per step over the module's, its overhead per step.
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -21,23 +19,6 @@
 
 namespace {
 
-// The mesh of the cache's first frame as an OBJ file, with a triangle so it loads as a mesh.
-void WriteObj(const std::string& file, const std::vector<EptPoint>& points) {
-    std::ofstream out(file, std::ios::binary);
-    out << "o Cube\n";
-    char number[32];
-    for (const EptPoint& point : points) {
-        out << 'v';
-        for (float value : {point.x, point.y, point.z})
-            out << ' '
-                << std::string_view(number,
-                                    std::to_chars(number, number + sizeof number, value).ptr - number);
-        out << '\n';
-    }
-    out << "f 1 2 3\n";
-    if (!out) std::abort();
-}
-
 void BM_PlayStepAgainstTheModulesStep(benchmark::State& state) {
     constexpr int32_t PointCount = 100'000;
     constexpr int FrameCount = 16;
@@ -45,7 +26,7 @@ void BM_PlayStepAgainstTheModulesStep(benchmark::State& state) {
     const std::string folder = std::filesystem::path(module.File(0)).parent_path().string();
     ept_bench::ScratchFolder sceneFolder;
     const std::string scene = sceneFolder.File("cube.obj");
-    WriteObj(scene, ept_bench::Frame(PointCount, 0));
+    ept_bench::WriteObj(scene, ept_bench::Frame(PointCount, 0));
 
     std::string error;
     EptDocument* document = app::LoadSceneInput(scene, error);

@@ -2,7 +2,8 @@
 // frames and for 1,000, its peak resident memory read from wait4 when it ends. Playback holds two
 // point files and the mesh whatever the length, so the two peaks should lie within a megabyte of each
 // other. Counters: the peaks of both runs and their difference, in kilobytes; the time is the
-// 1,000-frame run's.
+// 1,000-frame run's. The same for `ept import` of a PC2 and an MDD cache of 10 and of 1,000 samples
+// of the same mesh: it holds one sample at a time.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -118,6 +119,61 @@ void BM_PlayPeakMemory(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "no --out" : state.range(0) == 1 ? "--out obj" : "--out pc2");
 }
 
+// A PC2 or MDD cache of the grid's points waving, `samples` samples long, written a sample at a time:
+// the peak a child reports includes this process's own (wait4 counts what the program it replaced
+// had), so nothing here may grow with the cache.
+void WriteCache(const std::string& file, bool mdd, int samples) {
+    std::ofstream out(file, std::ios::binary);
+    std::string bytes;
+    const auto put = [&](uint32_t value) {
+        if (!mdd) return AppendLE(bytes, value);
+        for (int i = 3; i >= 0; --i) bytes += static_cast<char>(value >> (8 * i));
+    };
+    if (mdd) {
+        put(static_cast<uint32_t>(samples));
+        put(PointCount);
+        for (int s = 0; s < samples; ++s) put(std::bit_cast<uint32_t>(static_cast<float>(s) / 30.0f));
+    } else {
+        bytes.assign("POINTCACHE2\0", 12);
+        for (uint32_t value : {1u, uint32_t(PointCount), 0u, std::bit_cast<uint32_t>(1.0f), uint32_t(samples)})
+            put(value);
+    }
+    for (int s = 0; s < samples; ++s) {
+        for (int32_t i = 0; i < PointCount; ++i)
+            for (float value : {float(i % 50), float(i / 50), 0.01f * static_cast<float>((i + s) % 100)})
+                put(std::bit_cast<uint32_t>(value));
+        out << bytes;
+        bytes.clear();
+    }
+    if (!out) std::abort();
+}
+
+void BM_ImportPeakMemory(benchmark::State& state) {
+    const bool mdd = state.range(0) == 1;
+    const ept_bench::ScratchFolder folder;
+    const auto cacheOf = [&](int samples) {
+        const std::string file = folder.File(("cache_" + std::to_string(samples) + (mdd ? ".mdd" : ".pc2")).c_str());
+        WriteCache(file, mdd, samples);
+        return file;
+    };
+    const std::string shortCache = cacheOf(10), longCache = cacheOf(1'000);
+    const auto run = [&](const std::string& cache, const char* into) {
+        return PeakKilobytesOf({"import", cache, folder.File(into)});
+    };
+    long shortPeak = 0, longPeak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shortPeak = std::max(shortPeak, run(shortCache, "short"));
+        state.ResumeTiming();
+        longPeak = std::max(longPeak, run(longCache, "long"));
+    }
+    state.counters["peak_kb_10_samples"] = static_cast<double>(shortPeak);
+    state.counters["peak_kb_1000_samples"] = static_cast<double>(longPeak);
+    state.counters["growth_kb"] = static_cast<double>(longPeak - shortPeak);
+    state.SetLabel(mdd ? "mdd" : "pc2");
+}
+
+BENCHMARK(BM_ImportPeakMemory)->DenseRange(0, 1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayPeakMemory)->DenseRange(0, 2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

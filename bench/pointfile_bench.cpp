@@ -1,5 +1,6 @@
 // Point files of 1,000,000 points: the module's reader and writer, driven through the host's table,
-// against plain stdio moving the same bytes. Each module case also times its baseline within the
+// against plain stdio moving the same bytes (a write: fwrite to a file of its own, then a rename over
+// the target, as the host replaces a file). Each module case also times its baseline within the
 // same iterations and reports module time / baseline time as "ratio". The main cases use the table's
 // block calls (all the coordinates in one call); the OneCallPerValue cases run the same reader and
 // writer under a table of version 7500, which has none, for comparison.
@@ -58,14 +59,17 @@ void ReadModule(const host::Path& file) {
 
 void WriteModule(const host::Path& file) { ept::WritePointFile(Shared().Mesh(), file); }
 
+// The bytes written under a name of their own and then renamed over the file, as the host replaces a
+// file: stdio's write and the rename, nothing else.
 void WriteBaseline(const std::string& file) {
     const std::vector<EptPoint>& points = Shared().Points();
     const int32_t count = static_cast<int32_t>(points.size());
-    std::FILE* out = std::fopen(file.c_str(), "wb");
+    const std::string partial = file + ".partial";
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
     if (!out) std::abort();
     std::fwrite(&count, sizeof count, 1, out);
     std::fwrite(points.data(), sizeof(EptPoint), points.size(), out);
-    if (std::fclose(out) != 0) std::abort();
+    if (std::fclose(out) != 0 || std::rename(partial.c_str(), file.c_str()) != 0) std::abort();
 }
 
 void BM_ReadPointFile(benchmark::State& state) {

@@ -3,9 +3,12 @@
 // benchmarks that time it or time the host's playback against it.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/against_baseline.h"
@@ -15,6 +18,7 @@
 #include "app/services/table.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
+#include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "sources/main.h"
 #include "sources/pointfile.h"
@@ -37,6 +41,23 @@ inline void PlainBlend(const std::vector<EptPoint>& a, const std::vector<EptPoin
     benchmark::DoNotOptimize(out.data());
 }
 
+// The mesh of a cache's first frame as an OBJ file, with a triangle so it loads as a mesh.
+inline void WriteObj(const std::string& file, const std::vector<EptPoint>& points) {
+    std::ofstream out(file, std::ios::binary);
+    out << "o Cube\n";
+    char number[32];
+    for (const EptPoint& point : points) {
+        out << 'v';
+        for (float value : {point.x, point.y, point.z})
+            out << ' '
+                << std::string_view(number,
+                                    std::to_chars(number, number + sizeof number, value).ptr - number);
+        out << '\n';
+    }
+    out << "f 1 2 3\n";
+    if (!out) std::abort();
+}
+
 inline std::vector<EptPoint> Frame(int32_t points, int frame) {
     std::vector<EptPoint> values(points);
     for (int32_t i = 0; i < points; ++i)
@@ -45,10 +66,11 @@ inline std::vector<EptPoint> Frame(int32_t points, int frame) {
 }
 
 // One host with the module started and registered, one mesh with a track of `frames` keys whose
-// point files lie in a folder of their own.
+// point files lie in a folder of their own; with `shortTrack` above 0, a second mesh whose track has
+// keys for the first `shortTrack` of those files.
 class Playback {
 public:
-    Playback(int32_t points, int frames) : points_(points) {
+    Playback(int32_t points, int frames, int shortTrack = 0) : points_(points) {
         ept_bench::BindFreshHost();
         if (module_main(EPT_ACTION_START, reinterpret_cast<intptr_t>(app::HostInterface()), 0,
                         EPT_MODULE_FILE) != 1 ||
@@ -56,27 +78,20 @@ public:
             module_main(EPT_ACTION_REGISTER, 0, 0, nullptr) != 1) {
             std::abort();
         }
-        const EptHostInterface& table = *app::HostInterface();
         document_ = app::scene::CreateDocument();
         mesh_ = app::scene::AddObject(document_, nullptr, EPT_OBJECT_MESH, "Cube", Frame(points, 0));
-
-        track_ = table.AllocateTrack(PointCacheId);
-        sequence_ = table.AllocateSequence(PointCacheId);
-        app::scene::SetParameter(sequence_, PathParameter, folder_.File(""));
         for (int f = 0; f < frames; ++f) {
             const std::string name = "frame_" + std::to_string(f) + ".ept";
             files_.push_back(folder_.File(name.c_str()));
-            std::vector<EptPoint>& meshPoints = app::scene::Points(mesh_);
-            meshPoints = Frame(points, f);
+            app::scene::Points(mesh_) = Frame(points, f);
             ept::WritePointFile(mesh_, host::Path(host::Text(files_.back().c_str())));
-            EptNode* key = table.AllocateKey(PointCacheId);
-            app::scene::SetParameter(key, PathParameter, name);
-            table.SetKeyTime(key, EptTime{static_cast<float>(f), 30.0f});
-            table.InsertKey(sequence_, key);
-            keys_.push_back(key);
         }
-        table.InsertSequence(track_, sequence_, EPT_INSERT_SEQUENCE);
-        table.InsertTrack(mesh_, track_);
+        tracks_.push_back(AddTrack(mesh_, frames));
+        if (shortTrack > 0) {
+            EptObject* other = app::scene::AddObject(document_, nullptr, EPT_OBJECT_MESH, "Short", Frame(points, 0));
+            tracks_.push_back(AddTrack(other, shortTrack));
+        }
+        keys_ = tracks_.front().keys;
         evaluate_ = app::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId)->Evaluate;
     }
 
@@ -87,9 +102,20 @@ public:
     }
 
     void Evaluate(int first, float x) {
-        evaluate_(app::scene::ModuleObject(track_), 0, document_, mesh_, sequence_, 0, 0, 0, x,
+        evaluate_(app::scene::ModuleObject(track_()), 0, document_, mesh_, sequence_(), 0, 0, 0, x,
                   keys_[first], keys_[first + 1], 0);
         benchmark::DoNotOptimize(app::scene::Points(mesh_).data());
+    }
+
+    // One track evaluated at a frame as the host's animation does it: the keys around the time looked
+    // up among the sequence's, then the track's evaluation. Track 0 is the first mesh's, 1 the short one's.
+    void HostEvaluate(int track, double frame) {
+        const Track& which = tracks_[track];
+        const app::animation::KeysAtTime keys =
+            app::animation::KeysAt(which.sequence, frame / app::scene::FrameRate(document_));
+        evaluate_(app::scene::ModuleObject(which.track), 0, document_, which.mesh, which.sequence, 0, 0, 0,
+                  static_cast<float>(keys.x), keys.first, keys.second, 0);
+        benchmark::DoNotOptimize(app::scene::Points(which.mesh).data());
     }
 
     bool Holds(const std::vector<EptPoint>& expected) const {
@@ -105,12 +131,41 @@ public:
     int Frames() const { return static_cast<int>(files_.size()); }
 
 private:
+    struct Track {
+        EptObject* mesh = nullptr;
+        EptNode* track = nullptr;
+        EptNode* sequence = nullptr;
+        std::vector<EptNode*> keys;
+    };
+
+    // A track on mesh with keys for the first `frames` files, one frame apart at the document's rate.
+    Track AddTrack(EptObject* mesh, int frames) {
+        const EptHostInterface& table = *app::HostInterface();
+        Track made;
+        made.mesh = mesh;
+        made.track = table.AllocateTrack(PointCacheId);
+        made.sequence = table.AllocateSequence(PointCacheId);
+        app::scene::SetParameter(made.sequence, PathParameter, folder_.File(""));
+        const int32_t rate = app::scene::FrameRate(document_);
+        for (int f = 0; f < frames; ++f) {
+            EptNode* key = table.AllocateKey(PointCacheId);
+            app::scene::SetParameter(key, PathParameter, "frame_" + std::to_string(f) + ".ept");
+            table.SetKeyTime(key, EptTime{static_cast<float>(f), static_cast<float>(rate)});
+            table.InsertKey(made.sequence, key);
+            made.keys.push_back(key);
+        }
+        table.InsertSequence(made.track, made.sequence, EPT_INSERT_SEQUENCE);
+        table.InsertTrack(mesh, made.track);
+        return made;
+    }
+    EptNode* track_() const { return tracks_.front().track; }
+    EptNode* sequence_() const { return tracks_.front().sequence; }
+
     int32_t points_;
     ept_bench::ScratchFolder folder_;
     EptDocument* document_ = nullptr;
     EptObject* mesh_ = nullptr;
-    EptNode* track_ = nullptr;
-    EptNode* sequence_ = nullptr;
+    std::vector<Track> tracks_;
     std::vector<EptNode*> keys_;
     std::vector<std::string> files_;
     EptTrackEvaluateEntry evaluate_ = nullptr;

@@ -1,5 +1,7 @@
 #include "sources/animator.h"
 
+#include <utility>
+
 #include "host/chooser.h"
 #include "host/document.h"
 #include "host/locate_file.h"
@@ -110,7 +112,7 @@ int32_t AnimatorSequence::HandleMessage(EptNode* node, int32_t code, void* data)
 
 // ---- Tracks --------------------------------------------------------------------------------------
 
-void PointSlot::LoadKey(EptNode* key, EptNode* sequence, EptDocument* document) {
+void PointSlot::LoadKey(EptNode* key, EptNode* sequence, EptDocument* document, PointSlot* loadedLater) {
     const host::Path folder(PathText(sequence));
     const host::Path fileName(PathText(key));
     if (fileName.IsEmpty()) {
@@ -129,17 +131,32 @@ void PointSlot::LoadKey(EptNode* key, EptNode* sequence, EptDocument* document) 
     }
     if (full == path) return;
 
+    // Time passing a key asks this slot for the file the other one holds: the two trade files, the
+    // same points without a read, and the other slot, loaded next, reads over this one's block.
+    if (loadedLater && loadedLater->points.count > 0 && full == loadedLater->path) {
+        TradeFiles(*loadedLater);
+        return;
+    }
+
     // The path is kept before the read, so a file that fails is not retried while it stays asked for.
-    points.Clear();
+    // The read keeps the block when the new file has as many points as the old one.
     path = full;
     ReadPointFile(path, points);
+}
+
+void PointSlot::TradeFiles(PointSlot& other) {
+    std::swap(path, other.path);
+    std::swap(points.count, other.points.count);
+    std::swap(points.capacity, other.points.capacity);
+    std::swap(points.elements, other.points.elements);
 }
 
 int32_t AnimatorTrack::Evaluate(EptDocument* document, EptObject* object, EptNode* sequence, float x,
                                 EptNode* firstKey, EptNode* secondKey) {
     if (!firstKey && !secondKey) return 1;
     if (!host::IsObjectOfType(object, host::MeshObjectType)) return 1;
-    if (firstKey) first.LoadKey(firstKey, sequence, document);
+    // Only the first slot may take the other's file: the second is loaded after it and reads its own.
+    if (firstKey) first.LoadKey(firstKey, sequence, document, secondKey ? &second : nullptr);
     if (secondKey) second.LoadKey(secondKey, sequence, document);
 
     EptPoint* const out = host::GetPointArray(object);

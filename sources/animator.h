@@ -27,7 +27,12 @@ public:
     // Makes the slot hold the file that key names in sequence's folder, or where the host's search
     // from the document finds it (and then sequence's folder becomes that file's). Reads only when
     // the path differs from the one held. A node without a parameter container reads as empty text.
-    void LoadKey(EptNode* key, EptNode* sequence, EptDocument* document);
+    // loadedLater, when given, is the other slot of the track, loaded right after this one: when it
+    // holds points of the very path asked for, the two slots trade files instead of reading again.
+    void LoadKey(EptNode* key, EptNode* sequence, EptDocument* document, PointSlot* loadedLater = nullptr);
+
+    // Exchanges path and points with other, block and all.
+    void TradeFiles(PointSlot& other);
 
     host::Path path;
     Stack<Point> points;

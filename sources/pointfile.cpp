@@ -46,18 +46,29 @@ void WritePointFile(EptObject* object, const host::Path& path) {
 
 void ReadPointFile(const host::Path& path, Stack<Point>& points) {
     host::BinaryFile file;
-    if (!OpenPointFile(file, path, EPT_FILE_READ)) return;
+    if (!OpenPointFile(file, path, EPT_FILE_READ)) {
+        points.Clear();
+        return;
+    }
 
     // A file too short for its count announces nothing, whatever a failed read left in count.
     int32_t count = 0;
     if (!file.ReadInt32(count)) count = 0;
+    const bool blockCalls = host::BinaryFile::OffersArrays();
+    // A block of the right size is read over in place; any other is given back first, so that the
+    // new one starts as the zeros SetCount gives. The per-value reads stop a point at its first
+    // failure and rely on those zeros, so they always start from a fresh block.
+    if (count <= 0 || points.count != count || !blockCalls) points.Clear();
     // A count of 0 or below leaves the array empty and takes no memory.
     if (count > 0 && points.SetCount(count)) {
-        // The values not read keep the zeros SetCount gave them, the count stays. One block read
-        // stops at the last whole value the file holds, which is where the per-value loop below stops
-        // reading too: the host's end of file is sticky, so every read after the first failure fails.
-        if (host::BinaryFile::OffersArrays()) {
-            file.ReadFloat32Array(&points.elements->x, 3 * static_cast<std::size_t>(points.count));
+        // The values not read are 0, the count stays. One block read stops at the last whole value
+        // the file holds, which is where the per-value loop below stops reading too: the host's end
+        // of file is sticky, so every read after the first failure fails.
+        if (blockCalls) {
+            float* const values = &points.elements->x;
+            const std::size_t wanted = 3 * static_cast<std::size_t>(points.count);
+            const std::size_t read = file.ReadFloat32Array(values, wanted);
+            for (std::size_t i = read; i < wanted; ++i) values[i] = 0.0f;
         } else {
             EptBinaryFile* const handle = file.Handle();
             const auto readFloat = host::Interface().ReadFloat32;

@@ -14,9 +14,10 @@ namespace ept {
 // point block, or a file that does not open writes nothing; the caller learns nothing either way.
 void WritePointFile(EptObject* object, const host::Path& path);
 
-// Reads the point file at path into points, which the caller has emptied. points stays empty when
-// the file does not open, announces no points, or its points do not fit in memory; coordinates the
-// file is too short for stay 0.
+// Reads the point file at path into points. points ends empty when the file does not open,
+// announces no points, or its points do not fit in memory; coordinates the file is too short for are
+// 0. An array that already holds as many points as the file announces keeps its block and is read
+// over (no allocation, no zero-fill); any other is emptied first.
 void ReadPointFile(const host::Path& path, Stack<Point>& points);
 
 // The suffix of point files, "ept", as a new text: the module keeps no text past a call.

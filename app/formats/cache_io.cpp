@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -56,14 +58,15 @@ bool InputFile::Read(void* out, std::size_t size, std::string& error) {
     return true;
 }
 
-std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length) {
+std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length, uint64_t held) {
     if (overflowed) return "the header announces more bytes than any file can hold";
     if (length < announced) {
         return "truncated: the header announces " + std::to_string(announced) + " bytes, the file has " +
                std::to_string(length);
     }
-    if (announced > memory::Cap()) {
-        return "the header announces " + std::to_string(announced) + " bytes, more than the memory cap of " +
+    if (held > memory::Cap()) {
+        const char* const unit = held == announced ? " bytes" : " bytes a frame";
+        return "the header announces " + std::to_string(held) + unit + ", more than the memory cap of " +
                std::to_string(memory::Cap());
     }
     return {};
@@ -84,32 +87,76 @@ bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<Ept
     static_assert(sizeof(EptPoint) == 12);
     out.resize(static_cast<std::size_t>(count));
     if (!file.Read(out.data(), out.size() * sizeof(EptPoint), error)) return false;
+    if ((order == ByteOrder::Little) == (std::endian::native == std::endian::little)) return true;
     auto* bytes = reinterpret_cast<unsigned char*>(out.data());
     for (std::size_t i = 0; i < out.size() * 3; ++i) {
-        const uint32_t bits = Load32(bytes + 4 * i, order);
+        uint32_t bits;
+        std::memcpy(&bits, bytes + 4 * i, 4);
+        bits = __builtin_bswap32(bits);
         std::memcpy(bytes + 4 * i, &bits, 4);
     }
     return true;
 }
 
-bool ReadFrames(InputFile& file, ByteOrder order, int32_t pointCount, uint64_t announced,
-                std::vector<std::vector<EptPoint>>& frames, std::string& error, std::string& warning) {
-    for (std::vector<EptPoint>& frame : frames) {
-        if (!ReadPoints(file, order, pointCount, frame, error)) return false;
+bool FrameReader::OpenHeader(const std::string& file, const char* headerName, std::size_t headerSize,
+                             unsigned char* header, std::string& error) {
+    if (!input_.Open(file, error)) return false;
+    if (input_.Length() < headerSize) {
+        error = std::string("too short for ") + headerName + " (" + std::to_string(input_.Length()) + " bytes)";
+        return false;
     }
-    warning = WarningOfTrailingBytes(announced, file.Length());
+    return input_.Read(header, headerSize, error);
+}
+
+void FrameReader::Expect(ByteOrder order, int32_t pointCount, int32_t frameCount) {
+    order_ = order;
+    pointCount_ = pointCount;
+    frameCount_ = frameCount;
+    read_ = 0;
+}
+
+bool FrameReader::Next(std::vector<EptPoint>& out, std::string& error) {
+    if (read_ >= frameCount_) {
+        error = "no frame left to read";
+        return false;
+    }
+    ++read_;
+    try {
+        return ReadPoints(input_, order_, pointCount_, out, error);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for its points";
+        return false;
+    }
+}
+
+bool ReadAllFrames(FrameReader& reader, std::vector<std::vector<EptPoint>>& frames, std::string& error,
+                   std::string& warning) {
+    frames.resize(static_cast<std::size_t>(reader.FrameCount()));
+    for (std::vector<EptPoint>& frame : frames) {
+        if (reader.Next(frame, error)) continue;
+        warning.clear();
+        return false;
+    }
     return true;
 }
 
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count) {
-    std::string bytes;
-    bytes.reserve(count * 12);
-    for (std::size_t i = 0; i < count; ++i) {
-        AppendFloat(bytes, points[i].x, order);
-        AppendFloat(bytes, points[i].y, order);
-        AppendFloat(bytes, points[i].z, order);
+    static_assert(sizeof(EptPoint) == 12);
+    const bool native = (order == ByteOrder::Little) == (std::endian::native == std::endian::little);
+    if (native) return writer.Write(points, count * sizeof(EptPoint));
+    // The other byte order a block at a time: a loop the compiler turns into byte shuffles.
+    constexpr std::size_t BlockValues = 4096;
+    uint32_t block[BlockValues];
+    const auto* values = reinterpret_cast<const unsigned char*>(points);
+    const std::size_t total = 3 * count;
+    for (std::size_t done = 0; done < total;) {
+        const std::size_t taken = std::min(BlockValues, total - done);
+        std::memcpy(block, values + 4 * done, 4 * taken);
+        for (std::size_t i = 0; i < taken; ++i) block[i] = __builtin_bswap32(block[i]);
+        if (!writer.Write(block, 4 * taken)) return false;
+        done += taken;
     }
-    return writer.Write(bytes.data(), bytes.size());
+    return true;
 }
 
 void FrameWriter::Expect(int32_t pointCount, std::size_t frameCount) {

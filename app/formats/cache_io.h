@@ -36,8 +36,9 @@ private:
 };
 
 // The reason to refuse a file whose header announces `announced` bytes, checked before any is taken.
-// Empty when the file's `length` holds them and the memory they need stays under the host's cap.
-std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length);
+// Empty when the file's `length` holds them and the memory they need at once, `held` bytes, stays
+// under the host's cap.
+std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length, uint64_t held);
 // The warning for a file longer than its header announces, or empty.
 std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
 
@@ -47,9 +48,35 @@ std::string RefusalOfCount(int32_t count, const char* what);
 // Reads count points of x, y, z into out, converted from the file's byte order in place.
 bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
                 std::string& error);
-// Reads frames.size() frames of pointCount points each, then warns of bytes past `announced`.
-bool ReadFrames(InputFile& file, ByteOrder order, int32_t pointCount, uint64_t announced,
-                std::vector<std::vector<EptPoint>>& frames, std::string& error, std::string& warning);
+// The frames of a cache file after its header, read one at a time, each of the same point count.
+class FrameReader {
+public:
+    int32_t PointCount() const { return pointCount_; }
+    int32_t FrameCount() const { return frameCount_; }
+    // The next frame into out, resized to the point count. False, with error set, once every
+    // announced frame was read or when the file gives less than its header announced.
+    bool Next(std::vector<EptPoint>& out, std::string& error);
+
+protected:
+    // Opens file and reads its first headerSize bytes into header. False with "too short for
+    // <headerName> (<n> bytes)" for a file shorter than its header, or why it cannot be read.
+    bool OpenHeader(const std::string& file, const char* headerName, std::size_t headerSize,
+                    unsigned char* header, std::string& error);
+    // After the header has been checked against the file's length.
+    void Expect(ByteOrder order, int32_t pointCount, int32_t frameCount);
+    InputFile input_;
+
+private:
+    ByteOrder order_ = ByteOrder::Little;
+    int32_t pointCount_ = 0;
+    int32_t frameCount_ = 0;
+    int32_t read_ = 0;
+};
+
+// Every frame of an opened reader into frames. False, with error set and warning cleared, when the
+// file gives less than announced.
+bool ReadAllFrames(FrameReader& reader, std::vector<std::vector<EptPoint>>& frames, std::string& error,
+                   std::string& warning);
 
 // Writes count points in the given byte order.
 bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* points, std::size_t count);
@@ -67,27 +94,19 @@ bool WriteFrames(Writer& writer, bool opened, const std::vector<std::vector<EptP
     return written;
 }
 
-// Reads a cache file: opens it, reads its header, and has readRest(input, header, cache) do the rest.
-// error and warning are cleared first; out is set only when all of it was read.
-// False with "too short for <headerName> (<n> bytes)" for a file shorter than its header.
-// Memory that runs out while the file's points are taken fails the read of that file, not the program.
-template <typename Cache, typename ReadRest>
-bool ReadCache(const std::string& file, const char* headerName, std::size_t headerSize, Cache& out,
-               std::string& error, std::string& warning, ReadRest readRest) {
+// Reads a whole cache through one of the formats' readers: open(reader) opens the file and checks
+// its header, fill(reader, cache) takes the frames. error and warning are cleared first; out is set
+// only when all of it was read. Memory that runs out while the file's points are taken fails the read
+// of that file, not the program.
+template <typename Reader, typename Cache, typename Open, typename Fill>
+bool ReadCache(Cache& out, std::string& error, std::string& warning, Open open, Fill fill) {
     error.clear();
     warning.clear();
     try {
-        InputFile input;
-        if (!input.Open(file, error)) return false;
-        if (input.Length() < headerSize) {
-            error = std::string("too short for ") + headerName + " (" + std::to_string(input.Length()) +
-                    " bytes)";
-            return false;
-        }
-        std::vector<unsigned char> header(headerSize);
-        if (!input.Read(header.data(), headerSize, error)) return false;
+        Reader reader;
+        if (!open(reader)) return false;
         Cache cache;
-        if (!readRest(input, header.data(), cache)) return false;
+        if (!fill(reader, cache)) return false;
         out = std::move(cache);
         return true;
     } catch (const std::bad_alloc&) {

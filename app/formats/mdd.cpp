@@ -10,8 +10,17 @@ namespace {
 constexpr std::size_t CountsSize = 8;
 constexpr ByteOrder FileByteOrder = ByteOrder::Big;
 
-bool ReadAfterCounts(cache_io::InputFile& input, const unsigned char* counts, Cache& cache,
-                     std::string& error, std::string& warning) {
+}  // namespace
+
+bool Reader::Open(const std::string& file, std::string& error, std::string& warning) {
+    return Open(file, false, error, warning);
+}
+
+bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
+    error.clear();
+    warning.clear();
+    unsigned char counts[CountsSize];
+    if (!OpenHeader(file, "an MDD header", CountsSize, counts, error)) return false;
     const int32_t frameCount = LoadInt32(counts, FileByteOrder);
     const int32_t pointCount = LoadInt32(counts + 4, FileByteOrder);
     error = cache_io::RefusalOfCount(frameCount, "frames");
@@ -21,25 +30,26 @@ bool ReadAfterCounts(cache_io::InputFile& input, const unsigned char* counts, Ca
     uint64_t frameBytes = 0, announced = 0;
     const bool fits = cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 4, frameBytes) &&
                       cache_io::SizeOf(frameBytes, static_cast<uint64_t>(frameCount), CountsSize, announced);
-    error = cache_io::RefusalOfSize(!fits, announced, input.Length());
+    error = cache_io::RefusalOfSize(!fits, announced, input_.Length(), whole ? announced : frameBytes);
     if (!error.empty()) return false;
 
     std::vector<unsigned char> times(4 * static_cast<std::size_t>(frameCount));
-    if (!input.Read(times.data(), times.size(), error)) return false;
-    cache.times.resize(static_cast<std::size_t>(frameCount));
-    for (std::size_t i = 0; i < cache.times.size(); ++i)
-        cache.times[i] = LoadFloat(&times[4 * i], FileByteOrder);
-    cache.frames.resize(static_cast<std::size_t>(frameCount));
-    return cache_io::ReadFrames(input, FileByteOrder, pointCount, announced, cache.frames, error, warning);
+    if (!input_.Read(times.data(), times.size(), error)) return false;
+    times_.resize(static_cast<std::size_t>(frameCount));
+    for (std::size_t i = 0; i < times_.size(); ++i) times_[i] = LoadFloat(&times[4 * i], FileByteOrder);
+    warning = cache_io::WarningOfTrailingBytes(announced, input_.Length());
+    Expect(FileByteOrder, pointCount, frameCount);
+    return true;
 }
 
-}  // namespace
-
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    return cache_io::ReadCache(file, "an MDD header", CountsSize, out, error, warning,
-                               [&](cache_io::InputFile& input, const unsigned char* counts, Cache& cache) {
-                                   return ReadAfterCounts(input, counts, cache, error, warning);
-                               });
+    return cache_io::ReadCache<Reader>(
+        out, error, warning, [&](Reader& reader) { return reader.Open(file, true, error, warning); },
+        [&](Reader& reader, Cache& cache) {
+            if (!cache_io::ReadAllFrames(reader, cache.frames, error, warning)) return false;
+            cache.times = std::move(reader.times_);
+            return true;
+        });
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {

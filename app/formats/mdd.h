@@ -23,6 +23,21 @@ struct Cache {
 // A file longer than announced reads as announced, with warning set.
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
 
+// An MDD file read a frame at a time, so that only one frame is held (cache_io::FrameReader): Open
+// reads the times and makes every check Read makes of the header against the file's length, with
+// the memory cap applied to one frame, then Next gives the frames in order.
+class Reader : public cache_io::FrameReader {
+public:
+    // False, with a one-line reason in error, for what Read refuses; warning as Read's.
+    bool Open(const std::string& file, std::string& error, std::string& warning);
+    const std::vector<float>& Times() const { return times_; }  // seconds, one per frame
+
+private:
+    friend bool Read(const std::string&, Cache&, std::string&, std::string&);
+    bool Open(const std::string& file, bool whole, std::string& error, std::string& warning);
+    std::vector<float> times_;
+};
+
 // Writes the file whole or not at all (see cache_io::FrameWriter).
 // False, with error set, for a cache without points or frames, a time count other than the frame
 // count, frames of different point counts, or a failed write.

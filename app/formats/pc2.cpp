@@ -13,8 +13,17 @@ constexpr int32_t Version = 1;
 constexpr std::size_t HeaderSize = 32;
 constexpr ByteOrder FileByteOrder = ByteOrder::Little;
 
-bool ReadAfterHeader(cache_io::InputFile& input, const unsigned char* header, Cache& cache,
-                     std::string& error, std::string& warning) {
+}  // namespace
+
+bool Reader::Open(const std::string& file, std::string& error, std::string& warning) {
+    return Open(file, false, error, warning);
+}
+
+bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
+    error.clear();
+    warning.clear();
+    unsigned char header[HeaderSize];
+    if (!OpenHeader(file, "a PC2 header", HeaderSize, header, error)) return false;
     if (std::memcmp(header, Signature, sizeof Signature) != 0) {
         error = "not a PC2 file (no \"POINTCACHE2\" signature)";
         return false;
@@ -35,22 +44,23 @@ bool ReadAfterHeader(cache_io::InputFile& input, const unsigned char* header, Ca
     const bool fits =
         cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 0, sampleBytes) &&
         cache_io::SizeOf(sampleBytes, static_cast<uint64_t>(sampleCount), HeaderSize, announced);
-    error = cache_io::RefusalOfSize(!fits, announced, input.Length());
+    error = cache_io::RefusalOfSize(!fits, announced, input_.Length(), whole ? announced : sampleBytes);
     if (!error.empty()) return false;
-
-    cache.startFrame = startFrame;
-    cache.sampleRate = sampleRate;
-    cache.samples.resize(static_cast<std::size_t>(sampleCount));
-    return cache_io::ReadFrames(input, FileByteOrder, pointCount, announced, cache.samples, error, warning);
+    warning = cache_io::WarningOfTrailingBytes(announced, input_.Length());
+    startFrame_ = startFrame;
+    sampleRate_ = sampleRate;
+    Expect(FileByteOrder, pointCount, sampleCount);
+    return true;
 }
 
-}  // namespace
-
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
-    return cache_io::ReadCache(file, "a PC2 header", HeaderSize, out, error, warning,
-                               [&](cache_io::InputFile& input, const unsigned char* header, Cache& cache) {
-                                   return ReadAfterHeader(input, header, cache, error, warning);
-                               });
+    return cache_io::ReadCache<Reader>(
+        out, error, warning, [&](Reader& reader) { return reader.Open(file, true, error, warning); },
+        [&](Reader& reader, Cache& cache) {
+            cache.startFrame = reader.StartFrame();
+            cache.sampleRate = reader.SampleRate();
+            return cache_io::ReadAllFrames(reader, cache.samples, error, warning);
+        });
 }
 
 bool Write(const std::string& file, const Cache& cache, std::string& error) {

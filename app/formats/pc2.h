@@ -25,6 +25,23 @@ struct Cache {
 // A file longer than announced reads as announced, with warning set.
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
 
+// A PC2 file read a sample at a time, so that only one sample is held (cache_io::FrameReader):
+// Open makes every check Read makes of the header against the file's length, with the memory cap
+// applied to one sample, then Next gives the samples in order.
+class Reader : public cache_io::FrameReader {
+public:
+    // False, with a one-line reason in error, for what Read refuses; warning as Read's.
+    bool Open(const std::string& file, std::string& error, std::string& warning);
+    float StartFrame() const { return startFrame_; }
+    float SampleRate() const { return sampleRate_; }  // frames per sample
+
+private:
+    friend bool Read(const std::string&, Cache&, std::string&, std::string&);
+    bool Open(const std::string& file, bool whole, std::string& error, std::string& warning);
+    float startFrame_ = 0.0f;
+    float sampleRate_ = 1.0f;
+};
+
 // Writes the file whole or not at all (see cache_io::FrameWriter).
 // False, with error set, for a cache without points or samples, samples of different point counts,
 // or a failed write.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -32,8 +33,6 @@ namespace fs = std::filesystem;
 // a frame either way.
 constexpr double FrameTolerance = 1e-3;
 
-using Samples = std::vector<std::vector<EptPoint>>;
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -46,15 +45,15 @@ std::string Shown(double value) {
 }
 
 // The lines for timing that frames one apart from frame 0 cannot keep; empty when nothing is lost.
-std::string LostTimingOfPc2(const pc2::Cache& cache) {
-    if (cache.startFrame == 0.0f && cache.sampleRate == 1.0f) return {};
-    return "start frame " + Shown(cache.startFrame) + " and sample rate " + Shown(cache.sampleRate) +
+std::string LostTimingOfPc2(const pc2::Reader& cache) {
+    if (cache.StartFrame() == 0.0f && cache.SampleRate() == 1.0f) return {};
+    return "start frame " + Shown(cache.StartFrame()) + " and sample rate " + Shown(cache.SampleRate()) +
            " (frames per sample) are lost: the point files play one frame apart from frame 0";
 }
 
-std::string LostTimingOfMdd(const mdd::Cache& cache, int32_t frameRate) {
-    for (std::size_t i = 1; i < cache.times.size(); ++i) {
-        const double frames = (static_cast<double>(cache.times[i]) - cache.times[i - 1]) * frameRate;
+std::string LostTimingOfMdd(const std::vector<float>& times, int32_t frameRate) {
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const double frames = (static_cast<double>(times[i]) - times[i - 1]) * frameRate;
         if (std::fabs(frames - 1.0) <= FrameTolerance) continue;
         return "its times are not one frame apart at " + std::to_string(frameRate) +
                " frames a second (frame " + std::to_string(i) + " comes " + Shown(frames) +
@@ -64,33 +63,35 @@ std::string LostTimingOfMdd(const mdd::Cache& cache, int32_t frameRate) {
     return {};
 }
 
-// The cache's samples, or false after one line on err. Warnings (bytes the header does not
-// announce, timing that is lost) go to err and do not stop the import.
-bool ReadSamples(const std::string& file, int32_t frameRate, Samples& out, std::ostream& err) {
+// The cache opened, its header checked against its length, ready to give its samples one at a time;
+// or null after one line on err. Warnings (bytes the header does not announce, timing that is lost)
+// go to err and do not stop the import.
+std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, int32_t frameRate, std::ostream& err) {
     const std::string suffix = Lower(PathSuffix(file).value_or(""));
     std::string error, warning, lost;
+    std::unique_ptr<cache_io::FrameReader> samples;
     if (suffix == "pc2") {
-        pc2::Cache cache;
-        if (pc2::Read(file, cache, error, warning)) {
-            lost = LostTimingOfPc2(cache);
-            out = std::move(cache.samples);
+        auto reader = std::make_unique<pc2::Reader>();
+        if (reader->Open(file, error, warning)) {
+            lost = LostTimingOfPc2(*reader);
+            samples = std::move(reader);
         }
     } else if (suffix == "mdd") {
-        mdd::Cache cache;
-        if (mdd::Read(file, cache, error, warning)) {
-            lost = LostTimingOfMdd(cache, frameRate);
-            out = std::move(cache.frames);
+        auto reader = std::make_unique<mdd::Reader>();
+        if (reader->Open(file, error, warning)) {
+            lost = LostTimingOfMdd(reader->Times(), frameRate);
+            samples = std::move(reader);
         }
     } else {
         error = "not a point cache: the suffix is to be .pc2 or .mdd";
     }
-    if (!error.empty()) {
+    if (!samples) {
         err << "ept: " << file << ": " << error << "\n";
-        return false;
+        return nullptr;
     }
     for (const std::string& line : {warning, lost})
         if (!line.empty()) err << "ept: " << file << ": " << line << "\n";
-    return true;
+    return samples;
 }
 
 std::string DefaultName(const std::string& cache) {
@@ -142,8 +143,9 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         ~DocumentGuard() { scene::FreeDocument(document); }
     } guard{document};
 
-    Samples samples;
-    if (!ReadSamples(request.cache, scene::FrameRate(document), samples, err)) return Outcome::Failed;
+    const std::unique_ptr<cache_io::FrameReader> samples =
+        OpenSamples(request.cache, scene::FrameRate(document), err);
+    if (!samples) return Outcome::Failed;
     const std::string folder = Absolute(request.folder);
     if (!MakeTargetFolder(folder, err)) return Outcome::Failed;
 
@@ -151,13 +153,17 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
     EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, name);
     scene::SetActiveObject(document, mesh);
 
-    const std::size_t total = samples.size();
+    const std::size_t total = static_cast<std::size_t>(samples->FrameCount());
     std::size_t written = 0;
     std::string failure;  // the first file not written whole, with its reason
-    ClearWriteJournal();
     for (std::size_t i = 0; i < total && failure.empty(); ++i) {
         messages::ShowStatus("importing: sample " + std::to_string(i + 1) + " of " + std::to_string(total));
-        scene::Points(mesh) = std::move(samples[i]);
+        // One sample held at a time, read into the mesh's own points.
+        std::string error;
+        if (!samples->Next(scene::Points(mesh), error)) {
+            failure = request.cache + ": " + error;
+            break;
+        }
         // As a host's menu asks before it offers the command.
         const std::optional<int32_t> state = registry::QueryCommandState(ExportCommandId, document);
         if (!state) {
@@ -170,6 +176,10 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
             failure = file + ": the export command is not enabled for the mesh object";
             break;
         }
+        // The host's records of this sample's export only, so that they do not grow with the samples.
+        ClearWriteJournal();
+        choosers::ForgetRequests();
+        messages::ForgetProgress();
         const std::size_t journalBefore = WriteJournal().size();
         choosers::QueueAnswer(file);
         registry::RunCommand(ExportCommandId, document);

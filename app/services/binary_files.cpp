@@ -303,15 +303,60 @@ inline int32_t WriteValue(EptBinaryFile* file, T value) {
     return WriteSlowly(file, value);
 }
 
+// Reads straight from the disk into out, for a run of at least a buffer of whole values that the
+// file holds by its length; the buffer must be empty. Answers how many values it read, or 0 when the
+// file's length gives no such run (the buffered path then takes over). Only whole values are asked
+// for, so a file that ends mid-value leaves its last bytes to the buffered path, and out keeps what it
+// held there. Only a file cut shorter while this very read runs can end it mid-value: those bytes are
+// kept in the buffer, as a refill keeps them, and the value they fell into is not counted.
+std::size_t ReadStraight(EptBinaryFile* file, float* out, std::size_t count) {
+    struct stat status;
+    const off_t position = ::lseek(file->fd, 0, SEEK_CUR);
+    if (position < 0 || ::fstat(file->fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+    if (status.st_size <= position) return 0;
+    const std::size_t held = static_cast<std::size_t>(status.st_size - position) / 4;
+    const std::size_t wanted = std::min(held, count);
+    if (wanted * 4 < BufferSize) return 0;
+
+    unsigned char* const bytes = reinterpret_cast<unsigned char*>(out);
+    const std::size_t size = wanted * 4;
+    std::size_t got = 0;
+    while (got < size) {
+        ++DiskReadCount();
+        const ssize_t part = ::read(file->fd, bytes + got, size - got);
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) file->failed = true;
+        if (part == 0) file->atEnd = true;
+        if (part <= 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    const std::size_t cut = got % 4;
+    if (cut != 0) {
+        std::memcpy(file->buffer, bytes + got - cut, cut);
+        file->readCursor = file->buffer;
+        file->readLimit = file->buffer + cut;
+    }
+    return got / 4;
+}
+
 // Many values a call: whole values copied out of the buffer, refilled as often as it takes, through
-// the per-value paths' refill, so the sticky end and the disk-read count behave as value by value. A
-// value the file ends in the middle of is not read, and out past the last value read stays as it was.
+// the per-value paths' refill, so the sticky end and the disk-read count behave as value by value; a
+// long run on a little-endian machine is read from the disk straight into out. A value the file ends
+// in the middle of is not read, and out past the last value read stays as it was.
 std::size_t ReadFloat32Array(EptBinaryFile* file, float* out, std::size_t count) {
     if (!file || !out) return 0;
     std::size_t done = 0;
     while (done < count) {
         const std::size_t held = static_cast<std::size_t>(file->readLimit - file->readCursor) / 4;
         if (held == 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                if (file->readCursor == file->readLimit && file->mode == EPT_FILE_READ && !file->failed &&
+                    !file->atEnd && count - done >= BufferSize / 4) {
+                    const std::size_t straight = ReadStraight(file, out + done, count - done);
+                    done += straight;
+                    if (straight > 0) continue;
+                }
+            }
             // The next byte lands where out + done does modulo CopyAlignment: the string copies of
             // some processors run at a fraction of their speed between unlike alignments.
             const std::uintptr_t landing = reinterpret_cast<std::uintptr_t>(out + done);

@@ -78,6 +78,8 @@ std::size_t Pending() { return Current().answers.size(); }
 
 const std::vector<Request>& Requests() { return Current().requests; }
 
+void ForgetRequests() { Current().requests.clear(); }
+
 void SetAskTerminal(bool allowed) { Current().askTerminal = allowed; }
 
 }  // namespace app::choosers

@@ -24,6 +24,9 @@ struct Request {
     std::string answer{};  // the path the module was given back, when confirmed
 };
 const std::vector<Request>& Requests();
+// Drops the requests kept so far, so that a job running a command once per item does not keep a
+// record that grows with the items.
+void ForgetRequests();
 
 // Whether a chooser with nothing queued may ask on the terminal; on by default and after a reset.
 // Tests turn it off, so that a run from a terminal never waits for a person.

@@ -85,6 +85,8 @@ const std::vector<std::string>& Log() { return Current().log; }
 
 const std::vector<std::string>& ProgressLog() { return Current().progress; }
 
+void ForgetProgress() { Current().progress.clear(); }
+
 const std::vector<std::string>& Diagnostics() { return Current().diagnostics; }
 
 void Diagnose(std::string_view line) {

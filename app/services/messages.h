@@ -14,6 +14,11 @@ const std::vector<std::string>& Log();
 // Every shown progress text, and "" for each clear.
 const std::vector<std::string>& ProgressLog();
 
+// Drops the texts ProgressLog() kept so far (they were shown when they came), so that a job running a
+// command once per item does not keep a record that grows with the items. Log() stays: what the
+// module reports is looked at when it ends.
+void ForgetProgress();
+
 // The host's own lines, "<file or thing>: <what went wrong>", shown on standard error after "ept: ".
 // Kept apart from Log(), which holds only what the module itself reports.
 const std::vector<std::string>& Diagnostics();

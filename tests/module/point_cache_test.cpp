@@ -303,19 +303,66 @@ TEST_F(PointCacheEvaluationTest, ACacheHitReadsNothing) {
     EXPECT_EQ(ReadsOf(firstFile), 2);
 }
 
-TEST_F(PointCacheEvaluationTest, KeysOneFrameApartReadTwoFilesAStep) {
+// Time passing a key asks the first slot for the file the second holds: the slots trade files, and
+// each step forward reads only the one new file. Going back, or with one key only, there is no trade.
+TEST_F(PointCacheEvaluationTest, KeysOneFrameApartReadOneNewFileAStep) {
     std::vector<std::string> names;
-    for (int j = 0; j < 4; ++j) {
+    for (int j = 0; j < 5; ++j) {
         names.push_back("frame_" + std::to_string(j) + ".ept");
         WritePoints("frames/" + names.back(), {{float(j), 0, 0}, {0, float(j), 0}, {0, 0, float(j)}});
     }
     CacheTrack frames = MakeTrack(mesh, temp.File("frames").string(), names);
-    for (int step = 0; step + 1 < 4; ++step) {
+    struct Step {
+        int first;   // the first key's index; -1 for none
+        int second;  // the second key's; -1 for none
+        int reads;
+        float x0;    // the first point's x afterwards
+    };
+    const Step steps[] = {
+        {0, 1, 2, 0.5f},   // both slots fill
+        {1, 2, 1, 1.5f},   // forward: frame 1 moves over, frame 2 is read
+        {2, 3, 1, 2.5f},
+        {2, 3, 0, 2.5f},   // the same pair again
+        {1, 2, 2, 1.5f},   // back: frame 1 was in neither slot, frame 2 no longer in the second
+        {2, -1, 1, 2.0f},  // one key: the second slot is left alone, the first reads its own
+        {3, 4, 2, 3.5f},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
         const int before = Reads();
-        Evaluate(frames, mesh, 0.5f, frames.keys[step], frames.keys[step + 1]);
-        // The file the second slot held moves to the first and is read there again.
-        EXPECT_EQ(Reads() - before, 2) << "step " << step;
-        EXPECT_EQ(Points(mesh)[0].x, step + 0.5f);
+        Evaluate(frames, mesh, 0.5f, step.first < 0 ? nullptr : frames.keys[step.first],
+                 step.second < 0 ? nullptr : frames.keys[step.second]);
+        EXPECT_EQ(Reads() - before, step.reads) << "step " << i;
+        EXPECT_EQ(Points(mesh)[0].x, step.x0) << "step " << i;
+        EXPECT_EQ(Points(mesh)[1].y, step.x0) << "step " << i;
+    }
+}
+
+// A slot reads a file of the count it holds over its own points: what the file is too short for
+// reads as 0, not as the file before; other counts and missing files leave no trace of it either.
+TEST_F(PointCacheEvaluationTest, ASlotReadOverItsPointsKeepsNothingOfTheFileBefore) {
+    WritePoints("cache/other.ept", {{7, 7, 7}, {8, 8, 8}, {9, 9, 9}});
+    const std::string bytes = PointFileBytes(FirstPoints);
+    temp.WriteBytes("cache/short.ept", bytes.substr(0, bytes.size() - 14));  // ends within point 1's z
+    temp.WriteBytes("cache/longer.ept", PointFileBytes({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}));
+    scene::SetParameter(Second(), PathParameter, "other.ept");
+    EXPECT_EQ(Evaluate(made, mesh, 0.0f, nullptr, Second()), 1);
+    struct Case {
+        const char* file;
+        std::vector<EptPoint> expected;  // the mesh afterwards, from Still
+    };
+    const Case cases[] = {
+        {"short.ept", {FirstPoints[0], {FirstPoints[1].x, FirstPoints[1].y, 0}, {0, 0, 0}}},
+        {"longer.ept", Still},
+        {"missing.ept", Still},
+        {"other.ept", {{7, 7, 7}, {8, 8, 8}, {9, 9, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        scene::SetParameter(Second(), PathParameter, c.file);
+        Points(mesh) = Still;
+        EXPECT_EQ(Evaluate(made, mesh, 0.0f, nullptr, Second()), 1);
+        EXPECT_TRUE(SameValues(Points(mesh), c.expected));
     }
 }
 
