@@ -84,12 +84,11 @@ public:
 
 // Works out the range to play the document over: the request's frames, or the tracks' whole range.
 // Problem::None with range set, else the refusal, untold.
-// Warns on err, once each, of the first point file whose count is not its object's (nothing is
-// written for it) and of the first one shorter than its count announces.
-Refusal Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err);
+Refusal Prepare(EptDocument* document, const Request& request, Range& range);
 
-// Evaluates the document at every frame of the range and hands each to the sink. False when the
-// sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated.
+// Evaluates the document at every frame of the range and hands each to the sink.
+// False when the sink stopped or was not whole; `evaluated`, when given, gets the frames evaluated.
+// The host's lines about files it cannot open for reading are held meanwhile; the caller tells them.
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated = nullptr);
 
 }  // namespace app::playback

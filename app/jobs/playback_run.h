@@ -22,6 +22,9 @@ struct Played {
 // Plays the document into sink; the module must be started, and the document stays the caller's.
 // The fill's line goes to out and its problems to err (then Failed).
 // A problem of the request or the document comes back in `refusal`, untold.
+// A kind of point file that will not play as its keys say is told once on err (then DoneInPart).
+// Kinds: missing, unreadable, of another count, short; the line names the first and the frames lost.
+// An asked range that reaches past the keys is told once.
 Played PlayDocument(EptDocument* document, const playback::Request& request, playback::FrameSink& sink,
                     std::ostream& out, std::ostream& err);
 

@@ -52,7 +52,7 @@ std::string DefaultViewPage(const std::string& sceneFile) {
 Played View(EptDocument* document, const ViewRequest& request, std::ostream& out, std::ostream& err) {
     ViewSink collect;
     Played played = PlayDocument(document, request.playback, collect, out, err);
-    if (played.outcome != Outcome::Done) return played;
+    if (played.outcome != Outcome::Done && played.outcome != Outcome::DoneInPart) return played;
     ViewAnimation& animation = collect.Animation();
     animation.title = std::filesystem::path(request.playback.scene).filename().string();
     const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
