@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 #include "app/jobs/cache_check.h"
 #include "app/jobs/outcome.h"
 #include "host/host_api.h"
@@ -19,10 +20,12 @@ struct CheckRequest {
     std::string module;    // the module's file, for the lines
 };
 
-// Runs the registered track filler on the folder and analyses what it made into report.
-// The mesh scene gets the filler's track.
-// Failed after one line on err for a folder that cannot be listed, a mesh scene without a mesh,
-// or a module without a track filler.
+// The files the keys of track name, in the order they play (the keys' time order).
+std::vector<std::string> TrackPlayOrder(EptNode* track);
+
+// Runs the registered track filler on the folder and analyses what it made into report. Done with
+// the report made, else Failed after one line on err: a folder that cannot be listed, a mesh scene
+// without a mesh, a module without a track filler. The mesh scene gets the filler's track.
 Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ostream& err);
 
 }  // namespace app::jobs
