@@ -12,4 +12,4 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 build/test/bin/ept demo "$folder/demo" >/dev/null
 mkdir -p "$(dirname "$output")"
-python3 tests/browser/chromium.py screenshot "$folder/demo/flag.html" "$output" --frame 30 --size 960x540
+python3 tests/app/view/browser/chromium.py screenshot "$folder/demo/flag.html" "$output" --frame 30 --size 960x540

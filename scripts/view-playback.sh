@@ -13,4 +13,4 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 build/test/bin/view_page_sample "$folder/cache.html" --points "$points" --frames "$frames" --rate 24 >/dev/null
 echo "page: $(stat -c %s "$folder/cache.html") bytes for $points points over $frames frames"
-python3 tests/browser/chromium.py measure "$folder/cache.html"
+python3 tests/app/view/browser/chromium.py measure "$folder/cache.html"

@@ -27,10 +27,9 @@ struct Browsed {
     bool asked = false;          // ... though it asked for one
 };
 
-// Presses the button of the first sequence of the first point-cache track of the active object, or
-// else of the first mesh object that has one, answers its chooser and saves the document over its
-// file when the node took a new value. One line on out for what changed; problems on err, but for
-// a chooser left unanswered.
+// Presses the browse button of the first point-cache sequence of the active object (else the first
+// mesh with one), answers its chooser, and saves the document over its file when the node changed.
+// One line on out for what changed; problems on err, but for a chooser left unanswered.
 Browsed Browse(EptDocument* document, const BrowseRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace app::jobs

@@ -62,9 +62,9 @@ struct Report {
     std::string Verdict() const;   // one line
 };
 
-// Analyses folder. playOrder lists the files of the track's keys in time order, key j at frame j,
-// as the track filler made them; meshPointCount is the point count of the mesh the track is for,
-// when known. False, with a one-line reason in error, when the folder cannot be listed.
+// Analyses folder against the track the filler made: playOrder, its keys' files, key j at frame j.
+// meshPointCount is the point count of the mesh the track is for, when known.
+// False, with a one-line reason in error, when the folder cannot be listed.
 bool Analyze(const std::string& folder, const std::vector<std::string>& playOrder,
              std::optional<int32_t> meshPointCount, Report& out, std::string& error);
 

@@ -10,10 +10,9 @@
 
 namespace app::jobs {
 
-// Converts the OBJ files of source into point files in target (made when missing) through the
-// registered converter. One line per file written and a summary line on out when every OBJ file gave
-// a point file; otherwise the summary goes to err as the problem it is. Done when done whole, else
-// Failed.
+// Converts the OBJ files of source into point files in target (made when missing) by the converter.
+// One line per file written and a summary on out; the summary goes to err when a file gave none.
+// Failed unless done whole.
 Outcome Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err);
 
 }  // namespace app::jobs

@@ -10,9 +10,9 @@
 
 namespace app::jobs {
 
-// Runs the demo in folder (made when missing; empty: a fresh one under the temporary folder): one
-// line on out per stage and one at the end, problems on err. Done when every stage was; the module
-// must be started and complete.
+// Runs the demo in folder (made when missing; empty: a fresh one under the temporary folder).
+// One line on out per stage and one at the end, problems on err; Failed unless every stage was done.
+// The module must be started and complete.
 Outcome Demo(const std::string& folder, std::ostream& out, std::ostream& err);
 
 }  // namespace app::jobs

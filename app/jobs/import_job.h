@@ -18,15 +18,14 @@ struct ImportRequest {
     std::optional<std::string> name;  // of the object and the files; the cache's name by default
 };
 
-// The point-file name of sample `index` for a cache named name: the name made safe as point-file
-// names are (ObjectFileName), "_", the index in at least four digits, ".ept", as OBJ frames
-// are numbered.
+// The point-file name of sample `index` for a cache named name, numbered as OBJ frames are:
+// ObjectFileName(name), "_", the index in at least four digits, the point-file suffix.
 std::string ImportedFileName(const std::string& name, std::size_t index);
 
-// Imports the cache through the registered export command. A progress line on a terminal, one
-// summary line on out when every sample became a point file; problems one line each on err, and
-// timing the point files cannot keep, or other point files in the folder, a warning line there. Done
-// when done whole, else Failed.
+// Imports the cache through the registered export command, with a progress line on a terminal.
+// One summary line on out when every sample became a point file; problems one line each on err.
+// A warning line on err for timing the point files cannot keep, or other point files in the folder.
+// Failed unless done whole.
 Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace app::jobs

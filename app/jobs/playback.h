@@ -55,7 +55,7 @@ enum class Problem {
 // A problem, with what the caller needs to word it.
 struct Refusal {
     Problem problem = Problem::None;
-    Range range;        // for too many frames: the range refused
+    Range range{};      // for too many frames: the range refused
     double frames = 0;  // and its frames
 };
 
@@ -83,13 +83,13 @@ public:
     virtual bool Finish() { return true; }
 };
 
-// Works out the range to play the loaded document over: the request's frames, or the point-cache
-// tracks' whole range at the document's rate. Problem::None with range set, else the refusal, untold.
+// Works out the range to play the document over: the request's frames, or the tracks' whole range.
+// Problem::None with range set, else the refusal, untold.
 Refusal Prepare(EptDocument* document, const Request& request, Range& range);
 
-// Evaluates the document at every frame of the range and hands each to the sink. False when the
-// sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated. The host's
-// lines about files it cannot open for reading are held meanwhile: the caller tells of them once.
+// Evaluates the document at every frame of the range and hands each to the sink.
+// False when the sink stopped or was not whole; `evaluated`, when given, gets the frames evaluated.
+// The host's lines about files it cannot open for reading are held meanwhile; the caller tells them.
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated = nullptr);
 
 }  // namespace app::playback

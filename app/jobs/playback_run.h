@@ -14,17 +14,17 @@ namespace app::jobs {
 // What a playback came to.
 struct Played {
     Outcome outcome = Outcome::Done;                      // BadRequest for a problem of the request
-    playback::Refusal refusal;                            // why nothing played; untold, for the caller
+    playback::Refusal refusal{};                          // why nothing played; untold, for the caller
     std::size_t frames = 0;                               // evaluated; fewer than the range's on a stop
     double seconds = 0;                                   // the evaluation loop's, sinks included
 };
 
-// Plays the document into sink. The fill's line goes to out and its problems to err (then Failed);
-// a problem of the request or the document comes back in `refusal`, untold. Before playing, each
-// kind of point file that will not play as its keys promise (missing, unreadable, of another count,
-// short) is told once on err, naming the first and the frames it costs (then DoneInPart), and an
-// asked range that reaches past the keys once. The module must be
-// started; the document stays the caller's.
+// Plays the document into sink; the module must be started, and the document stays the caller's.
+// The fill's line goes to out and its problems to err (then Failed).
+// A problem of the request or the document comes back in `refusal`, untold.
+// A kind of point file that will not play as its keys say is told once on err (then DoneInPart).
+// Kinds: missing, unreadable, of another count, short; the line names the first and the frames lost.
+// An asked range that reaches past the keys is told once.
 Played PlayDocument(EptDocument* document, const playback::Request& request, playback::FrameSink& sink,
                     std::ostream& out, std::ostream& err);
 
