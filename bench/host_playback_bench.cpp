@@ -34,7 +34,7 @@ void BM_PlayStepAgainstTheModulesStep(benchmark::State& state) {
     app::playback::Range range;
     std::ostringstream err;
     if (!document || !app::jobs::FillTrack(document, {scene, folder, std::nullopt}, made, err) ||
-        app::playback::Prepare(document, {}, range, err).problem != app::playback::Problem::None) {
+        app::playback::Prepare(document, {}, range).problem != app::playback::Problem::None) {
         std::cerr << error << err.str();
         std::abort();
     }

@@ -37,7 +37,14 @@ Command AddCheck(CLI::App& ept) {
         "checked too");
     command->add_flag("--json", options->json, "the same report as JSON, for scripts");
     AddModuleOption(*command, options->modulePath);
-    return {command, [options] {
+    return {command, [options, command] {
+                if (const FolderHolds holds = WhatFolderHolds(options->folder);
+                    holds.pointFiles == 0 && holds.objFiles > 0) {
+                    UsageError(*command, options->folder +
+                                             " holds OBJ files and no point files: convert them first (ept convert " +
+                                             options->folder + " CACHE_DIR), then check CACHE_DIR");
+                    return ExitNoReport;
+                }
                 return WithModule(
                     options->modulePath,
                     [&](const ModuleFile& module, bool) {

@@ -32,6 +32,18 @@ Command AddView(CLI::App& ept);
 Command AddDemo(CLI::App& ept);
 Command AddBrowse(CLI::App& ept);
 
+// Says a usage error as one line, "ept: <command>: <what> (see ept <command> --help)", on standard
+// error. Answers 2, the exit code of a usage error.
+int UsageError(const CLI::App& command, const std::string& what);
+
+// What a folder given on the command line holds, for the hint when folders come the wrong way round.
+struct FolderHolds {
+    bool folder = false;         // false also when it cannot be listed
+    std::size_t objFiles = 0;    // suffix "obj", exactly
+    std::size_t pointFiles = 0;  // suffix "ept", exactly
+};
+FolderHolds WhatFolderHolds(const std::string& path);
+
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);
 
@@ -52,11 +64,12 @@ bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options);
 // The exit code of a job's outcome: 0 done whole, 1 failed or done in part, 2 a bad request.
 int ExitCode(jobs::Outcome outcome);
 
-// One line on standard error for what keeps a playback from playing; none for Problem::None.
-void TellPlaybackProblem(const playback::Refusal& refusal, const std::string& scene);
+// One line on standard error for what keeps a playback from playing, a usage error of command for
+// a problem of the request's numbers; none for Problem::None.
+void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refusal, const std::string& scene);
 
 // The exit code of a playback, after one line on standard error for what kept it from playing
 // (scene names the scene in that line).
-int PlaybackExitCode(const jobs::Played& played, const std::string& scene);
+int PlaybackExitCode(const CLI::App& command, const jobs::Played& played, const std::string& scene);
 
 }  // namespace app::cli

@@ -21,7 +21,12 @@ Command AddConvert(CLI::App& ept) {
     command->add_option("TARGET_DIR", options->target, "the folder for the point files (made when missing)")
         ->required();
     AddModuleOption(*command, options->modulePath);
-    return {command, [options] {
+    return {command, [options, command] {
+                if (const FolderHolds source = WhatFolderHolds(options->source);
+                    source.objFiles == 0 && source.pointFiles > 0)
+                    return UsageError(*command, options->source +
+                                                    " holds point files and no OBJ files: SOURCE_DIR, the folder "
+                                                    "of OBJ files, comes first");
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
                     return ExitCode(jobs::Convert(options->source, options->target, std::cout, std::cerr));
                 });

@@ -55,7 +55,13 @@ Command AddFill(CLI::App& ept) {
     command->add_option("-o,--output", options->output,
                         "the scene to save (default: SCENE's name with the suffix .eptscene, beside it)");
     AddModuleOption(*command, options->modulePath);
-    return {command, [options, object] {
+    return {command, [options, object, command] {
+                std::error_code error;
+                if (std::filesystem::is_directory(options->request.scene, error) &&
+                    std::filesystem::is_regular_file(options->request.cacheFolder, error))
+                    return UsageError(*command, options->request.scene + " is a folder and " +
+                                                    options->request.cacheFolder +
+                                                    " a file: SCENE comes first, then CACHE_DIR");
                 if (*object) options->request.objectName = options->objectName;
                 return RunFill(*options);
             }};

@@ -48,6 +48,7 @@ int FinishStandardOutput(int result) {
 int main(int argc, char** argv) {
     HoldClosedStandardStreams();
     CLI::App ept{"ept: loads the point-cache module into a small host and runs it from the command line"};
+    ept.set_version_flag("--version", std::string("ept ") + EPT_VERSION, "print the version of ept and exit");
     ept.require_subcommand(1);
     // A usage error is one line too, as every other problem: the command, what is wrong, where help is.
     ept.failure_message([](const CLI::App* app, const CLI::Error& error) {

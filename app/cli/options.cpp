@@ -43,14 +43,14 @@ bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options) {
         if (colon == std::string::npos ||
             !ParseNumber(std::string_view(options.frames).substr(0, colon), first) ||
             !ParseNumber(std::string_view(options.frames).substr(colon + 1), last)) {
-            std::cerr << "ept: --frames: " << options.frames << ": give FIRST:LAST, two frame numbers\n";
+            UsageError(command, "--frames: " + options.frames + ": give FIRST:LAST, two frame numbers");
             return false;
         }
         options.request.first = first;
         options.request.last = last;
     }
     const playback::Refusal refused = playback::CheckRequest(options.request);
-    TellPlaybackProblem(refused, options.request.scene);
+    TellPlaybackProblem(command, refused, options.request.scene);
     return refused.problem == playback::Problem::None;
 }
 

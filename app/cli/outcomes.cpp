@@ -1,5 +1,6 @@
 // Jobs' outcomes as the command line gives them: words on standard error, an exit code.
 #include <iostream>
+#include <sstream>
 
 #include "app/cli/commands.h"
 
@@ -15,45 +16,43 @@ int ExitCode(jobs::Outcome outcome) {
     return 1;
 }
 
-void TellPlaybackProblem(const playback::Refusal& refusal, const std::string& scene) {
+void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refusal, const std::string& scene) {
     using playback::Problem;
     const playback::Range& range = refusal.range;
+    std::ostringstream what;
     switch (refusal.problem) {
         case Problem::None: return;
-        case Problem::StepNotAboveZero: std::cerr << "ept: --step: must be above 0\n"; return;
-        case Problem::FrameRateNotAboveZero: std::cerr << "ept: --fps: must be above 0\n"; return;
-        case Problem::OnlyOneEnd:
-            std::cerr << "ept: --frames: give both the first and the last frame, as FIRST:LAST\n";
-            return;
-        case Problem::EndsNotNumbers:
-            std::cerr << "ept: --frames: the first and the last frame must be numbers\n";
-            return;
-        case Problem::FirstAfterLast:
-            std::cerr << "ept: --frames: the first frame comes after the last\n";
-            return;
+        case Problem::StepNotAboveZero: what << "--step: must be above 0"; break;
+        case Problem::FrameRateNotAboveZero: what << "--fps: must be above 0"; break;
+        case Problem::OnlyOneEnd: what << "--frames: give both the first and the last frame, as FIRST:LAST"; break;
+        case Problem::EndsNotNumbers: what << "--frames: the first and the last frame must be numbers"; break;
+        case Problem::FirstAfterLast: what << "--frames: the first frame comes after the last"; break;
         case Problem::TooManyFrames:
-            std::cerr << "ept: frames " << range.first << " to " << range.last << " at step " << range.step
-                      << ": " << refusal.frames << " frames, more than the " << playback::MostFrames
-                      << " one playback takes (give --frames or --step)\n";
-            return;
+            what << "frames " << range.first << " to " << range.last << " at step " << range.step << ": "
+                 << refusal.frames << " frames, more than the " << playback::MostFrames
+                 << " one playback takes (give --frames or --step)";
+            break;
         case Problem::TooManySceneFrames:
-            std::cerr << "ept: " << scene << ": its point-cache tracks give " << refusal.frames
-                      << " frames to play (frames " << range.first << " to " << range.last << " at --step "
-                      << range.step << "), more than " << playback::MostSceneFrames
-                      << "; give --frames FIRST:LAST to play them\n";
-            return;
+            what << scene << ": its point-cache tracks give " << refusal.frames << " frames to play (frames "
+                 << range.first << " to " << range.last << " at --step " << range.step << "), more than "
+                 << playback::MostSceneFrames << "; give --frames FIRST:LAST to play them";
+            break;
         case Problem::NoPointCacheTrack:
         case Problem::NoTrackFrames:
-            std::cerr << "ept: " << scene << ": "
-                      << (refusal.problem == Problem::NoTrackFrames ? "its point-cache tracks have no frames"
-                                                            : "has no point-cache track")
-                      << " to play (fill one with --cache, or give --frames)\n";
-            return;
+            what << scene << ": "
+                 << (refusal.problem == Problem::NoTrackFrames ? "its point-cache tracks have no frames"
+                                                               : "has no point-cache track")
+                 << " to play (fill one with --cache, or give --frames)";
+            break;
     }
+    if (playback::IsRequestProblem(refusal.problem))
+        UsageError(command, what.str());
+    else
+        std::cerr << "ept: " << what.str() << "\n";
 }
 
-int PlaybackExitCode(const jobs::Played& played, const std::string& scene) {
-    TellPlaybackProblem(played.refusal, scene);
+int PlaybackExitCode(const CLI::App& command, const jobs::Played& played, const std::string& scene) {
+    TellPlaybackProblem(command, played.refusal, scene);
     return ExitCode(played.outcome);
 }
 

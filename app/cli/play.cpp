@@ -33,10 +33,12 @@ Command AddPlay(CLI::App& ept) {
                                                                            : jobs::PlayFormat::Obj;
                 jobs::PlayRequest request{options->playback.request, std::nullopt, format};
                 if (command->count("--out")) request.outFolder = options->out;
+                else if (command->count("--format"))
+                    return UsageError(*command, "--format: give --out FOLDER too, the folder to write into");
                 const std::string& scene = request.playback.scene;
                 return WithModule(options->playback.modulePath, [&](const ModuleFile&, bool) {
                     return WithScene(scene, [&](EptDocument* document) {
-                        return PlaybackExitCode(jobs::Play(document, request, std::cout, std::cerr), scene);
+                        return PlaybackExitCode(*command, jobs::Play(document, request, std::cout, std::cerr), scene);
                     });
                 });
             }};

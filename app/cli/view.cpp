@@ -27,7 +27,7 @@ Command AddView(CLI::App& ept) {
                 const std::string& scene = request.playback.scene;
                 return WithModule(options->playback.modulePath, [&](const ModuleFile&, bool) {
                     return WithScene(scene, [&](EptDocument* document) {
-                        return PlaybackExitCode(jobs::View(document, request, std::cout, std::cerr), scene);
+                        return PlaybackExitCode(*command, jobs::View(document, request, std::cout, std::cerr), scene);
                     });
                 });
             }};

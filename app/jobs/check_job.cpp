@@ -60,7 +60,11 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
     const std::string folder = std::filesystem::absolute(request.folder, ignored).lexically_normal().string();
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
-        err << "ept: " << request.folder << ": cannot be listed as a folder\n";
+        err << "ept: " << request.folder << ": "
+            << (!std::filesystem::exists(folder, ignored)         ? "no such folder"
+                : !std::filesystem::is_directory(folder, ignored) ? "is not a folder"
+                                                                  : "cannot be listed as a folder")
+            << "\n";
         return Outcome::Failed;
     }
     // The scene the filler runs on: the first mesh of the mesh scene, or a mesh of one point.

@@ -8,6 +8,7 @@
 
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
+#include "app/services/binary_files.h"
 #include "app/scene/scene.h"
 #include "app/formats/module_contract.h"
 
@@ -33,44 +34,6 @@ void CollectRange(EptObject* object, int32_t rate, TrackRange& range) {
         }
     }
     for (EptObject* child : scene::Children(object)) CollectRange(child, rate, range);
-}
-
-// What a person should hear before playing: files the track will not write, and files cut short.
-struct FileWarnings {
-    bool mismatchTold = false;
-    bool shortTold = false;
-};
-
-void CheckFiles(EptObject* object, FileWarnings& told, std::ostream& err) {
-    const std::size_t points = scene::Points(object).size();
-    for (EptNode* track : scene::Tracks(object)) {
-        if (track->pluginId != PointCacheId) continue;
-        for (EptNode* sequence : scene::Children(track)) {
-            const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
-            for (EptNode* key : scene::Children(sequence)) {
-                const std::string file = (folder / scene::Parameter(key, PathParameter)).string();
-                const std::optional<int32_t> count = write_report::PointCount(file);
-                if (!count) continue;  // found elsewhere by the module's search, or not at all
-                // A file too short for its count is told as such once, whatever its count.
-                std::error_code error;
-                const std::uintmax_t size = std::filesystem::file_size(file, error);
-                if (!error && *count > 0 && size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
-                    if (!told.shortTold)
-                        err << "ept: " << file << ": announces " << write_report::Counted(*count, "point")
-                            << ", holds " << (size < 4 ? 0 : (size - 4) / 12) << "\n";
-                    told.shortTold = true;
-                    continue;
-                }
-                if (!told.mismatchTold && (*count < 0 || static_cast<std::size_t>(*count) != points)) {
-                    told.mismatchTold = true;
-                    err << "ept: " << file << ": holds "
-                        << write_report::Counted(std::max(*count, 0), "point") << " where \"" << object->name
-                        << "\" has " << points << ": the track writes nothing at the keys of such files\n";
-                }
-            }
-        }
-    }
-    for (EptObject* child : scene::Children(object)) CheckFiles(child, told, err);
 }
 
 }  // namespace
@@ -112,7 +75,7 @@ Refusal CheckRequest(const Request& request) {
     return {};
 }
 
-Refusal Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err) {
+Refusal Prepare(EptDocument* document, const Request& request, Range& range) {
     if (const Refusal refused = CheckRequest(request); refused.problem != Problem::None) return refused;
     TrackRange tracks;
     for (EptObject* object : scene::Objects(document))
@@ -132,12 +95,12 @@ Refusal Prepare(EptDocument* document, const Request& request, Range& range, std
     if (const Refusal refused = CheckRange(range); refused.problem != Problem::None) return refused;
     if (!request.first && FrameCountOf(range) > static_cast<double>(MostSceneFrames))
         return {Problem::TooManySceneFrames, range, FrameCountOf(range)};
-    FileWarnings told;
-    for (EptObject* object : scene::Objects(document)) CheckFiles(object, told, err);
     return {};
 }
 
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated) {
+    // The files the module cannot open were told of once, before the first frame.
+    HoldReadFailureLines(true);
     std::size_t done = 0;
     bool whole = sink.Start(document, range);
     for (const std::size_t frames = FrameCount(range); whole && done < frames; ++done) {
@@ -145,6 +108,7 @@ bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::s
         animation::EvaluateDocument(document, frame);
         whole = sink.Frame(done, frame);
     }
+    HoldReadFailureLines(false);
     if (evaluated) *evaluated = done;
     return sink.Finish() && whole;
 }

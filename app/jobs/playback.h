@@ -83,13 +83,12 @@ public:
 };
 
 // Works out the range to play the loaded document over: the request's frames, or the point-cache
-// tracks' whole range at the document's rate. Warns on err, once each, of the first point file whose
-// count is not its object's (the track writes nothing for it) and of the first one shorter than its
-// count announces. Problem::None with range set, else the refusal, untold.
-Refusal Prepare(EptDocument* document, const Request& request, Range& range, std::ostream& err);
+// tracks' whole range at the document's rate. Problem::None with range set, else the refusal, untold.
+Refusal Prepare(EptDocument* document, const Request& request, Range& range);
 
 // Evaluates the document at every frame of the range and hands each to the sink. False when the
-// sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated.
+// sink stopped or was not whole. `evaluated`, when given, gets the frames evaluated. The host's
+// lines about files it cannot open for reading are held meanwhile: the caller tells of them once.
 bool Evaluate(EptDocument* document, const Range& range, FrameSink& sink, std::size_t* evaluated = nullptr);
 
 }  // namespace app::playback

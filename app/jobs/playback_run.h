@@ -20,7 +20,10 @@ struct Played {
 };
 
 // Plays the document into sink. The fill's line goes to out and its problems to err (then Failed);
-// a problem of the request or the document comes back in `refusal`, untold. The module must be
+// a problem of the request or the document comes back in `refusal`, untold. Before playing, each
+// kind of point file that will not play as its keys promise (missing, unreadable, of another count,
+// short) is told once on err, naming the first and the frames it costs (then DoneInPart), and an
+// asked range that reaches past the keys once. The module must be
 // started; the document stays the caller's.
 Played PlayDocument(EptDocument* document, const playback::Request& request, playback::FrameSink& sink,
                     std::ostream& out, std::ostream& err);

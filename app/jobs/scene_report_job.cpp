@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/formats/module_contract.h"
 #include "app/scene/scene.h"
@@ -30,9 +32,19 @@ std::string PluginName(int32_t kind, int32_t id) {
     return {};
 }
 
+// Whether a sequence's folder or a key's file is where it names: playback looks elsewhere, or plays
+// nothing, for one that is not.
+bool There(const std::filesystem::path& path, bool folder) {
+    std::error_code error;
+    return !path.empty() && (folder ? std::filesystem::is_directory(path, error)
+                                    : std::filesystem::is_regular_file(path, error));
+}
+
 Json SequenceJson(EptNode* sequence, EptDocument* document) {
     Json json;
-    json["folder"] = scene::Parameter(sequence, PathParameter);
+    const std::string folder = scene::Parameter(sequence, PathParameter);
+    json["folder"] = folder;
+    json["found"] = There(folder, true);
     json["start"] = TimeJson(scene::SequenceStart(sequence), document);
     json["end"] = TimeJson(scene::SequenceEnd(sequence), document);
     // In time order, as keys are counted everywhere else.
@@ -43,9 +55,12 @@ Json SequenceJson(EptNode* sequence, EptDocument* document) {
                static_cast<double>(tb.numerator) * ta.denominator;
     });
     Json list = Json::array();
-    for (EptNode* key : keys)
+    for (EptNode* key : keys) {
+        const std::string file = scene::Parameter(key, PathParameter);
         list.push_back({{"time", TimeJson(scene::KeyTime(key), document)},
-                        {"file", scene::Parameter(key, PathParameter)}});
+                        {"file", file},
+                        {"found", !file.empty() && There(std::filesystem::path(folder) / file, false)}});
+    }
     json["keys"] = std::move(list);
     return json;
 }
@@ -129,14 +144,17 @@ void PrintObject(std::ostream& out, const Json& object, const std::string& inden
         std::size_t sequenceIndex = 0;
         for (const Json& sequence : track["sequences"]) {
             std::string folder = sequence["folder"].get<std::string>();
+            const bool folderThere = sequence["found"].get<bool>();
             out << indent << "    sequence " << sequenceIndex++ << ": folder "
-                << (folder.empty() ? "(none)" : folder) << ", " << TimeText(sequence["start"]) << " to "
-                << TimeText(sequence["end"]) << ", " << Plural(sequence["keys"].size(), "key") << "\n";
+                << (folder.empty() ? "(none)" : folder) << (folder.empty() || folderThere ? "" : " (not there)")
+                << ", " << TimeText(sequence["start"]) << " to " << TimeText(sequence["end"]) << ", "
+                << Plural(sequence["keys"].size(), "key") << "\n";
             std::size_t keyIndex = 0;
             for (const Json& key : sequence["keys"]) {
                 std::string file = key["file"].get<std::string>();
                 out << indent << "      key " << keyIndex++ << ": " << TimeText(key["time"]) << ", "
-                    << (file.empty() ? "(no file)" : file) << "\n";
+                    << (file.empty() ? "(no file)" : file)
+                    << (file.empty() || !folderThere || key["found"].get<bool>() ? "" : " (not there)") << "\n";
             }
         }
     }

@@ -73,7 +73,7 @@ Played View(EptDocument* document, const ViewRequest& request, std::ostream& out
     const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
     ViewSink collect(page, std::filesystem::path(request.playback.scene).filename().string(), err);
     Played played = PlayDocument(document, request.playback, collect, out, err);
-    if (played.outcome != Outcome::Done) return played;
+    if (played.outcome != Outcome::Done && played.outcome != Outcome::DoneInPart) return played;
     if (!collect.Commit()) {
         played.outcome = Outcome::Failed;
         return played;

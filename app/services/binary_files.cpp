@@ -170,9 +170,15 @@ void FreeBinaryFile(EptBinaryFile* file) {
 // Error-report code 2 asks the host to tell of a failed open. The line goes to the host's own
 // diagnostics (and standard error), not to the module's message log: the user learns which file,
 // while the module's output stays as the module made it.
+bool& ReadFailureLinesHeld() {
+    static bool held = false;
+    return held;
+}
+
 void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mode, const char* reason,
                        std::uint64_t journalId = 0) {
     if (errorReport != EPT_FILE_REPORT_ERRORS) return;
+    if (mode == EPT_FILE_READ && ReadFailureLinesHeld()) return;
     messages::Diagnose((name.empty() ? std::string("a file without a name") : name) + ": cannot open for " +
                        (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " + reason);
     if (WrittenFile* entry = JournalEntry(journalId)) entry->failedOpenReported = true;
@@ -450,7 +456,10 @@ void InstallBinaryFiles(EptHostInterface& table) {
     table.FreeBinaryFile = GuardedEntry<FreeBinaryFile>;
 }
 
+void HoldReadFailureLines(bool held) { ReadFailureLinesHeld() = held; }
+
 void ResetBinaryFiles() {
+    ReadFailureLinesHeld() = false;
     LiveFiles().clear();
     DiskReadCount() = 0;
     ClearWriteJournal();

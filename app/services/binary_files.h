@@ -18,6 +18,10 @@ std::size_t LiveBinaryFiles();
 // read() calls on files open for reading since the last ResetBinaryFiles: what a file costs the disk.
 std::uint64_t DiskReads();
 
+// While held, a failed open for reading is not told line by line: playback, which reopens a missing
+// point file at every frame that needs it, tells of such files once, before it plays.
+void HoldReadFailureLines(bool held);
+
 // One file the module opened, or tried to open, for writing.
 struct WrittenFile {
     std::string path;

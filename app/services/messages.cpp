@@ -16,6 +16,7 @@ struct State {
     std::vector<std::string> progress;
     std::vector<std::string> diagnostics;
     bool echo = true;
+    bool diagnosticsHeld = false;
     bool statusShown = false;  // a progress line stands on the terminal
     std::string status;
 };
@@ -90,9 +91,11 @@ void ForgetProgress() { Current().progress.clear(); }
 const std::vector<std::string>& Diagnostics() { return Current().diagnostics; }
 
 void Diagnose(std::string_view line) {
-    WriteLine("ept: " + std::string(line));
+    if (!Current().diagnosticsHeld) WriteLine("ept: " + std::string(line));
     Current().diagnostics.emplace_back(line);
 }
+
+void HoldDiagnostics(bool held) { Current().diagnosticsHeld = held; }
 
 void ShowStatus(std::string_view text) { ShowStatusLine(std::string(text)); }
 

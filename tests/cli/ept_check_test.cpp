@@ -124,8 +124,8 @@ TEST_F(EptCheckTest, NoReportMeansExitTwoAndOneLine) {
     } cases[] = {
         {"no folder", "check", 2, "CACHE_DIR is required"},
         {"a missing folder", "check " + Folder("missing"), 2,
-         temp.File("missing").string() + ": cannot be listed"},
-        {"a file for a folder", "check " + Folder("file.txt"), 2, "file.txt: cannot be listed as a folder"},
+         temp.File("missing").string() + ": no such folder"},
+        {"a file for a folder", "check " + Folder("file.txt"), 2, "file.txt: is not a folder"},
         {"a missing mesh", "check " + Folder("cache") + " --mesh " + Folder("none.obj"), 2,
          "none.obj: no such file"},
         {"a mesh that is no OBJ", "check " + Folder("cache") + " --mesh " + Folder("cache/a_1.ept"), 2,

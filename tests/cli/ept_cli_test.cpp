@@ -35,6 +35,26 @@ TEST_F(EptCliTest, HelpDescribesEveryCommand) {
     EXPECT_NE(plugins.out.find("--module"), std::string::npos) << plugins.out;
 }
 
+TEST_F(EptCliTest, VersionIsOneLine) {
+    Outcome version = Run("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("ept ") + EPT_VERSION_TEXT + "\n");
+}
+
+// Installed to a prefix, ept runs from the prefix's bin/ and finds its module and resources.
+TEST_F(EptCliTest, InstalledEptFindsItsModule) {
+    const std::string prefix = temp.File("prefix").string();
+    const std::string install = ept_test::Quoted(EPT_CMAKE_COMMAND) + " --install " +
+                                ept_test::Quoted(EPT_BUILD_DIR) + " --prefix " + ept_test::Quoted(prefix) +
+                                " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    const std::string plugins = ept_test::Quoted(prefix + "/bin/ept") + " plugins >" +
+                                ept_test::Quoted(temp.File("plugins.out").string()) + " 2>&1";
+    EXPECT_EQ(std::system(plugins.c_str()), 0) << temp.ReadBytes("plugins.out");
+    EXPECT_NE(temp.ReadBytes("plugins.out").find("command"), std::string::npos)
+        << temp.ReadBytes("plugins.out");
+}
+
 TEST_F(EptCliTest, ACommandIsRequired) {
     EXPECT_NE(Run("").exitCode, 0);
     EXPECT_NE(Run("no-such-command").exitCode, 0);
@@ -250,7 +270,7 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
     struct Case {
         std::string arguments;
         std::string thing;
-        const char* reason;
+        std::string reason;
         int exitCode;
     };
     std::vector<Case> cases = {
@@ -268,7 +288,8 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
          "is not a folder", 1},
         {"export " + Quoted(file("tri.obj")) + " -o " + Quoted(file("notes.txt/x.ept")),
          file("notes.txt/x.ept"), "cannot open for writing: Not a directory", 1},
-        {"check " + Quoted(file("notes.txt")), file("notes.txt"), "cannot be listed as a folder", 2},
+        {"check " + Quoted(file("notes.txt")), file("notes.txt"), "is not a folder", 2},
+        {"check " + Quoted(file("nowhere")), file("nowhere"), "no such folder", 2},
         // A scene of the wrong kind.
         {"browse " + Quoted(file("tri.obj")) + " --sequence --choose " + Quoted(file("cache")),
          file("tri.obj"), "is an OBJ file, which holds no tracks", 1},
@@ -291,6 +312,27 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
         {"convert " + Quoted(file("frames")), "convert", "TARGET_DIR is required", 2},
         {"plugins extra", "plugins", "not expected: extra", 2},
         {"", "command line", "A subcommand is required", 2},
+        {"play " + Quoted(file("still.eptscene")) + " --format pc2", "play",
+         "--format: give --out FOLDER too, the folder to write into (see ept play --help)", 2},
+        {"play " + Quoted(file("still.eptscene")) + " --step 0", "play",
+         "--step: must be above 0 (see ept play --help)", 2},
+        {"view " + Quoted(file("still.eptscene")) + " --frames 2:1", "view",
+         "--frames: the first frame comes after the last (see ept view --help)", 2},
+        {"play " + Quoted(file("still.eptscene")) + " --frames 2", "play",
+         "--frames: 2: give FIRST:LAST, two frame numbers (see ept play --help)", 2},
+        // Folders the wrong way round.
+        {"fill " + Quoted(file("cache")) + " " + Quoted(file("tri.obj")), "fill",
+         file("cache") + " is a folder and " + file("tri.obj") +
+             " a file: SCENE comes first, then CACHE_DIR (see ept fill --help)",
+         2},
+        {"convert " + Quoted(file("cache")) + " " + Quoted(file("frames")), "convert",
+         file("cache") + " holds point files and no OBJ files: SOURCE_DIR, the folder of OBJ files, comes "
+                         "first (see ept convert --help)",
+         2},
+        {"check " + Quoted(file("frames")), "check",
+         file("frames") + " holds OBJ files and no point files: convert them first (ept convert " +
+             file("frames") + " CACHE_DIR), then check CACHE_DIR (see ept check --help)",
+         2},
     };
     // No module, or a file that is none, for every command that loads one.
     for (const std::string& module : {file("nowhere/ept_module.so"), file("notes.txt")}) {

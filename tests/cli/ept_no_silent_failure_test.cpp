@@ -109,7 +109,7 @@ TEST_F(EptNoSilentFailureTest, ModuleOutOfMemoryFailsTheCommand) {
     EXPECT_EQ(played.exitCode, 1) << played.out;
     EXPECT_NE(played.err.find("NO MEMORY"), std::string::npos) << played.err;
     EXPECT_EQ(Count(played.err, "sq_0001.ept"), 1u) << played.err;
-    EXPECT_NE(played.err.find("sq_0001.ept: announces 2147483647 points, holds 1\n"), std::string::npos)
+    EXPECT_NE(played.err.find("sq_0001.ept: announces 2147483647 points, holds 1:"), std::string::npos)
         << played.err;
 }
 
@@ -129,19 +129,19 @@ TEST_F(EptNoSilentFailureTest, FrameCountsPastThePlaybacksReachAreRefused) {
     };
     const std::vector<Case> cases = {
         {"play " + Quoted(scene) + " --step 1e-300", 2,
-         "ept: frames 0 to 2 at step 1e-300: 2e+300 frames, more than the 2147483647 one playback takes "
-         "(give --frames or --step)\n"},
+         "ept: play: frames 0 to 2 at step 1e-300: 2e+300 frames, more than the 2147483647 one playback takes "
+         "(give --frames or --step) (see ept play --help)\n"},
         {"play " + Quoted(scene) + " --frames 0:1e300", 2,
-         "ept: frames 0 to 1e+300 at step 1: 1e+300 frames, more than the 2147483647 one playback takes "
-         "(give --frames or --step)\n"},
+         "ept: play: frames 0 to 1e+300 at step 1: 1e+300 frames, more than the 2147483647 one playback takes "
+         "(give --frames or --step) (see ept play --help)\n"},
         {"play " + Quoted(far), 2,
-         "ept: frames 0 to 9e+39 at step 1: 9e+39 frames, more than the 2147483647 one playback takes "
-         "(give --frames or --step)\n"},
+         "ept: play: frames 0 to 9e+39 at step 1: 9e+39 frames, more than the 2147483647 one playback takes "
+         "(give --frames or --step) (see ept play --help)\n"},
         {"play " + Quoted(long_), 1,
          "ept: " + long_ +
              ": its point-cache tracks give 3e+06 frames to play (frames 0 to 3e+06 at --step "
              "1), more than 1000000; give --frames FIRST:LAST to play them\n"},
-        {"play " + Quoted(long_) + " --frames 0:4", 0, ""},
+        {"play " + Quoted(long_) + " --frames 0:2", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

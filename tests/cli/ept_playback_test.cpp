@@ -188,24 +188,91 @@ TEST_F(EptPlaybackTest, PlayAndViewRefuseWhatCannotPlay) {
     }
 }
 
-TEST_F(EptPlaybackTest, PlayWarnsOnceOfFilesTheTrackCannotPlay) {
-    // Two files of another point count than the square: one warning, naming the first.
-    temp.WriteBytes("cache/sq_0001.ept", PointFile(5, 1));
-    temp.WriteBytes("cache/sq_0002.ept", PointFile(6, 2));
-    EptOutcome mismatch = Run("play " + Quoted(scene) + " --cache " + Quoted(cache));
-    EXPECT_EQ(mismatch.exitCode, 0) << mismatch.err;
-    EXPECT_EQ(mismatch.err,
-              "ept: " + (fs::path(cache) / "sq_0001.ept").string() +
-                  ": holds 5 points where \"Sq\" has 4: the track writes nothing at the keys of "
-                  "such files\n");
+TEST_F(EptPlaybackTest, FilesThatDoNotPlayTheirKeysAreToldOnceAndExitOne) {
+    const std::string first = (fs::path(cache) / "sq_0001.ept").string();
+    struct Case {
+        const char* what;
+        std::string one, two;  // sq_0001.ept and sq_0002.ept
+        std::string line;      // after "ept: <first>: "
+    } cases[] = {
+        {"another point count", PointFile(5, 1), PointFile(6, 2),
+         "holds 5 points where \"Sq\" has 4 (1 more such point file): 3 of 3 frames do not play their "
+         "keys' points\n"},
+        {"fewer points than announced", PointFile(4, 1, 2), PointFile(4, 2, 1),
+         "announces 4 points, holds 2 (1 more such point file): 3 of 3 frames do not play their keys' "
+         "points whole\n"},
+        // Key 1 is one of the keys around frames 0 and 1 only.
+        {"one short file", PointFile(4, 1, 2), PointFile(4, 2),
+         "announces 4 points, holds 2: 2 of 3 frames do not play their keys' points whole\n"},
+    };
+    const std::string saved = temp.File("sq.eptscene").string();
+    ASSERT_EQ(Run("fill " + Quoted(scene) + " " + Quoted(cache)).exitCode, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp.WriteBytes("cache/sq_0001.ept", c.one);
+        temp.WriteBytes("cache/sq_0002.ept", c.two);
+        for (const std::string command : {"play", "view"}) {
+            EptOutcome played = Run(command + " " + Quoted(saved));
+            EXPECT_EQ(played.exitCode, 1) << command;
+            EXPECT_EQ(played.err, "ept: " + first + ": " + c.line) << command;
+        }
+    }
+}
 
-    // A file that announces four points and holds two.
-    temp.WriteBytes("cache/sq_0001.ept", PointFile(4, 1, 2));
-    temp.WriteBytes("cache/sq_0002.ept", PointFile(4, 2, 1));
-    EptOutcome cut = Run("play " + Quoted(scene) + " --cache " + Quoted(cache));
-    EXPECT_EQ(cut.exitCode, 0) << cut.err;
-    EXPECT_EQ(cut.err, "ept: " + (fs::path(cache) / "sq_0001.ept").string() +
-                           ": announces 4 points, holds 2\n");
+TEST_F(EptPlaybackTest, AMovedSceneIsOneWarningWithTheFixAndExitOne) {
+    ASSERT_EQ(Run("fill " + Quoted(scene) + " " + Quoted(cache)).exitCode, 0);
+    temp.MakeFolder("moved");
+    const std::string moved = temp.File("moved/sq.eptscene").string();
+    fs::copy_file(temp.File("sq.eptscene"), moved);
+    const std::string elsewhere = temp.File("elsewhere").string();
+    fs::rename(cache, elsewhere);
+
+    const std::string out = temp.File("out").string();
+    EptOutcome played = Run("play " + Quoted(moved) + " --format pc2 --out " + Quoted(out));
+    EXPECT_EQ(played.exitCode, 1);
+    EXPECT_EQ(played.err, "ept: " + (fs::path(cache) / "sq_0000.ept").string() +
+                              ": no such point file, nor found by the search beside the scene (2 more such "
+                              "point files): 3 of 3 frames do not play their keys' points; to give the track "
+                              "its folder: ept browse " +
+                              moved + " --sequence --choose DIR\n");
+    EXPECT_NE(played.out.find("wrote 1 PC2 file"), std::string::npos) << played.out;
+    EptOutcome viewed = Run("view " + Quoted(moved));
+    EXPECT_EQ(viewed.exitCode, 1);
+    EXPECT_EQ(viewed.err, played.err);
+
+    EptOutcome shown = Run("scene " + Quoted(moved));
+    EXPECT_NE(shown.out.find("folder " + cache + " (not there), "), std::string::npos) << shown.out;
+
+    // The fix the warning names.
+    ASSERT_EQ(Run("browse " + Quoted(moved) + " --sequence --choose " + Quoted(elsewhere)).exitCode, 0);
+    EptOutcome fixed = Run("play " + Quoted(moved) + " --format pc2 --out " + Quoted(out));
+    EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+    EXPECT_EQ(fixed.err, "");
+
+    // A key file gone from a folder that is there is marked by itself.
+    fs::remove(fs::path(elsewhere) / "sq_0001.ept");
+    shown = Run("scene " + Quoted(moved));
+    EXPECT_NE(shown.out.find("folder " + elsewhere + ", "), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("sq_0001.ept (not there)\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("sq_0002.ept\n"), std::string::npos) << shown.out;
+    EptOutcome json = Run("scene --json " + Quoted(moved));
+    EXPECT_NE(json.out.find("\"found\": false"), std::string::npos) << json.out;
+}
+
+TEST_F(EptPlaybackTest, FramesPastTheKeysAreOneWarningAndPlay) {
+    const std::string out = temp.File("out").string();
+    EptOutcome played =
+        Run("play " + Quoted(scene) + " --cache " + Quoted(cache) + " --frames -1:3.5 --out " + Quoted(out));
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(played.err,
+              "ept: " + scene +
+                  ": frames -1 to 3 reach past its keys (frames 0 to 2): the frames before 0 hold "
+                  "the first key, the frames after 2 hold the last key\n");
+    EXPECT_TRUE(temp.Exists("out/Sq_0004.obj"));
+    // Inside the keys: nothing to say.
+    played = Run("play " + Quoted(scene) + " --cache " + Quoted(cache) + " --frames 0:2");
+    EXPECT_EQ(played.exitCode, 0);
+    EXPECT_EQ(played.err, "");
 }
 
 TEST_F(EptPlaybackTest, ViewWritesThePageBesideTheScene) {

@@ -164,7 +164,7 @@ TEST_F(EptSceneTracksTest, ShowsTracksSequencesAndKeysInTimeOrder) {
                   ": 25 frames a second, 1 top-level object\n"
                   "\"Walker\" (mesh): 1 point, 0 faces, active\n"
                   "  track 0: Point cache (plug-in 1002489), 1 sequence\n"
-                  "    sequence 0: folder /caches/walk, frame 0 (0 s) to frame 2 (0.08 s), 3 keys\n"
+                  "    sequence 0: folder /caches/walk (not there), frame 0 (0 s) to frame 2 (0.08 s), 3 keys\n"
                   "      key 0: frame 0 (0 s), walk_0000.ept\n"
                   "      key 1: frame 1 (0.04 s), walk_0001.ept\n"
                   "      key 2: frame 2 (0.08 s), walk_0002.ept\n");
