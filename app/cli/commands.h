@@ -31,6 +31,7 @@ Command AddPlay(CLI::App& ept);
 Command AddView(CLI::App& ept);
 Command AddDemo(CLI::App& ept);
 Command AddBrowse(CLI::App& ept);
+Command AddRenumber(CLI::App& ept);
 
 // Says a usage error as one line, "ept: <command>: <what> (see ept <command> --help)", on standard
 // error. Answers 2, the exit code of a usage error.

@@ -54,6 +54,8 @@ Command AddFill(CLI::App& ept) {
                             "mesh object)");
     command->add_option("-o,--output", options->output,
                         "the scene to save (default: SCENE's name with the suffix .eptscene, beside it)");
+    command->add_flag("--force", options->request.force,
+                      "fill even when ept check finds that the folder will not play as it should");
     AddModuleOption(*command, options->modulePath);
     return {command, [options, object, command] {
                 std::error_code error;

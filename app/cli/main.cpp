@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         app::cli::AddPlugins(ept), app::cli::AddExport(ept), app::cli::AddConvert(ept),
         app::cli::AddImport(ept),  app::cli::AddScene(ept),  app::cli::AddBrowse(ept),
         app::cli::AddFill(ept),    app::cli::AddPlay(ept),   app::cli::AddView(ept),
-        app::cli::AddCheck(ept),   app::cli::AddDemo(ept),
+        app::cli::AddCheck(ept),   app::cli::AddRenumber(ept),   app::cli::AddDemo(ept),
     };
     try {
         ept.parse(argc, argv);

@@ -23,6 +23,8 @@ void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFr
         ->required();
     command.add_option("--cache", options.cache,
                        "fill a point-cache track from this folder first, as ept fill does (not saved)");
+    command.add_flag("--force", options.request.force,
+                     "with --cache, fill even when ept check finds that the folder will not play as it should");
     command.add_option("--frames", options.frames,
                        "FIRST:LAST, the frames to play (default: the point-cache tracks' whole range)");
     command.add_option("--step", options.request.step,

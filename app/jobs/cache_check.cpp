@@ -9,6 +9,7 @@
 #include "app/files/partial_files.h"
 #include "app/formats/cache_io.h"
 #include "app/formats/module_contract.h"
+#include "app/jobs/renumber_job.h"
 #include "app/services/folders.h"
 #include "app/services/values.h"
 
@@ -331,7 +332,10 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
                 std::string(number.underscore ? "no plain number after its last \"_\""
                                               : "no \"_\" and no plain number") +
                     ": the track filler takes " + std::to_string(number.number) + " from " +
-                    Quoted(EncodeUtf8(number.text)),
+                    Quoted(EncodeUtf8(number.text)) +
+                    (jobs::RenumberedName(file.name, 4)
+                         ? "; ept renumber " + folder + " names it " + *jobs::RenumberedName(file.name, 4)
+                         : std::string()),
                 taken.size() > 1);
         }
         Inspect(folder + "/" + file.name, file, byFile[i]);

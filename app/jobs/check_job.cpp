@@ -27,12 +27,19 @@ double Seconds(EptTime time) {
     return time.denominator != 0 ? double(time.numerator) / time.denominator : 0.0;
 }
 
-// The files named by the keys of the object's newest track, in time order: the order they play in.
-std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) {
-    const std::vector<EptNode*>& tracks = scene::Tracks(object);
-    if (tracks.size() <= tracksBefore) return {};
+// Frees the scene the check made for itself.
+struct OwnScene {
+    EptDocument* document = nullptr;
+    ~OwnScene() {
+        if (document) scene::FreeDocument(document);
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> TrackPlayOrder(EptNode* track) {
     std::vector<EptNode*> keys;
-    for (EptNode* sequence : scene::Children(tracks.back())) {
+    for (EptNode* sequence : scene::Children(track)) {
         const std::vector<EptNode*>& sequenceKeys = scene::Children(sequence);
         keys.insert(keys.end(), sequenceKeys.begin(), sequenceKeys.end());
     }
@@ -43,16 +50,6 @@ std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) 
     for (EptNode* key : keys) order.push_back(scene::Parameter(key, PathParameter));
     return order;
 }
-
-// Frees the scene the check made for itself.
-struct OwnScene {
-    EptDocument* document = nullptr;
-    ~OwnScene() {
-        if (document) scene::FreeDocument(document);
-    }
-};
-
-}  // namespace
 
 Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ostream& err) {
     // A chooser answers a full path, as a real one does.
@@ -89,7 +86,9 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
             << TrackFillerCommandId << ")\n";
         return Outcome::Failed;
     }
-    const std::vector<std::string> order = PlayOrder(mesh, tracksBefore);
+    const std::vector<std::string> order = scene::Tracks(mesh).size() > tracksBefore
+                                               ? TrackPlayOrder(scene::Tracks(mesh).back())
+                                               : std::vector<std::string>();
     std::optional<int32_t> meshPoints;
     if (request.meshScene) meshPoints = static_cast<int32_t>(scene::Points(mesh).size());
     std::string error;

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 #include "app/jobs/cache_check.h"
 #include "app/jobs/outcome.h"
 #include "host/host_api.h"
@@ -18,6 +19,9 @@ struct CheckRequest {
     std::string meshFile;  // meshScene's file, for the lines
     std::string module;    // the module's file, for the lines
 };
+
+// The files the keys of track name, in the order they play (the keys' time order).
+std::vector<std::string> TrackPlayOrder(EptNode* track);
 
 // Runs the registered track filler on the folder and analyses what it made into report. Done with
 // the report made, else Failed after one line on err: a folder that cannot be listed, a mesh scene

@@ -8,6 +8,7 @@
 #include "app/services/choosers.h"
 #include "app/services/registry.h"
 #include "app/scene/scene.h"
+#include "app/jobs/check_job.h"
 #include "app/jobs/write_report.h"
 #include "app/formats/module_contract.h"
 #include "app/scene/scene_file.h"
@@ -30,6 +31,26 @@ std::string Number(double value) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
     return text == "-0" ? "0" : text;
+}
+
+// What `ept check` finds in the folder against the mesh, told before anything is saved: true when
+// nothing changes what plays.
+bool PlaysAsExpected(const std::string& folder, EptNode* track, std::size_t meshPoints,
+                     const FillRequest& request, std::ostream& err) {
+    cache_check::Report report;
+    std::string error;
+    if (!cache_check::Analyze(folder, TrackPlayOrder(track), static_cast<int32_t>(meshPoints), report, error))
+        return true;  // the filler has just read it; a folder gone since is the playback's to tell
+    if (report.PlaysAsExpected()) return true;
+    for (const cache_check::Finding& finding : report.findings) {
+        if (!finding.changesPlayback) continue;
+        err << "ept: "
+            << (finding.file.empty() ? folder : (std::filesystem::path(folder) / finding.file).string())
+            << ": " << finding.detail << "\n";
+    }
+    err << "ept: " << request.cacheFolder << ": " << report.Verdict() << ": no track filled (ept check "
+        << request.cacheFolder << " tells more; --force fills anyway)\n";
+    return false;
 }
 
 }  // namespace
@@ -95,7 +116,7 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
                "while it ran); nothing saved\n";
         return false;
     }
-    return true;
+    return request.force || PlaysAsExpected(folder, tracks.back(), scene::Points(object).size(), request, err);
 }
 
 Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,

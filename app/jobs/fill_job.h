@@ -17,6 +17,7 @@ struct FillRequest {
     std::string scene;                      // for the lines; the document is loaded already
     std::string cacheFolder;                // answers the folder chooser, made absolute first
     std::optional<std::string> objectName;  // the first object of that name, depth first
+    bool force = false;                     // fill even when the folder will not play as it should
 };
 
 struct FilledTrack {
@@ -31,7 +32,11 @@ struct FilledTrack {
 // Runs the registered track filler on the object the request names (default: the first mesh
 // object, depth first), which it makes active. True with the new track described in made; false
 // after one line on err when there is no such object, the filler cannot run on it, the folder is
-// none, or the filler made no track (a folder without point files) or one without keys.
+// none, or the filler made no track (a folder without point files) or one without keys. Unless
+// forced, also false after one line per finding of `ept check` on the folder against the object's
+// mesh that changes what plays (files out of order, of another count than the mesh, short or
+// unreadable ...) and a last line saying nothing was filled; the document then holds the track
+// and is not to be saved.
 bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err);
 
 // "Flag: point-cache track from /cache: 24 keys, frames 0 to 23; the object has 1 point-cache track".

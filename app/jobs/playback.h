@@ -26,6 +26,7 @@ double FrameAt(const Range& range, std::size_t index);
 struct Request {
     std::string scene;                 // for the lines and names; the document is loaded already
     std::optional<std::string> cache;  // fill a track from this folder first, as `ept fill` does
+    bool force = false;                // fill it even when the folder will not play as it should
     std::optional<double> first;       // both or neither; default: the point-cache tracks' whole range
     std::optional<double> last;
     double step = 1;                   // frames; above 0

@@ -52,7 +52,7 @@ Played PlayDocument(EptDocument* document, const playback::Request& request, pla
     if (request.frameRate) scene::SetFrameRate(document, *request.frameRate);
     if (request.cache) {
         FilledTrack made;
-        if (!FillTrack(document, {request.scene, *request.cache, std::nullopt}, made, err))
+        if (!FillTrack(document, {request.scene, *request.cache, std::nullopt, request.force}, made, err))
             return {Outcome::Failed};
         PrintFilledTrack(out, made);
     }
