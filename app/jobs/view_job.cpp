@@ -13,31 +13,51 @@
 namespace app::jobs {
 namespace {
 
+// Writes the page as the frames come: one frame of points held at a time, whatever their number.
 class ViewSink : public playback::FrameSink {
 public:
+    ViewSink(std::string page, std::string title, std::ostream& err)
+        : page_(std::move(page)), title_(std::move(title)), err_(err) {}
+
     bool Start(EptDocument* document, const playback::Range& range) override {
         mesh_ = CollectViewMesh(document);
-        animation_.faces = mesh_.faces;
-        animation_.frameRate = scene::FrameRate(document);
-        rate_ = animation_.frameRate;
+        rate_ = scene::FrameRate(document);
         // The page numbers its frames with integers: the frames themselves when they are whole,
         // else their place in the playback.
         whole_ = range.first == std::floor(range.first) && range.step == std::floor(range.step);
         return true;
     }
     bool Frame(std::size_t index, double frame) override {
-        animation_.frameNumbers.push_back(static_cast<int32_t>(whole_ ? std::lround(frame) : index));
-        animation_.frameSeconds.push_back(frame / rate_);
-        animation_.framePoints.push_back(ViewPoints(mesh_));
-        return true;
+        points_ = ViewPoints(mesh_);
+        const bool written =
+            (index > 0 || writer_.Open(page_, title_, rate_, mesh_.faces, points_.size())) &&
+            writer_.AddFrame(static_cast<int32_t>(whole_ ? std::lround(frame) : index), frame / rate_, points_);
+        if (!written) Failed();
+        return written;
     }
-    ViewAnimation& Animation() { return animation_; }
+    // After a whole playback: the page put in place, or false after one line on err.
+    bool Commit() {
+        if (writer_.Finish()) return true;
+        Failed();
+        return false;
+    }
+    std::size_t PointCount() const { return writer_.PointCount(); }
 
 private:
+    void Failed() {
+        if (!told_) err_ << "ept: " << page_ << ": " << writer_.Error() << "\n";
+        told_ = true;
+    }
+
+    std::string page_;
+    std::string title_;
+    std::ostream& err_;
     ViewMesh mesh_;
-    ViewAnimation animation_;
+    ViewPageWriter writer_;
+    std::vector<EptPoint> points_;
     double rate_ = 30;
     bool whole_ = true;
+    bool told_ = false;
 };
 
 }  // namespace
@@ -50,22 +70,18 @@ std::string DefaultViewPage(const std::string& sceneFile) {
 }
 
 Played View(EptDocument* document, const ViewRequest& request, std::ostream& out, std::ostream& err) {
-    ViewSink collect;
+    const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
+    ViewSink collect(page, std::filesystem::path(request.playback.scene).filename().string(), err);
     Played played = PlayDocument(document, request.playback, collect, out, err);
     if (played.outcome != Outcome::Done && played.outcome != Outcome::DoneInPart) return played;
-    ViewAnimation& animation = collect.Animation();
-    animation.title = std::filesystem::path(request.playback.scene).filename().string();
-    const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
-    std::string error;
-    if (!WriteViewPage(page, animation, error)) {
-        err << "ept: " << page << ": " << error << "\n";
+    if (!collect.Commit()) {
         played.outcome = Outcome::Failed;
         return played;
     }
     std::error_code ignored;
     const std::uintmax_t bytes = std::filesystem::file_size(page, ignored);
     out << page << ": view page, " << write_report::Counted(played.frames, "frame") << " of "
-        << write_report::Counted(animation.framePoints.empty() ? 0 : animation.framePoints[0].size(), "point")
+        << write_report::Counted(collect.PointCount(), "point")
         << ", " << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
     return played;
 }

@@ -10,6 +10,7 @@
 #include "app/formats/base64.h"
 #include "app/formats/byte_order.h"
 #include "app/files/replacing_writer.h"
+#include "app/view/frame_packing.h"
 #include "app/view/three_js.h"
 
 namespace app {
@@ -17,12 +18,7 @@ namespace {
 
 static_assert(sizeof(EptPoint) == 3 * sizeof(float), "a frame is sent as one float32 array");
 
-// The page is written through a ReplacingWriter, whose failures it words as its own.
-bool PageFailed(const ReplacingWriter& page, std::string& error) {
-    error = std::string("cannot write the page: ") + std::strerror(page.ErrorNumber());
-    return false;
-}
-
+// The page is written through a ReplacingWriter, whose failures the page writer words as its own.
 bool Write(ReplacingWriter& page, std::string_view bytes) { return page.Write(bytes.data(), bytes.size()); }
 
 bool Fail(std::string& error, std::string reason) {
@@ -138,66 +134,137 @@ std::string DataBlock(std::string_view attribute, std::string_view bytes) {
     return block + "</script>\n";
 }
 
-// The animation's data, one script element a piece; frames one by one, so that no more than one
-// frame's encoding is held at a time.
-bool WriteData(ReplacingWriter& page, const ViewAnimation& animation) {
+std::string Info(const std::string& title, double frameRate, std::size_t pointCount,
+                 const std::vector<int32_t>& frameNumbers, const std::vector<double>& frameSeconds) {
     char rate[32];
-    const std::string info =
-        "{\"title\":" + JsonString(animation.title) + ",\"frameRate\":" +
-        std::string(rate, std::to_chars(rate, rate + sizeof rate, animation.frameRate).ptr) +
-        ",\"pointCount\":" + std::to_string(animation.framePoints[0].size()) +
-        ",\"frameNumbers\":" + JsonList(animation.frameNumbers) +
-        ",\"frameSeconds\":" + JsonList(animation.frameSeconds) +
-        ",\"three\":" + JsonString(three_js::Version) + "}";
-    if (!Write(page, "<script type=\"application/json\" id=\"ept-info\">" + info + "</script>\n"))
-        return false;
-
-    std::vector<int32_t> sizes, corners;
-    sizes.reserve(animation.faces.size());
-    for (const std::vector<int32_t>& face : animation.faces) {
-        sizes.push_back(static_cast<int32_t>(face.size()));
-        corners.insert(corners.end(), face.begin(), face.end());
-    }
-    if (!Write(page, DataBlock("id=\"ept-face-sizes\"", LittleEndianBytes(sizes.data(), sizes.size()))) ||
-        !Write(page, DataBlock("id=\"ept-corners\"", LittleEndianBytes(corners.data(), corners.size()))))
-        return false;
-    for (const std::vector<EptPoint>& points : animation.framePoints) {
-        const auto* values = reinterpret_cast<const float*>(points.data());
-        if (!Write(page, DataBlock("class=\"ept-frame\"", LittleEndianBytes(values, points.size() * 3))))
-            return false;
-    }
-    return true;
+    return "{\"title\":" + JsonString(title) + ",\"frameRate\":" +
+           std::string(rate, std::to_chars(rate, rate + sizeof rate, frameRate).ptr) +
+           ",\"pointCount\":" + std::to_string(pointCount) + ",\"frameNumbers\":" + JsonList(frameNumbers) +
+           ",\"frameSeconds\":" + JsonList(frameSeconds) + ",\"three\":" + JsonString(three_js::Version) + "}";
 }
 
 }  // namespace
 
-bool WriteViewPage(const std::string& target, const ViewAnimation& animation, std::string& error) {
-    if (!Check(animation, error)) return false;
+struct ViewPageWriter::Output {
     ReplacingWriter page;
-    if (!page.Open(target)) return PageFailed(page, error);
+    FramePacker packer;
+    std::string packed;
+};
 
-    // The template's places: @EPT_<NAME>@.
-    std::string_view rest = ViewPageTemplate;
+ViewPageWriter::ViewPageWriter() : out_(new Output) {}
+
+ViewPageWriter::~ViewPageWriter() {
+    if (open_) out_->page.Abandon();
+    delete out_;
+}
+
+bool ViewPageWriter::Fail(std::string reason) {
+    if (!failed_) error_ = std::move(reason);
+    failed_ = true;
+    if (open_) out_->page.Abandon();
+    open_ = false;
+    return false;
+}
+
+bool ViewPageWriter::WriteFailed() {
+    return Fail(std::string("cannot write the page: ") + std::strerror(out_->page.ErrorNumber()));
+}
+
+// Writes the template and the places before `place` ("" for all of it), leaving rest_ after it.
+bool ViewPageWriter::WriteTemplateUpTo(std::string_view stop) {
     for (;;) {
-        const std::size_t at = rest.find("@EPT_");
-        if (!Write(page, rest.substr(0, at))) break;
-        if (at == std::string_view::npos) return page.CommitNow() || PageFailed(page, error);
-        const std::size_t end = rest.find('@', at + 1);
-        const std::string_view place = rest.substr(at, end == std::string_view::npos ? end : end + 1 - at);
-        rest.remove_prefix(at + place.size());
+        const std::size_t at = rest_.find("@EPT_");
+        if (!Write(out_->page, rest_.substr(0, at))) return WriteFailed();
+        if (at == std::string_view::npos) {
+            rest_ = {};
+            return true;
+        }
+        const std::size_t end = rest_.find('@', at + 1);
+        const std::string_view place = rest_.substr(at, end == std::string_view::npos ? end : end + 1 - at);
+        rest_.remove_prefix(at + place.size());
+        if (place == stop) return true;
         bool written;
         if (place == "@EPT_TITLE@")
-            written = Write(page, EscapeHtml(animation.title));
+            written = Write(out_->page, EscapeHtml(title_));
         else if (place == "@EPT_MODULES@")
-            written = Write(page, Modules());
-        else if (place == "@EPT_DATA@")
-            written = WriteData(page, animation);
+            written = Write(out_->page, Modules());
         else
-            written = Write(page, place);
-        if (!written) break;
+            written = Write(out_->page, place);
+        if (!written) return WriteFailed();
     }
-    page.Abandon();
-    return PageFailed(page, error);
+}
+
+bool ViewPageWriter::Open(const std::string& target, const std::string& title, double frameRate,
+                          const std::vector<std::vector<int32_t>>& faces, std::size_t pointCount) {
+    if (failed_) return false;
+    if (!std::isfinite(frameRate) || frameRate <= 0) return Fail("the frame rate is not a positive number");
+    if (pointCount > INT32_MAX / 3) return Fail("too many points for one page");
+    std::vector<int32_t> sizes, corners;
+    sizes.reserve(faces.size());
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        for (int32_t corner : faces[f])
+            if (corner < 0 || static_cast<std::size_t>(corner) >= pointCount)
+                return Fail("face " + std::to_string(f) + " names point " + std::to_string(corner) + " of " +
+                            std::to_string(pointCount));
+        sizes.push_back(static_cast<int32_t>(faces[f].size()));
+        if (corners.size() + faces[f].size() > INT32_MAX || faces.size() > INT32_MAX)
+            return Fail("too many faces for one page");
+        corners.insert(corners.end(), faces[f].begin(), faces[f].end());
+    }
+    title_ = title;
+    frameRate_ = frameRate;
+    pointCount_ = pointCount;
+    if (!out_->page.Open(target)) return WriteFailed();
+    open_ = true;
+    rest_ = ViewPageTemplate;
+    if (!WriteTemplateUpTo("@EPT_DATA@")) return false;
+    if (!Write(out_->page, DataBlock("id=\"ept-face-sizes\"", LittleEndianBytes(sizes.data(), sizes.size()))) ||
+        !Write(out_->page, DataBlock("id=\"ept-corners\"", LittleEndianBytes(corners.data(), corners.size()))))
+        return WriteFailed();
+    return true;
+}
+
+bool ViewPageWriter::AddFrame(int32_t number, double seconds, const std::vector<EptPoint>& points) {
+    if (failed_) return false;
+    if (!open_) return Fail("no page open for the frames");
+    const std::string frame = "frame " + std::to_string(number);
+    if (points.size() != pointCount_)
+        return Fail(frame + " has " + std::to_string(points.size()) + " points, the first frame " +
+                    std::to_string(pointCount_));
+    if (!std::isfinite(seconds)) return Fail(frame + " has no finite time");
+    if (!frameNumbers_.empty() && number <= frameNumbers_.back())
+        return Fail(frame + " comes after frame " + std::to_string(frameNumbers_.back()));
+    if (!frameSeconds_.empty() && seconds < frameSeconds_.back())
+        return Fail(frame + " is timed before the frame ahead of it");
+    if (!out_->packer.Pack(points.data(), points.size(), out_->packed))
+        return Fail("not enough memory to pack " + frame);
+    if (!Write(out_->page, DataBlock("class=\"ept-frame\"", out_->packed))) return WriteFailed();
+    frameNumbers_.push_back(number);
+    frameSeconds_.push_back(seconds);
+    return true;
+}
+
+bool ViewPageWriter::Finish() {
+    if (failed_) return false;
+    if (frameNumbers_.empty()) return Fail("no frames to show");
+    const std::string info = Info(title_, frameRate_, pointCount_, frameNumbers_, frameSeconds_);
+    if (!Write(out_->page, "<script type=\"application/json\" id=\"ept-info\">" + info + "</script>\n"))
+        return WriteFailed();
+    if (!WriteTemplateUpTo("")) return false;
+    open_ = false;
+    return out_->page.Commit() || WriteFailed();
+}
+
+bool WriteViewPage(const std::string& target, const ViewAnimation& animation, std::string& error) {
+    if (!Check(animation, error)) return false;
+    ViewPageWriter page;
+    bool written = page.Open(target, animation.title, animation.frameRate, animation.faces,
+                             animation.framePoints[0].size());
+    for (std::size_t i = 0; written && i < animation.framePoints.size(); ++i)
+        written = page.AddFrame(animation.frameNumbers[i], animation.frameSeconds[i], animation.framePoints[i]);
+    written = written && page.Finish();
+    error = page.Error();
+    return written;
 }
 
 }  // namespace app

@@ -1,10 +1,12 @@
 // The page `ept view` writes: one HTML file that plays an evaluated point-cache animation in any
-// browser, from the file system, with no server and no network. It carries the mesh's faces and
-// every frame's points as base64 of little-endian int32 and float32 arrays, and three.js as the
-// build embedded it (app/view/three_js.h, unpacked by the page itself), and draws a shaded mesh with its
-// edges, orbit controls, play/pause and a frame slider, playing at the document's frame rate.
+// browser, from the file system, with no server and no network. It carries the mesh's faces as
+// base64 of little-endian int32 arrays, every frame's points packed without loss (app/view/
+// frame_packing.h) in base64, and three.js as the build embedded it (app/view/three_js.h, unpacked
+// by the page itself), and draws a shaded mesh with its edges, orbit controls, play/pause and a
+// frame slider, playing at the document's frame rate.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +31,45 @@ struct ViewAnimation {
 // False so too for no frames, lists or frames of unequal length, frames out of order, or a bad face.
 // False so too for a frame rate that is not a positive finite number, or a time that is not finite.
 bool WriteViewPage(const std::string& target, const ViewAnimation& animation, std::string& error);
+
+// The same page written a frame at a time, so that no more than one frame is held: Open with what
+// every frame shares, AddFrame for each frame in playing order, then Finish. WriteViewPage's checks
+// are made as the values come; the first failure gives up the page, nothing left behind, and every
+// later call fails with the same Error(). A writer destroyed before Finish leaves nothing either.
+class ViewPageWriter {
+public:
+    ViewPageWriter();
+    ~ViewPageWriter();
+    ViewPageWriter(const ViewPageWriter&) = delete;
+    ViewPageWriter& operator=(const ViewPageWriter&) = delete;
+
+    bool Open(const std::string& target, const std::string& title, double frameRate,
+              const std::vector<std::vector<int32_t>>& faces, std::size_t pointCount);
+    bool AddFrame(int32_t number, double seconds, const std::vector<EptPoint>& points);
+    // Ends the page and puts it in place; false for a page of no frames or one that fails to land.
+    bool Finish();
+
+    const std::string& Error() const { return error_; }
+    std::size_t PointCount() const { return pointCount_; }
+    std::size_t FrameCount() const { return frameNumbers_.size(); }
+
+private:
+    bool Fail(std::string reason);
+    bool WriteFailed();
+    bool WriteTemplateUpTo(std::string_view place);
+
+    struct Output;
+    Output* out_;
+    std::string_view rest_;  // of the template, not yet written
+    std::string error_;
+    std::string title_;
+    double frameRate_ = 30;
+    std::size_t pointCount_ = 0;
+    std::vector<int32_t> frameNumbers_;
+    std::vector<double> frameSeconds_;
+    bool open_ = false;
+    bool failed_ = false;
+};
 
 // The page's markup, style and script with the places ept fills in (app/view/view_page.html).
 extern const std::string_view ViewPageTemplate;

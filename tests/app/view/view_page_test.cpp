@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -65,18 +67,37 @@ std::string Element(const std::string& page, const std::string& opening, std::si
     return page.substr(body, page.find("</script>", body) - body);
 }
 
-std::vector<std::string> Frames(const std::string& page) {
-    const std::string opening = "<script type=\"application/octet-stream\" class=\"ept-frame\">";
-    std::vector<std::string> frames;
-    for (std::size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at + 1))
-        frames.push_back(DecodeBase64(Element(page, opening, at)));
-    return frames;
-}
-
 template <typename Value>
 std::string BytesOf(const std::vector<Value>& values) {
     return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(Value));
 }
+
+// The frames' values as bytes in memory, unpacked as the page's script does, written apart from the
+// packer: gunzip, gather each value's four bytes from the planes (byte b of coordinate c of point p
+// at (3 * b + c) * points + p), add the prediction (one frame back plus the change from two back).
+std::vector<std::string> Frames(const std::string& page) {
+    const std::string opening = "<script type=\"application/octet-stream\" class=\"ept-frame\">";
+    std::vector<std::string> frames;
+    std::vector<uint32_t> last, before;
+    for (std::size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at + 1)) {
+        const std::string planes = Gunzip(DecodeBase64(Element(page, opening, at)));
+        const std::size_t values = planes.size() / 4, points = values / 3;
+        if (last.empty()) last.assign(values, 0), before = last;
+        std::vector<uint32_t> bits(values);
+        for (std::size_t i = 0; i < values; ++i) {
+            uint32_t difference = 0;
+            for (std::size_t b = 0; b < 4; ++b)
+                difference |= uint32_t{static_cast<unsigned char>(planes[b * values + (i % 3) * points + i / 3])}
+                              << (8 * b);
+            bits[i] = difference + 2 * last[i] - before[i];
+        }
+        before = frames.empty() ? bits : last;
+        last = bits;
+        frames.push_back(BytesOf(bits));
+    }
+    return frames;
+}
+
 
 // A quad and a triangle over five points, at frames 10, 12 and 14 of a 24-per-second document.
 app::ViewAnimation SmallAnimation() {
@@ -140,6 +161,56 @@ TEST_F(ViewPageTest, CarriesFacesFramesAndTimesAsTheyWereGiven) {
         EXPECT_EQ(frames[i], BytesOf(animation.framePoints[i])) << "frame " << animation.frameNumbers[i];
     EXPECT_THAT(page, HasSubstr("<title>wave.json</title>"));
     EXPECT_THAT(page, Not(HasSubstr("@EPT_")));
+}
+
+// The packing predicts each value from the frames before it in 32-bit integers: whatever the values
+// do from frame to frame (NaN payloads, signed zeros, infinities, subnormals, jumps across the whole
+// range, a point still while others move), every bit comes back, and frames that move smoothly pack
+// small.
+TEST_F(ViewPageTest, FramesComeBackBitForBitAndSmoothMotionPacksSmall) {
+    const auto f = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+    const float inf = std::numeric_limits<float>::infinity();
+    app::ViewAnimation animation = SmallAnimation();
+    animation.faces.clear();
+    animation.framePoints = {
+        {{-0.0f, 0.0f, inf}, {-inf, f(0x7FC00001), f(0xFFBADBAD)}, {f(0x7F800001), f(1), f(0x807FFFFF)}},
+        {{0.0f, -0.0f, -inf}, {inf, f(0x7FC00002), f(0x00000000)}, {f(0xFFFFFFFF), f(0x80000001), 1e30f}},
+        {{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), 1.0f / 3},
+         {inf, f(0x7FC00002), 0.0f},
+         {f(0x7F800001), f(1), f(0x807FFFFF)}},
+    };
+    const std::string target = temp.File("bits.html");
+    std::string error;
+    ASSERT_TRUE(app::WriteViewPage(target, animation, error)) << error;
+    const std::vector<std::string> frames = Frames(ReadFileBytes(target));
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], BytesOf(animation.framePoints[i])) << i;
+
+    // 20,000 points on a slowly turning wave: the frames' base64 is under 40% of the floats'.
+    constexpr int Points = 20000, FrameCount = 12;
+    app::ViewAnimation wave;
+    wave.title = "wave";
+    for (int frame = 0; frame < FrameCount; ++frame) {
+        std::vector<EptPoint> points;
+        for (int i = 0; i < Points; ++i) {
+            const double u = i % 200 / 199.0, v = i / 200 / 99.0, phase = 0.1 * frame;
+            points.push_back({static_cast<float>(u), static_cast<float>(v),
+                              static_cast<float>(0.2 * u * std::sin(6 * u - phase + v))});
+        }
+        wave.frameNumbers.push_back(frame);
+        wave.frameSeconds.push_back(frame / 30.0);
+        wave.framePoints.push_back(std::move(points));
+    }
+    ASSERT_TRUE(app::WriteViewPage(temp.File("wave.html"), wave, error)) << error;
+    const std::string page = ReadFileBytes(temp.File("wave.html"));
+    const std::vector<std::string> unpacked = Frames(page);
+    ASSERT_EQ(unpacked.size(), std::size_t{FrameCount});
+    std::size_t packedText = 0;
+    const std::string opening = "<script type=\"application/octet-stream\" class=\"ept-frame\">";
+    for (std::size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at + 1))
+        packedText += Element(page, opening, at).size();
+    for (int i = 0; i < FrameCount; ++i) ASSERT_EQ(unpacked[i], BytesOf(wave.framePoints[i])) << i;
+    EXPECT_LT(packedText, 0.4 * (4.0 / 3) * 12 * Points * FrameCount);
 }
 
 TEST_F(ViewPageTest, CarriesThreeJsAsTheNpmPackageHasIt) {

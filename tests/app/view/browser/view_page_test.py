@@ -7,6 +7,7 @@ page writer; EPT is the built ept, whose demo page is opened too. Exits 77 (skip
 """
 
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -92,6 +93,21 @@ class ViewPageInBrowser(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("eptView.frame"), 20)
         changed = sum(differs(a, b) for a, b in zip(first, second))
         self.assertGreater(changed, len(first) // 100, "the flag does not move between frames 3 and 20")
+
+    def test_the_points_the_demos_page_unpacks_are_its_point_files(self):
+        demo = os.path.join(self.folder.name, "unpacked")
+        subprocess.run([ept_program, "demo", demo], check=True, stdout=subprocess.DEVNULL)
+        self.show(os.path.join(demo, "flag.html"), "frame=0")
+        files = sorted(name for name in os.listdir(os.path.join(demo, "cache")) if name.endswith(".ept"))
+        self.assertEqual(self.browser.evaluate("eptView.frameCount"), len(files))
+        for index in (0, 1, 2, len(files) // 2, len(files) - 1):
+            with open(os.path.join(demo, "cache", files[index]), "rb") as file:
+                data = file.read()
+            (count,) = struct.unpack_from("<i", data)
+            expected = list(struct.unpack_from(f"<{3 * count}f", data, 4))
+            # Whole frames play one file each, exactly; the blend's weight 0 turns -0 into +0, which
+            # compares equal.
+            self.assertEqual(self.browser.evaluate(f"eptView.points({index})"), expected, files[index])
 
     def test_points_without_faces_show_as_dots(self):
         dots = write_page(self.folder.name, "dots.html", "--points", "1200", "--frames", "2", "--faces", "0")
