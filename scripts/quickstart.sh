@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh release -DEPT_TESTS=OFF
+scripts/build.sh release -DEPT_TESTS=OFF -DEPT_PYTHON=ON
 build/release/bin/ept plugins
 build/release/bin/ept demo

@@ -51,6 +51,7 @@ bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<Ept
 // The frames of a cache file after its header, read one at a time, each of the same point count.
 class FrameReader {
 public:
+    virtual ~FrameReader() = default;  // the formats' readers are held and deleted through this class
     int32_t PointCount() const { return pointCount_; }
     int32_t FrameCount() const { return frameCount_; }
     // The next frame into out, resized to the point count. False, with error set, once every
