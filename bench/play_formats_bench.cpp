@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/jobs/fill_job.h"
 #include "app/jobs/play_job.h"
 #include "app/jobs/playback.h"
 #include "app/scene/scene.h"
+#include "app/scene/scene_input.h"
 #include "bench/track_playback.h"
 
 namespace {
@@ -76,17 +78,23 @@ public:
         request.outFolder = folder;
         request.format = format;
         std::ostringstream out, err;
-        if (app::jobs::Play(request, out, err) != 0) {
+        EptDocument* document = Load();
+        if (app::jobs::Play(document, request, out, err).outcome != app::jobs::Outcome::Done) {
             std::cerr << err.str();
             std::abort();
         }
+        app::scene::FreeDocument(document);
     }
 
     // The same frames evaluated and written as plain bytes with the format's header.
     void Plain(bool mdd, const std::string& file, bool sync) {
-        app::playback::Prepared prepared;
-        std::ostringstream out, err;
-        if (app::playback::Prepare(request_.playback, prepared, out, err) != app::playback::Done) std::abort();
+        EptDocument* document = Load();
+        app::jobs::FilledTrack made;
+        app::playback::Range range;
+        std::ostringstream err;
+        if (!app::jobs::FillTrack(document, {scene_, *request_.playback.cache, std::nullopt}, made, err) ||
+            app::playback::Prepare(document, request_.playback, range).problem != app::playback::Problem::None)
+            std::abort();
         const std::string partial = file + ".partial";
         std::FILE* stream = std::fopen(partial.c_str(), "wb");
         if (!stream) std::abort();
@@ -102,16 +110,27 @@ public:
         }
         std::fwrite(header.data(), 1, header.size(), stream);
         PlainSink sink(stream, mdd);
-        if (!app::playback::Evaluate(prepared.document, prepared.range, sink)) std::abort();
+        if (!app::playback::Evaluate(document, range, sink)) std::abort();
         if (std::fflush(stream) != 0 || (sync && ::fsync(fileno(stream)) != 0) || std::fclose(stream) != 0 ||
             std::rename(partial.c_str(), file.c_str()) != 0)
             std::abort();
-        app::scene::FreeDocument(prepared.document);
+        app::scene::FreeDocument(document);
     }
 
     std::string File(const char* name) const { return outFolder_.File(name); }
 
 private:
+    // The scene as `ept play` loads it.
+    EptDocument* Load() const {
+        std::string error;
+        EptDocument* document = app::LoadSceneInput(scene_, error);
+        if (!document) {
+            std::cerr << error << "\n";
+            std::abort();
+        }
+        return document;
+    }
+
     ept_bench::Playback module_;
     ept_bench::ScratchFolder sceneFolder_;
     ept_bench::ScratchFolder outFolder_;

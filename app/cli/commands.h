@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "host/host_api.h"
 #include "app/cli/session.h"
 #include "app/jobs/outcome.h"
 #include "app/jobs/playback_run.h"
+#include "host/host_api.h"
 
 namespace app::cli {
 
@@ -73,8 +73,9 @@ int ExitCode(jobs::Outcome outcome);
 // a problem of the request's numbers; none for Problem::None.
 void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refusal, const std::string& scene);
 
-// The exit code of a playback, after one line on standard error for what kept it from playing
-// (scene names the scene in that line).
-int PlaybackExitCode(const CLI::App& command, const jobs::Played& played, const std::string& scene);
+// A playback command's run once its options are finished: the module started and SCENE loaded
+// around play, whose answer is worded (TellPlaybackProblem) and turned into the exit code.
+int RunPlayback(const CLI::App& command, const PlaybackOptions& options,
+                const std::function<jobs::Played(EptDocument* document)>& play);
 
 }  // namespace app::cli

@@ -16,7 +16,8 @@ int ExitCode(jobs::Outcome outcome) {
     return 1;
 }
 
-void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refusal, const std::string& scene) {
+void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refusal,
+                         const std::string& scene) {
     using playback::Problem;
     const playback::Range& range = refusal.range;
     std::ostringstream what;
@@ -24,7 +25,9 @@ void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refus
         case Problem::None: return;
         case Problem::StepNotAboveZero: what << "--step: must be above 0"; break;
         case Problem::FrameRateNotAboveZero: what << "--fps: must be above 0"; break;
-        case Problem::OnlyOneEnd: what << "--frames: give both the first and the last frame, as FIRST:LAST"; break;
+        case Problem::OnlyOneEnd:
+            what << "--frames: give both the first and the last frame, as FIRST:LAST";
+            break;
         case Problem::EndsNotNumbers: what << "--frames: the first and the last frame must be numbers"; break;
         case Problem::FirstAfterLast: what << "--frames: the first frame comes after the last"; break;
         case Problem::TooManyFrames:
@@ -51,9 +54,16 @@ void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refus
         std::cerr << "ept: " << what.str() << "\n";
 }
 
-int PlaybackExitCode(const CLI::App& command, const jobs::Played& played, const std::string& scene) {
-    TellPlaybackProblem(command, played.refusal, scene);
-    return ExitCode(played.outcome);
+int RunPlayback(const CLI::App& command, const PlaybackOptions& options,
+                const std::function<jobs::Played(EptDocument* document)>& play) {
+    const std::string& scene = options.request.scene;
+    return WithModule(options.modulePath, [&](const ModuleFile&, bool) {
+        return WithScene(scene, [&](EptDocument* document) {
+            const jobs::Played played = play(document);
+            TellPlaybackProblem(command, played.refusal, scene);
+            return ExitCode(played.outcome);
+        });
+    });
 }
 
 }  // namespace app::cli

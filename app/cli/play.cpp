@@ -35,11 +35,8 @@ Command AddPlay(CLI::App& ept) {
                 if (command->count("--out")) request.outFolder = options->out;
                 else if (command->count("--format"))
                     return UsageError(*command, "--format: give --out FOLDER too, the folder to write into");
-                const std::string& scene = request.playback.scene;
-                return WithModule(options->playback.modulePath, [&](const ModuleFile&, bool) {
-                    return WithScene(scene, [&](EptDocument* document) {
-                        return PlaybackExitCode(*command, jobs::Play(document, request, std::cout, std::cerr), scene);
-                    });
+                return RunPlayback(*command, options->playback, [&](EptDocument* document) {
+                    return jobs::Play(document, request, std::cout, std::cerr);
                 });
             }};
 }

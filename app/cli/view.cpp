@@ -24,11 +24,8 @@ Command AddView(CLI::App& ept) {
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
                 jobs::ViewRequest request{options->playback.request, std::nullopt};
                 if (command->count("--output")) request.page = options->page;
-                const std::string& scene = request.playback.scene;
-                return WithModule(options->playback.modulePath, [&](const ModuleFile&, bool) {
-                    return WithScene(scene, [&](EptDocument* document) {
-                        return PlaybackExitCode(*command, jobs::View(document, request, std::cout, std::cerr), scene);
-                    });
+                return RunPlayback(*command, options->playback, [&](EptDocument* document) {
+                    return jobs::View(document, request, std::cout, std::cerr);
                 });
             }};
 }

@@ -8,6 +8,7 @@
 
 #include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
+#include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/scene/scene_input.h"
@@ -81,10 +82,7 @@ std::optional<Target> FindTarget(EptDocument* document, const BrowseRequest& req
         return target;
     }
     // Counted in time order, as the track plays them and ept scene lists them.
-    std::vector<EptNode*> keys = scene::Children(target.sequence);
-    std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
-        return animation::Seconds(scene::KeyTime(a)) < animation::Seconds(scene::KeyTime(b));
-    });
+    const std::vector<EptNode*> keys = scene::KeysInTimeOrder(target.sequence);
     if (static_cast<std::size_t>(request.key) >= keys.size()) {
         err << "ept: " << file << ": the sequence of " << objectName << " has "
             << (keys.empty() ? "no keys" : "keys 0 to " + std::to_string(keys.size() - 1)) << ", no key "

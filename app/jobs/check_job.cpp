@@ -1,12 +1,12 @@
 #include "app/jobs/check_job.h"
 
-#include <algorithm>
 
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
 #include "app/formats/module_contract.h"
+#include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
 #include "app/services/folders.h"
@@ -23,10 +23,6 @@ EptObject* FirstMesh(const std::vector<EptObject*>& objects) {
     return nullptr;
 }
 
-double Seconds(EptTime time) {
-    return time.denominator != 0 ? double(time.numerator) / time.denominator : 0.0;
-}
-
 // Frees the scene the check made for itself.
 struct OwnScene {
     EptDocument* document = nullptr;
@@ -38,16 +34,10 @@ struct OwnScene {
 }  // namespace
 
 std::vector<std::string> TrackPlayOrder(EptNode* track) {
-    std::vector<EptNode*> keys;
-    for (EptNode* sequence : scene::Children(track)) {
-        const std::vector<EptNode*>& sequenceKeys = scene::Children(sequence);
-        keys.insert(keys.end(), sequenceKeys.begin(), sequenceKeys.end());
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
-        return Seconds(scene::KeyTime(a)) < Seconds(scene::KeyTime(b));
-    });
+    if (scene::Children(track).empty()) return {};
     std::vector<std::string> order;
-    for (EptNode* key : keys) order.push_back(scene::Parameter(key, PathParameter));
+    for (EptNode* key : scene::KeysInTimeOrder(scene::Children(track).front()))
+        order.push_back(scene::Parameter(key, PathParameter));
     return order;
 }
 

@@ -20,7 +20,7 @@ struct CheckRequest {
     std::string module;    // the module's file, for the lines
 };
 
-// The files the keys of track name, in the order they play (the keys' time order).
+// The files the keys of track's first sequence, the one that plays, name in the one key order.
 std::vector<std::string> TrackPlayOrder(EptNode* track);
 
 // Runs the registered track filler on the folder and analyses what it made into report. Done with

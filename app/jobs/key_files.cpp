@@ -12,6 +12,7 @@
 #include "app/formats/module_contract.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
+#include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/file_search.h"
 
@@ -69,7 +70,7 @@ void CollectTracks(EptObject* object, const std::string& documentPath, std::vect
         // A file found by the search moves the sequence to the found file's folder, as the module
         // does, and the keys after it are looked for there first.
         std::filesystem::path folder = scene::Parameter(played.sequence, PathParameter);
-        for (EptNode* key : scene::Children(played.sequence)) {
+        for (EptNode* key : scene::KeysInTimeOrder(played.sequence)) {
             const std::string name = scene::Parameter(key, PathParameter);
             if (name.empty()) continue;
             std::error_code error;

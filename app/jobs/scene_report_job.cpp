@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/formats/module_contract.h"
+#include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/registry.h"
 
@@ -47,15 +48,9 @@ Json SequenceJson(EptNode* sequence, EptDocument* document) {
     json["found"] = There(folder, true);
     json["start"] = TimeJson(scene::SequenceStart(sequence), document);
     json["end"] = TimeJson(scene::SequenceEnd(sequence), document);
-    // In time order, as keys are counted everywhere else.
-    std::vector<EptNode*> keys = scene::Children(sequence);
-    std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
-        EptTime ta = scene::KeyTime(a), tb = scene::KeyTime(b);
-        return static_cast<double>(ta.numerator) * tb.denominator <
-               static_cast<double>(tb.numerator) * ta.denominator;
-    });
+    // In the order the track plays them, as keys are counted everywhere else.
     Json list = Json::array();
-    for (EptNode* key : keys) {
+    for (EptNode* key : scene::KeysInTimeOrder(sequence)) {
         const std::string file = scene::Parameter(key, PathParameter);
         list.push_back({{"time", TimeJson(scene::KeyTime(key), document)},
                         {"file", file},

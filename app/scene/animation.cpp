@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 
 namespace app::animation {
@@ -36,11 +37,10 @@ double Seconds(EptTime time) {
 }
 
 KeysAtTime KeysAt(EptNode* sequence, double seconds) {
-    std::vector<EptNode*> keys = scene::Children(sequence);
+    std::vector<EptNode*> keys = scene::KeysInTimeOrder(sequence);
+    // Keys without a place in time come last; they play at no time.
+    while (!keys.empty() && !scene::HasPlaceInTime(scene::KeyTime(keys.back()))) keys.pop_back();
     if (keys.empty()) return {};
-    std::stable_sort(keys.begin(), keys.end(), [](EptNode* a, EptNode* b) {
-        return Seconds(scene::KeyTime(a)) < Seconds(scene::KeyTime(b));
-    });
     // Written so that a time that is not a number counts as before the first key.
     if (!(seconds >= Seconds(scene::KeyTime(keys.front())))) return {nullptr, keys.front(), 0.0};
     if (seconds >= Seconds(scene::KeyTime(keys.back()))) return {keys.back(), nullptr, 0.0};

@@ -10,7 +10,8 @@
 namespace app::animation {
 
 // What a track is given at time t: the keys k and k+1 of its sequence with t_k <= t < t_k+1.
-// Keys are sorted by time, equal times in insertion order; the sequence's start and end play no part.
+// Keys are in the one key order (key_order.h), those without a place in time left out; the
+// sequence's start and end play no part.
 // x = (t - t_k) / (t_k+1 - t_k); (none, first) before the first key, (last, none) from the last on.
 // x is 0 with one key.
 struct KeysAtTime {

@@ -211,7 +211,15 @@ EptTime TimeMember(const Json& object, const char* name, const std::string& wher
     };
     if (!value.is_array() || value.size() != 2 || !isFloat(value[0]) || !isFloat(value[1]))
         throw SceneFileError(where + "." + name + ": not a time [numerator, denominator]");
-    return {static_cast<float>(value[0].get<double>()), static_cast<float>(value[1].get<double>())};
+    float numerator = static_cast<float>(value[0].get<double>());
+    float denominator = static_cast<float>(value[1].get<double>());
+    if (denominator == 0) throw SceneFileError(where + "." + name + ": a time over the denominator 0");
+    // One form for each time: the sign on the numerator, so that times compare as their parts do.
+    if (denominator < 0) {
+        numerator = numerator == 0 ? 0.0f : -numerator;
+        denominator = -denominator;
+    }
+    return {numerator, denominator};
 }
 
 std::string Indexed(const std::string& where, const char* list, std::size_t index) {

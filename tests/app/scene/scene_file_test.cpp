@@ -219,6 +219,8 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
          "name: not a text"},
         {"a key time that is no time", edited([&](auto& json) { firstKeys(json)[2]["time"] = {1}; }),
          "keys[2].time: not a time"},
+        {"a key time over the denominator 0", edited([&](auto& json) { firstKeys(json)[2]["time"] = {1, 0}; }),
+         "keys[2].time: a time over the denominator 0"},
         {"objects nested without end",
          [] {
              std::string nested;
