@@ -1,11 +1,13 @@
 // ept: the point-cache module run inside a small host of its own, from the command line.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,19 @@ void HoldClosedStandardStreams() {
 
 // What was printed reaches its reader, or the run is not whole: a full disk or a closed standard
 // output would otherwise leave an empty file behind an exit 0.
+std::vector<std::string> arguments;
+
+// A file whose name begins with "-" reads as an option; "--" before it makes it a file again.
+std::string DashedFileHint() {
+    for (const std::string& argument : arguments) {
+        struct stat status;
+        if (argument.size() > 1 && argument[0] == '-' && argument != "--" &&
+            ::stat(argument.c_str(), &status) == 0)
+            return " (" + argument + " is a file: put -- before a file name that begins with \"-\")";
+    }
+    return {};
+}
+
 int FinishStandardOutput(int result) {
     const bool streamFailed = !std::cout.flush();
     errno = 0;
@@ -47,6 +62,7 @@ int FinishStandardOutput(int result) {
 
 int main(int argc, char** argv) {
     HoldClosedStandardStreams();
+    arguments.assign(argv + 1, argv + argc);
     CLI::App ept{"ept: loads the point-cache module into a small host and runs it from the command line"};
     ept.set_version_flag("--version", std::string("ept ") + EPT_VERSION, "print the version of ept and exit");
     ept.require_subcommand(1);
@@ -58,7 +74,7 @@ int main(int argc, char** argv) {
             command += " " + chosen->get_name();
         }
         return "ept: " + (command == "ept" ? std::string("command line") : command.substr(4)) + ": " +
-               error.what() + " (see " + command + " --help)\n";
+               error.what() + DashedFileHint() + " (see " + command + " --help)\n";
     });
     // In the order --help lists them.
     std::vector<app::cli::Command> commands{
@@ -74,10 +90,16 @@ int main(int argc, char** argv) {
         return ept.exit(error) == 0 ? 0 : 2;
     }
     int result = 0;
-    for (const app::cli::Command& command : commands)
-        if (command.app->parsed()) {
-            result = command.run();
-            break;
-        }
+    try {
+        for (const app::cli::Command& command : commands)
+            if (command.app->parsed()) {
+                result = command.run();
+                break;
+            }
+    } catch (const std::bad_alloc&) {
+        // The host's own allocations; the module's come through the memory service, which refuses.
+        std::cerr << "ept: out of memory\n";
+        result = 1;
+    }
     return FinishStandardOutput(result);
 }

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 
 namespace app {
 
@@ -11,6 +15,35 @@ int OpenFile(const std::string& path, int flags, mode_t mode) {
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+std::string SystemReason(int error) {
+    switch (error) {
+        case ELOOP: return "a loop of symbolic links";
+        case ENAMETOOLONG: return "name too long";
+        default: return std::strerror(error);
+    }
+}
+
+int OpenForReading(const std::string& path, std::string& reason) {
+    const int fd = OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        reason = SystemReason(error);
+        errno = error;
+        return -1;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool folder = S_ISDIR(status.st_mode);
+        ::close(fd);
+        reason = folder ? std::strerror(EISDIR) : NotRegularFile;
+        errno = folder ? EISDIR : EINVAL;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 

@@ -10,4 +10,17 @@ namespace app {
 // ::open(path, flags | O_CLOEXEC, mode), again after EINTR. The descriptor, or -1 with errno set.
 int OpenFile(const std::string& path, int flags, mode_t mode = 0666);
 
+// The words for an errno in a line about a file: the system's own, but "a loop of symbolic links"
+// and "name too long" where its words are obscure.
+std::string SystemReason(int error);
+
+// The reason OpenForReading gives for a FIFO, a device, a socket: such a file may never end.
+inline constexpr const char* NotRegularFile = "not a regular file";
+
+// Opens a regular file for reading, without ever blocking: the open does not wait (a FIFO with no
+// writer would wait forever), then fstat makes sure it is a regular file. The descriptor, in
+// blocking mode again, or -1 with the reason in reason: NotRegularFile, strerror(EISDIR) for a
+// folder, the system's reason for the open.
+int OpenForReading(const std::string& path, std::string& reason);
+
 }  // namespace app

@@ -68,7 +68,7 @@ bool ReplacingWriter::Open(const std::string& target) {
 
 bool ReplacingWriter::Fail(const std::string& what, int error) {
     if (!failed_) {
-        error_ = what + ": " + std::strerror(error);
+        error_ = what + ": " + SystemReason(error);
         errorNumber_ = error;
     }
     failed_ = true;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/files/faults.h"
+#include "app/files/open_file.h"
 
 namespace app {
 
@@ -20,7 +21,7 @@ bool MakeTargetFolder(const std::string& folder, std::ostream& err) {
         return false;
     }
     if (!std::filesystem::create_directories(folder, error) && error) {
-        err << "ept: " << folder << ": cannot make the folder: " << error.message() << "\n";
+        err << "ept: " << folder << ": cannot make the folder: " << SystemReason(error.value()) << "\n";
         return false;
     }
     return true;

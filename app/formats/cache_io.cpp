@@ -29,14 +29,15 @@ bool InputFile::Open(const std::string& file, std::string& error) {
         error = std::string("cannot open: ") + std::strerror(refusal);
         return false;
     }
-    fd_ = OpenFile(file, O_RDONLY);
+    std::string reason;
+    fd_ = OpenForReading(file, reason);
     if (fd_ < 0) {
-        error = std::string("cannot open: ") + std::strerror(errno);
+        error = reason == NotRegularFile || errno == EISDIR ? NotRegularFile : "cannot open: " + reason;
         return false;
     }
     struct stat status;
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = "not a regular file";
+    if (::fstat(fd_, &status) != 0) {
+        error = std::string("cannot open: ") + std::strerror(errno);
         return false;
     }
     length_ = static_cast<uint64_t>(status.st_size);

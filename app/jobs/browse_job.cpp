@@ -103,6 +103,7 @@ std::string UnchoosableReason(const std::string& path, bool folder) {
     if (!std::filesystem::exists(status)) return folder ? "no such folder" : "no such file";
     if (folder && !std::filesystem::is_directory(status)) return "is a file, not a folder";
     if (!folder && std::filesystem::is_directory(status)) return "is a folder, not a file";
+    if (!folder && !std::filesystem::is_regular_file(status)) return "not a regular file";
     return {};
 }
 

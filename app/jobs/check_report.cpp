@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace app::cache_check {
@@ -17,16 +19,27 @@ std::string Optional(const std::optional<T>& value) {
     return value ? std::to_string(*value) : "-";
 }
 
-std::string ProblemsOf(const Report& report, const std::string& file) {
-    std::string names;
+// For every file, the names of the problems found with it, in the findings' order, each once: one
+// pass over the findings, however many files they name.
+std::unordered_map<std::string, std::vector<const char*>> ProblemsByFile(const Report& report) {
+    std::unordered_map<std::string, std::vector<const char*>> problems;
+    const auto note = [&](const std::string& file, const char* name) {
+        std::vector<const char*>& names = problems[file];
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
     for (const Finding& finding : report.findings) {
-        const bool about = finding.file == file ||
-                           std::find(finding.files.begin(), finding.files.end(), file) != finding.files.end();
-        const std::string name = ProblemName(finding.problem);
-        if (!about || (", " + names + ", ").find(", " + name + ", ") != std::string::npos) continue;
-        names += (names.empty() ? "" : ", ") + name;
+        const char* name = ProblemName(finding.problem);
+        if (!finding.file.empty()) note(finding.file, name);
+        for (const std::string& file : finding.files) note(file, name);
     }
-    return names;
+    return problems;
+}
+
+std::string Joined(const std::vector<const char*>* names) {
+    std::string text;
+    if (names)
+        for (const char* name : *names) text += (text.empty() ? "" : ", ") + std::string(name);
+    return text;
 }
 
 std::string Table(const std::vector<Row>& rows) {
@@ -57,9 +70,11 @@ std::string RenderTable(const Report& report) {
     if (report.meshPointCount) text += " (mesh: " + std::to_string(*report.meshPointCount) + " points)";
     text += "\n";
     std::vector<Row> rows{{"frame", "number", "file", "points", "bytes", "findings"}};
+    const auto problems = ProblemsByFile(report);
     for (const PointFile& file : report.files) {
+        const auto found = problems.find(file.name);
         rows.push_back({Optional(file.frame), std::to_string(file.number), file.name, Optional(file.count),
-                        Optional(file.length), ProblemsOf(report, file.name)});
+                        Optional(file.length), Joined(found == problems.end() ? nullptr : &found->second)});
     }
     if (!report.files.empty()) text += Table(rows);
     if (!report.ignored.empty()) {

@@ -1,5 +1,5 @@
-#include "app/services/scene_entries.h"
 #include "app/jobs/convert_job.h"
+#include "app/services/scene_entries.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,18 +7,19 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "app/files/faults.h"
+#include "app/files/target_folder.h"
+#include "app/formats/module_contract.h"
+#include "app/jobs/write_report.h"
+#include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/dialogs.h"
-#include "app/files/faults.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
-#include "app/scene/scene.h"
-#include "app/files/target_folder.h"
 #include "app/services/values.h"
-#include "app/jobs/write_report.h"
-#include "app/formats/module_contract.h"
 
 namespace app::jobs {
 namespace {
@@ -124,13 +125,12 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
 
     std::vector<Load> loads;
     const std::size_t total = listing->converted.size();
-    ObserveDocumentLoads(
-        [&](const std::string& file, EptDocument* document, const std::string& whyNot) {
-            loads.push_back({file, document != nullptr, whyNot, document ? WhyNoFile(document) : "",
-                             WriteJournal().size()});
-            messages::ShowStatus("converting: " + std::to_string(loads.size()) + " of " +
-                                 write_report::Counted(total, "OBJ file") + " loaded");
-        });
+    ObserveDocumentLoads([&](const std::string& file, EptDocument* document, const std::string& whyNot) {
+        loads.push_back(
+            {file, document != nullptr, whyNot, document ? WhyNoFile(document) : "", WriteJournalSize()});
+        messages::ShowStatus("converting: " + std::to_string(loads.size()) + " of " +
+                             write_report::Counted(total, "OBJ file") + " loaded");
+    });
     ClearWriteJournal();
     dialogs::Type(dialog, ConverterSourceField, source);
     dialogs::Type(dialog, ConverterTargetField, target);
@@ -143,9 +143,15 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
     const std::vector<WrittenFile>& journal = WriteJournal();
     std::vector<std::string> written, failed;
     std::map<std::string, std::vector<std::string>> sourcesOf;  // point file: OBJ files written into it
+    // By file name, the first load of each, as the folder lists it: one look-up per file.
+    std::unordered_map<std::string, std::size_t> loadOf;
+    loadOf.reserve(loads.size());
+    for (std::size_t i = 0; i < loads.size(); ++i)
+        loadOf.emplace(fs::path(loads[i].file).filename().string(), i);
     for (const std::string& name : listing->converted) {
-        auto load = std::find_if(loads.begin(), loads.end(),
-                                 [&](const Load& l) { return fs::path(l.file).filename() == name; });
+        const auto found = loadOf.find(name);
+        const auto load =
+            found == loadOf.end() ? loads.end() : loads.begin() + static_cast<std::ptrdiff_t>(found->second);
         if (load == loads.end()) {
             skipped.push_back(name + " (not converted)");
             continue;

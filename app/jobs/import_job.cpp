@@ -180,7 +180,7 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         ClearWriteJournal();
         choosers::ForgetRequests();
         messages::ForgetProgress();
-        const std::size_t journalBefore = WriteJournal().size();
+        const std::size_t journalBefore = WriteJournalSize();
         choosers::QueueAnswer(file);
         registry::RunCommand(ExportCommandId, document);
         const std::vector<WrittenFile>& journal = WriteJournal();

@@ -4,17 +4,17 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/jobs/fill_job.h"
-#include "app/jobs/progress.h"
-#include "app/formats/mdd.h"
-#include "app/formats/obj_frames.h"
-#include "app/scene/obj_document.h"
-#include "app/formats/pc2.h"
-#include "app/scene/scene.h"
 #include "app/files/replacing_writer.h"
 #include "app/files/target_folder.h"
+#include "app/formats/mdd.h"
+#include "app/formats/obj_frames.h"
+#include "app/formats/pc2.h"
+#include "app/jobs/fill_job.h"
+#include "app/jobs/progress.h"
 #include "app/jobs/write_report.h"
 #include "app/jobs/playback_run.h"
+#include "app/scene/obj_document.h"
+#include "app/scene/scene.h"
 
 namespace app::jobs {
 namespace {
@@ -46,14 +46,15 @@ public:
                 auto& writer = pc2Writers_.emplace_back(std::make_unique<pc2::Writer>());
                 if (!writer->Open(File(name), points, static_cast<float>(range.first),
                                   static_cast<float>(range.step), static_cast<int32_t>(frames)))
-                    return Fail(writer->Error());
+                    return Fail(File(name) + ": " + writer->Error());
             } else if (format_ == PlayFormat::Mdd) {
                 std::vector<float> times;
                 for (std::size_t i = 0; i < frames; ++i)
                     times.push_back(
                         static_cast<float>(playback::FrameAt(range, i) / scene::FrameRate(document)));
                 auto& writer = mddWriters_.emplace_back(std::make_unique<mdd::Writer>());
-                if (!writer->Open(File(name), times, points)) return Fail(writer->Error());
+                if (!writer->Open(File(name), times, points))
+                    return Fail(File(name) + ": " + writer->Error());
             }
         }
         return true;
@@ -64,12 +65,14 @@ public:
             const std::vector<EptPoint>& points = scene::Points(objects_[i]);
             if (format_ == PlayFormat::Obj) {
                 std::string error;
-                if (!WriteObjFile(objects_[i], File(PlayTargetName(objects_[i]->name, format_, index)), error))
+                if (!WriteObjFile(objects_[i], File(PlayTargetName(objects_[i]->name, format_, index)),
+                                  error))
                     return Fail(error);
                 ++written_;
             } else if (format_ == PlayFormat::Pc2 ? !pc2Writers_[i]->Add(points.data(), points.size())
                                                   : !mddWriters_[i]->Add(points.data(), points.size())) {
-                return Fail(format_ == PlayFormat::Pc2 ? pc2Writers_[i]->Error() : mddWriters_[i]->Error());
+                return Fail(File(PlayTargetName(objects_[i]->name, format_)) + ": " +
+                            (format_ == PlayFormat::Pc2 ? pc2Writers_[i]->Error() : mddWriters_[i]->Error()));
             }
         }
         return true;
@@ -77,15 +80,17 @@ public:
 
     bool Finish() override {
         bool whole = !failed_;
-        for (auto& writer : pc2Writers_) {
-            const bool finished = !failed_ && writer->Finish();
-            if (!failed_ && !finished) Fail(writer->Error());
+        for (std::size_t i = 0; i < pc2Writers_.size(); ++i) {
+            const bool finished = !failed_ && pc2Writers_[i]->Finish();
+            if (!failed_ && !finished)
+                Fail(File(PlayTargetName(objects_[i]->name, format_)) + ": " + pc2Writers_[i]->Error());
             written_ += finished;
             whole = whole && finished;
         }
-        for (auto& writer : mddWriters_) {
-            const bool finished = !failed_ && writer->Finish();
-            if (!failed_ && !finished) Fail(writer->Error());
+        for (std::size_t i = 0; i < mddWriters_.size(); ++i) {
+            const bool finished = !failed_ && mddWriters_[i]->Finish();
+            if (!failed_ && !finished)
+                Fail(File(PlayTargetName(objects_[i]->name, format_)) + ": " + mddWriters_[i]->Error());
             written_ += finished;
             whole = whole && finished;
         }

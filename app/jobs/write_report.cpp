@@ -1,23 +1,62 @@
 #include "app/jobs/write_report.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+
+#include "app/files/open_file.h"
 
 namespace app::write_report {
 
 std::optional<int32_t> PointCount(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::string reason;
+    const int fd = OpenForReading(file, reason);
+    if (fd < 0) return std::nullopt;
     unsigned char bytes[4];
-    if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return std::nullopt;
+    ssize_t got;
+    do {
+        got = ::pread(fd, bytes, sizeof bytes, 0);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got != sizeof bytes) return std::nullopt;
     // Little-endian, as the host writes every value.
     const uint32_t value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     return static_cast<int32_t>(value);
 }
 
+std::string ShownName(std::string_view name) {
+    const bool plain = std::none_of(name.begin(), name.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    if (plain) return std::string(name);
+    std::string shown = "\"";
+    for (char c : name) {
+        switch (c) {
+            case '\n': shown += "\\n"; break;
+            case '\r': shown += "\\r"; break;
+            case '\t': shown += "\\t"; break;
+            case '"': shown += "\\\""; break;
+            case '\\': shown += "\\\\"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+                    shown += escaped;
+                } else {
+                    shown += c;
+                }
+        }
+    }
+    return shown + "\"";
+}
+
 void PrintWritten(std::ostream& out, const std::string& file) {
     const std::optional<int32_t> count = PointCount(file);
-    out << file << ": " << (count ? Counted(static_cast<std::size_t>(*count), "point") : "written") << "\n";
+    out << ShownName(file) << ": " << (count ? Counted(static_cast<std::size_t>(*count), "point") : "written")
+        << "\n";
 }
 
 std::string Failure(const WrittenFile& file) {

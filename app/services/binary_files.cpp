@@ -203,7 +203,8 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
     int fd = -1;
     if (mode == EPT_FILE_WRITE) {
         if (!file->writer.Open(name)) {
-            ReportOpenFailure(errorReport, name, mode, std::strerror(file->writer.ErrorNumber()), journalId);
+            ReportOpenFailure(errorReport, name, mode, SystemReason(file->writer.ErrorNumber()).c_str(),
+                              journalId);
             return 0;
         }
     } else {
@@ -211,15 +212,10 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
             ReportOpenFailure(errorReport, name, mode, std::strerror(refusal));
             return 0;
         }
-        fd = OpenFile(name, O_RDONLY);
+        std::string reason;
+        fd = OpenForReading(name, reason);
         if (fd < 0) {
-            ReportOpenFailure(errorReport, name, mode, std::strerror(errno), journalId);
-            return 0;
-        }
-        struct stat status;
-        if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-            ::close(fd);
-            ReportOpenFailure(errorReport, name, mode, std::strerror(EISDIR), journalId);
+            ReportOpenFailure(errorReport, name, mode, reason.c_str(), journalId);
             return 0;
         }
     }
@@ -437,6 +433,8 @@ const std::vector<WrittenFile>& WriteJournal() {
             if (entry.path == unsynced.path) entry.complete = false;
     return WriteLog().entries;
 }
+
+std::size_t WriteJournalSize() { return WriteLog().entries.size(); }
 
 void ClearWriteJournal() {
     WriteLog().entries.clear();

@@ -33,6 +33,8 @@ struct WrittenFile {
 // The command line names from it each file not written whole, which the module is never told.
 // New files are synced first (SyncNewFiles); one that does not reach the disk is not complete.
 const std::vector<WrittenFile>& WriteJournal();
+// How many entries the journal holds, without the sync WriteJournal makes: for marking a place in it.
+std::size_t WriteJournalSize();
 void ClearWriteJournal();
 
 }  // namespace app

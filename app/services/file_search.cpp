@@ -57,10 +57,16 @@ int32_t LocateFile(const EptPath* documentPath, const EptPath* fileName, EptPath
     if (found.empty()) return 0;
     const std::size_t slash = found.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : found.substr(0, slash == 0 ? 1 : slash);
+    const std::string asked = PathString(fileName);
+    const std::string last = found.substr(slash == std::string::npos ? 0 : slash + 1);
+    // A key's name that is a path of its own is joined to the sequence's folder as any name is, so
+    // only its last component is ever found.
     if (ToldFolders().insert(folder).second)
-        messages::Diagnose(found.substr(slash == std::string::npos ? 0 : slash + 1) +
-                           ": not in its track's folder; the file search found it in " + folder +
-                           ", which the track now plays from");
+        messages::Diagnose(asked.find('/') != std::string::npos
+                               ? asked + ": a key names a path, not a file's name; the file search found " +
+                                     last + " in " + folder + ", which the track now plays from"
+                               : last + ": not in its track's folder; the file search found it in " + folder +
+                                     ", which the track now plays from");
     SetPath(result, found);
     return 1;
 }

@@ -1,12 +1,15 @@
 #include "app/services/module_file.h"
 
+#include "app/files/open_file.h"
+
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <filesystem>
 
-#include "app/services/table.h"
-#include "app/services/registry.h"
 #include "app/scene/scene.h"
+#include "app/services/registry.h"
+#include "app/services/table.h"
 
 namespace app {
 namespace {
@@ -26,6 +29,14 @@ std::unique_ptr<ModuleFile> ModuleFile::Open(const std::string& path, std::strin
     // Absolute, so dlopen never searches the library path for a bare file name.
     std::filesystem::path absolute = std::filesystem::absolute(path, failure);
     std::string fullPath = failure ? path : absolute.lexically_normal().string();
+    // The loader would wait forever on a FIFO.
+    std::string reason;
+    const int fd = OpenForReading(fullPath, reason);
+    if (fd < 0) {
+        error = path + ": cannot load the module: " + reason;
+        return nullptr;
+    }
+    ::close(fd);
     void* library = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         error = path + ": cannot load the module: " + LoaderReason(fullPath);

@@ -1,0 +1,107 @@
+// The lines ept gives where a file cannot be had: each names the file and says what is wrong in
+// words a person knows, once.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/ept_program.h"
+#include "tests/support/host_fixture.h"
+
+namespace {
+
+using namespace ept_test;
+namespace fs = std::filesystem;
+
+std::string Int32LE(int32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+    return bytes;
+}
+
+std::string PointFile(float z) {
+    std::string bytes = Int32LE(4);
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& corner : corners)
+        for (float value : {corner[0], corner[1], z}) bytes += Int32LE(std::bit_cast<int32_t>(value));
+    return bytes;
+}
+
+constexpr const char* Square = "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+
+class EptMessagesTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        temp.WriteBytes("sq.obj", Square);
+        for (int frame = 0; frame < 3; ++frame)
+            temp.WriteBytes("cache/sq_000" + std::to_string(frame) + ".ept", PointFile(float(frame)));
+        EptOutcome filled =
+            Run("fill " + Quoted(temp.File("sq.obj").string()) + " " + Quoted(temp.File("cache").string()));
+        EXPECT_EQ(filled.exitCode, 0) << filled.err;
+        scene = temp.File("sq.eptscene").string();
+    }
+
+    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
+
+    std::string scene;
+};
+
+TEST_F(EptMessagesTest, OneLineNamingTheFileAndWhatIsWrong) {
+    fs::create_symlink("loop_b", temp.File("loop_a"));
+    fs::create_symlink("loop_a", temp.File("loop_b"));
+    const std::string loop = temp.File("loop_a").string();
+    const std::string longName = temp.File(std::string(300, 'n') + ".obj").string();
+    temp.MakeFolder("out/Sq.pc2");
+    const std::string pc2 = temp.File("out/Sq.pc2").string();
+    temp.WriteBytes("-dashed.obj", Square);
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"play " + Quoted(loop), 1, "ept: " + loop + ": a loop of symbolic links\n"},
+        {"scene " + Quoted(longName), 1, "ept: " + longName + ": name too long\n"},
+        {"play " + Quoted(scene) + " --format pc2 --out " + Quoted(temp.File("out").string()), 1,
+         "ept: " + pc2 + ": cannot open for writing: Is a directory\n"},
+        {"cd " + Quoted(temp.path().string()) + " && " + Quoted(EPT_EPT_PROGRAM) + " scene -dashed.obj", 2,
+         "ept: scene: SCENE is required (-dashed.obj is a file: put -- "
+         "before a file name that begins with \"-\") (see ept scene --help)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EptOutcome run =
+            c.arguments.starts_with("cd ") ? Run("--help >/dev/null; " + c.arguments) : Run(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST_F(EptMessagesTest, NameHoldingANewlineIsQuoted) {
+    temp.WriteBytes("objs/two\nlines_0000.obj", Square);
+    EptOutcome converted =
+        Run("convert " + Quoted(temp.File("objs").string()) + " " + Quoted(temp.File("points").string()));
+    EXPECT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(converted.out.substr(0, converted.out.find('\n') + 1),
+              "\"" + temp.File("points").string() + "/two\\nlines_0000.ept\": 4 points\n");
+}
+
+TEST_F(EptMessagesTest, KeyNamingAPathIsOneLine) {
+    nlohmann::json saved = nlohmann::json::parse(temp.ReadBytes("sq.eptscene"));
+    const std::string path = temp.File("elsewhere/sq_0001.ept").string();
+    saved["objects"][0]["tracks"][0]["sequences"][0]["keys"][1]["parameters"]["1000"] = path;
+    const std::string edited = temp.WriteBytes("edited.eptscene", saved.dump()).string();
+    EptOutcome played = Run("play " + Quoted(edited));
+    EXPECT_EQ(played.err, "ept: " + path +
+                              ": a key names a path, not a file's name; the file search found "
+                              "sq_0001.ept in " +
+                              temp.File("cache").string() + ", which the track now plays from\n");
+}
+
+}  // namespace
