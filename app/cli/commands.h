@@ -45,6 +45,10 @@ struct FolderHolds {
 };
 FolderHolds WhatFolderHolds(const std::string& path);
 
+// --fps as given, checked: the document's frame rate is a whole number of frames a second. False
+// after a usage error of command for a fraction or a number too big.
+bool WholeFrameRate(const CLI::App& command, double given, int32_t& rate);
+
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);
 
@@ -53,8 +57,8 @@ struct PlaybackOptions {
     playback::Request request;
     std::string cache;
     std::string frames;
-    int32_t frameRate = 0;
-    CLI::Option* frameRateOption = nullptr;  // play only
+    double frameRate = 0;
+    CLI::Option* frameRateOption = nullptr;
     std::string modulePath;
 };
 void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFrameRate);

@@ -14,6 +14,7 @@ struct FillOptions {
     jobs::FillRequest request;
     std::string objectName;
     std::string output;
+    double frameRate = 0;
 };
 
 // SCENE's name with the suffix "eptscene", beside it.
@@ -54,10 +55,19 @@ Command AddFill(CLI::App& ept) {
                             "mesh object)");
     command->add_option("-o,--output", options->output,
                         "the scene to save (default: SCENE's name with the suffix .eptscene, beside it)");
+    CLI::Option* fps =
+        command->add_option("--fps", options->frameRate,
+                            "the document's frame rate, set before the fill: the keys land at R a second");
     command->add_flag("--force", options->request.force,
                       "fill even when ept check finds that the folder will not play as it should");
     AddModuleOption(*command, options->modulePath);
-    return {command, [options, object, command] {
+    return {command, [options, object, command, fps] {
+                if (*fps) {
+                    int32_t rate = 0;
+                    if (!WholeFrameRate(*command, options->frameRate, rate)) return 2;
+                    if (rate <= 0) return UsageError(*command, "--fps: must be above 0");
+                    options->request.frameRate = rate;
+                }
                 std::error_code error;
                 if (std::filesystem::is_directory(options->request.scene, error) &&
                     std::filesystem::is_regular_file(options->request.cacheFolder, error))

@@ -1,6 +1,8 @@
 // The options several commands share: --module, and those of playback.
 #include <charconv>
+#include <cmath>
 #include <iostream>
+#include <sstream>
 
 #include "app/cli/commands.h"
 
@@ -14,6 +16,18 @@ bool ParseNumber(std::string_view text, double& value) {
 
 }  // namespace
 
+bool WholeFrameRate(const CLI::App& command, double given, int32_t& rate) {
+    if (given == std::floor(given) && std::abs(given) <= 1e9) {
+        rate = static_cast<int32_t>(given);
+        return true;
+    }
+    std::ostringstream text;
+    text << given;
+    UsageError(command, "--fps: " + text.str() +
+                            ": the document's frame rate is a whole number of frames a second; give one");
+    return false;
+}
+
 void AddModuleOption(CLI::App& command, std::string& modulePath) {
     command.add_option("--module", modulePath, "the module file to load (default: ept_module.so beside ept)");
 }
@@ -23,8 +37,9 @@ void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFr
         ->required();
     command.add_option("--cache", options.cache,
                        "fill a point-cache track from this folder first, as ept fill does (not saved)");
-    command.add_flag("--force", options.request.force,
-                     "with --cache, fill even when ept check finds that the folder will not play as it should");
+    command.add_flag(
+        "--force", options.request.force,
+        "with --cache, fill even when ept check finds that the folder will not play as it should");
     command.add_option("--frames", options.frames,
                        "FIRST:LAST, the frames to play (default: the point-cache tracks' whole range)");
     command.add_option("--step", options.request.step,
@@ -38,7 +53,11 @@ void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFr
 
 bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options) {
     if (!options.cache.empty()) options.request.cache = options.cache;
-    if (options.frameRateOption && *options.frameRateOption) options.request.frameRate = options.frameRate;
+    if (options.frameRateOption && *options.frameRateOption) {
+        int32_t rate = 0;
+        if (!WholeFrameRate(command, options.frameRate, rate)) return false;
+        options.request.frameRate = rate;
+    }
     if (command.count("--frames")) {
         const std::size_t colon = options.frames.find(':');
         double first = 0, last = 0;

@@ -17,7 +17,7 @@ Command AddView(CLI::App& ept) {
         "view",
         "Play SCENE back as ept play does and write one HTML page that shows the motion in any browser, "
         "with no server and no network");
-    AddPlaybackOptions(*command, options->playback, false);
+    AddPlaybackOptions(*command, options->playback, true);
     command->add_option("-o,--output", options->page,
                         "the page to write (default: SCENE's name with the suffix .html, beside it)");
     return {command, [options, command] {

@@ -80,6 +80,7 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
             << (std::filesystem::exists(folder, error) ? "is not a folder" : "no such folder") << "\n";
         return false;
     }
+    if (request.frameRate) scene::SetFrameRate(document, *request.frameRate);
     scene::SetActiveObject(document, object);
     // As a host's menu asks before it offers the command.
     const std::optional<int32_t> state = registry::QueryCommandState(TrackFillerCommandId, document);

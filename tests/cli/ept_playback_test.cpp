@@ -310,3 +310,30 @@ TEST_F(EptPlaybackTest, DemoLeavesFramesPointFilesASceneAndAPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EptPlaybackTest, FpsOnFillViewAndPlaySetsTheDocumentsWholeRate) {
+    const std::string saved = temp.File("sq.eptscene").string();
+    EptOutcome filled = Run("fill " + Quoted(scene) + " " + Quoted(cache) + " --fps 25");
+    ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    EptOutcome shown = Run("scene " + Quoted(saved));
+    EXPECT_NE(shown.out.find(": 25 frames a second,"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("key 1: frame 1 (0.04 s)"), std::string::npos) << shown.out;
+    EptOutcome viewed = Run("view " + Quoted(scene) + " --cache " + Quoted(cache) + " --fps 24");
+    EXPECT_EQ(viewed.exitCode, 0) << viewed.err;
+    EXPECT_NE(viewed.out.find("3 frames"), std::string::npos) << viewed.out;
+
+    for (const std::string command :
+         {"fill " + Quoted(scene) + " " + Quoted(cache), "play " + Quoted(saved), "view " + Quoted(saved)}) {
+        EptOutcome fraction = Run(command + " --fps 29.97");
+        const std::string name = command.substr(0, command.find(' '));
+        EXPECT_EQ(fraction.exitCode, 2) << command;
+        EXPECT_EQ(fraction.err, "ept: " + name +
+                                    ": --fps: 29.97: the document's frame rate is a whole number of frames a "
+                                    "second; give one (see ept " +
+                                    name + " --help)\n");
+    }
+}
+
+}  // namespace
