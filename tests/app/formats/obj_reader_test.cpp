@@ -140,7 +140,8 @@ TEST(ObjReaderTest, DecimalsOfEveryLengthAndNearFloatMidpointsAreCorrectlyRounde
     std::string obj;
     for (std::size_t i = 0; i + 2 < texts.size(); i += 3)
         obj += "v " + texts[i] + " -" + texts[i + 1] + " " + texts[i + 2] + "\n";
-    const std::vector<EptPoint>& points = Read(obj).objects.at(0).points;
+    const app::ObjData data = Read(obj);
+    const std::vector<EptPoint>& points = data.objects.at(0).points;
     ASSERT_EQ(points.size(), texts.size() / 3);
     for (std::size_t i = 0; i < points.size(); ++i) {
         SCOPED_TRACE(texts[3 * i] + " " + texts[3 * i + 1] + " " + texts[3 * i + 2]);
