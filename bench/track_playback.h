@@ -29,19 +29,18 @@ namespace ept_bench {
 using app::PathParameter;
 using app::PointCacheId;
 
-// The same blend as the track's, written as plainly as it goes. The weight is hidden from the
-// compiler, as the track's is: a weight it can see (0 or 0.5) lets it blend in float, which the track
-// never can.
+// The same blend as the track's, written as plainly as it goes, the coordinates as one array. The
+// weight is hidden from the compiler, as the track's is: a weight it can see (0 or 0.5) lets it blend
+// in float, which the track never can.
 inline void PlainBlend(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b, float x,
                        std::vector<EptPoint>& out) {
     benchmark::DoNotOptimize(x);
     const float w = static_cast<float>(1.0 - double{x});
-    const std::size_t n = out.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i].x = static_cast<float>(double{w} * a[i].x + double{x * b[i].x});
-        out[i].y = static_cast<float>(double{w} * a[i].y + double{x * b[i].y});
-        out[i].z = static_cast<float>(double{w} * a[i].z + double{x * b[i].z});
-    }
+    const float* const first = &a.data()->x;
+    const float* const second = &b.data()->x;
+    float* const to = &out.data()->x;
+    const std::size_t n = 3 * out.size();
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<float>(double{w} * first[i] + double{x * second[i]});
     benchmark::DoNotOptimize(out.data());
 }
 
