@@ -345,8 +345,10 @@ class ImportJobTest : public ModuleTest {
 protected:
     Outcome Import(const std::string& folder) {
         std::ostringstream out, err;
-        const int exitCode = app::cli::ExitCode(
-            app::jobs::Import({temp.File("walk.pc2").string(), temp.File(folder).string(), {}}, out, err));
+        app::jobs::ImportRequest request;
+        request.cache = temp.File("walk.pc2").string();
+        request.folder = temp.File(folder).string();
+        const int exitCode = app::cli::ExitCode(app::jobs::Import(request, out, err));
         return {exitCode, out.str(), err.str()};
     }
 };
