@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/jobs/outcome.h"
 
@@ -19,6 +20,9 @@ struct ImportRequest {
     std::optional<std::string> name;  // of the object and the files; the cache's name by default
     std::optional<int32_t> frameRate;  // the document's, above 0: the rate the point files will be filled at
     bool dropFirst = false;            // leave the first sample out (a rest frame some packages write)
+    // When given, gets the point files written whole, in order: the write journal keeps only the
+    // last sample's, so that it does not grow with the samples.
+    std::vector<std::string>* written = nullptr;
 };
 
 // The point-file name of sample `index` for a cache named name, numbered as OBJ frames are:
