@@ -116,7 +116,7 @@ TimingLines TimingOf(const CacheTiming& timing, std::optional<int32_t> givenRate
     const double perSecond = rate / static_cast<double>(timing.sampleRate);
     // Filled at perSecond, a point file's frame is a sample, and the start frame counts in samples.
     const bool keptByRate = perSecond > 0 && perSecond <= 1e9 && perSecond == std::floor(perSecond);
-    if (timing.startFrame != 0.0f) {
+    if (timing.startFrame != 0.0f && std::isfinite(timing.startFrame)) {
         std::string said = "start frame " + Shown(timing.startFrame);
         std::string start = Shown(timing.startFrame);
         if (timing.sampleRate != 1.0f && keptByRate) {
