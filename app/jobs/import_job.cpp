@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/files/shown_name.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
 #include "app/formats/mdd.h"
@@ -164,10 +165,10 @@ std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, Cach
         error = "not a point cache: the suffix is to be .pc2 or .mdd";
     }
     if (!samples) {
-        err << "ept: " << file << ": " << error << "\n";
+        err << "ept: " << ShownName(file) << ": " << error << "\n";
         return nullptr;
     }
-    if (!warning.empty()) err << "ept: " << file << ": " << warning << "\n";
+    if (!warning.empty()) err << "ept: " << ShownName(file) << ": " << warning << "\n";
     return samples;
 }
 
@@ -200,7 +201,7 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
     }
     if (others.empty()) return;
     std::sort(others.begin(), others.end());
-    err << "ept: " << folder << ": also holds " << write_report::Counted(others.size(), "other point file")
+    err << "ept: " << ShownName(folder) << ": also holds " << write_report::Counted(others.size(), "other point file")
         << " (" << others.front() << (others.size() > 1 ? ", ..." : "")
         << "), which the track filler plays with these\n";
 }
@@ -230,13 +231,13 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
     std::size_t total = static_cast<std::size_t>(samples->FrameCount());
     if (request.dropFirst) {
         if (total < 2) {
-            err << "ept: " << request.cache << ": holds only one sample; --drop-first would leave none\n";
+            err << "ept: " << ShownName(request.cache) << ": holds only one sample; --drop-first would leave none\n";
             return Outcome::Failed;
         }
         std::string error;
         std::vector<EptPoint> rest;
         if (!samples->Next(rest, error)) {
-            err << "ept: " << request.cache << ": " << error << "\n";
+            err << "ept: " << ShownName(request.cache) << ": " << error << "\n";
             return Outcome::Failed;
         }
         --total;
@@ -244,7 +245,8 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         timing.startFrame += timing.sampleRate;
     }
     const TimingLines timingLines = TimingOf(timing, request.frameRate, scene::FrameRate(document));
-    for (const std::string& line : timingLines.warnings) err << "ept: " << request.cache << ": " << line << "\n";
+    for (const std::string& line : timingLines.warnings)
+        err << "ept: " << ShownName(request.cache) << ": " << line << "\n";
     const std::string folder = Absolute(request.folder);
     if (!MakeTargetFolder(folder, err)) return Outcome::Failed;
 
@@ -271,7 +273,7 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         }
         const std::string file = (fs::path(folder) / ImportedFileName(name, i)).string();
         if (*state != EPT_COMMAND_ENABLED) {
-            failure = file + ": the export command is not enabled for the mesh object";
+            failure = ShownName(file) + ": the export command is not enabled for the mesh object";
             break;
         }
         // The host's records of this sample's export only, so that they do not grow with the samples.
@@ -283,9 +285,9 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         registry::RunCommand(ExportCommandId, document);
         const std::vector<WrittenFile>& journal = WriteJournal();
         if (journal.size() == journalBefore) {
-            failure = file + ": the export command wrote nothing";
+            failure = ShownName(file) + ": the export command wrote nothing";
         } else if (!journal.back().complete) {
-            failure = journal.back().path + ": " + write_report::Failure(journal.back());
+            failure = ShownName(journal.back().path) + ": " + write_report::Failure(journal.back());
         } else {
             ++written;
             if (request.written) request.written->push_back(journal.back().path);
@@ -302,7 +304,7 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         return Outcome::Failed;
     }
     out << summary << "\n";
-    for (const std::string& line : timingLines.hints) out << request.cache << ": " << line << "\n";
+    for (const std::string& line : timingLines.hints) out << ShownName(request.cache) << ": " << line << "\n";
     WarnOfOtherPointFiles(folder, name, written, err);
     return Outcome::Done;
 }
