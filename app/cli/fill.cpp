@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/cli/commands.h"
+#include "app/files/shown_name.h"
 #include "app/jobs/fill_job.h"
 
 namespace app::cli {
@@ -31,7 +32,7 @@ int RunFill(const FillOptions& options) {
         return WithLockedScene(options.request.scene, target, [&](EptDocument* document) {
             const jobs::Outcome outcome =
                 jobs::FillAndSave(document, options.request, target, std::cout, std::cerr);
-            if (outcome == jobs::Outcome::Done) std::cout << target << ": scene saved\n";
+            if (outcome == jobs::Outcome::Done) std::cout << ShownName(target) << ": scene saved\n";
             return ExitCode(outcome);
         });
     });
@@ -64,8 +65,7 @@ Command AddFill(CLI::App& ept) {
     return {command, [options, object, command, fps] {
                 if (*fps) {
                     int32_t rate = 0;
-                    if (!WholeFrameRate(*command, options->frameRate, rate)) return 2;
-                    if (rate <= 0) return UsageError(*command, "--fps: must be above 0");
+                    if (!PositiveFrameRate(*command, options->frameRate, rate)) return 2;
                     options->request.frameRate = rate;
                 }
                 std::error_code error;
