@@ -85,6 +85,8 @@ void SetActiveObject(EptDocument* document, EptObject* object);
 EptObject* ActiveObject(EptDocument* document);
 std::vector<EptObject*> Objects(EptDocument* document);  // top level, in order
 std::vector<EptObject*> Children(EptObject* object);
+// Every mesh object of the document, depth first, a parent before its children.
+std::vector<EptObject*> MeshObjects(EptDocument* document);
 std::vector<EptPoint>& Points(EptObject* object);
 std::vector<Face>& Faces(EptObject* object);
 // A new top-level grouping object after the others, taking over members as its children, in order.
