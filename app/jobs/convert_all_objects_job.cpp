@@ -53,7 +53,8 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
         run.noExportCommand = true;
         return;
     }
-    const std::string file = (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
+    const std::string file =
+        (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
     if (*state != EPT_COMMAND_ENABLED) {
         run.failed.push_back(file + " (the export command is not enabled for " + Shown(mesh) + ")");
         return;

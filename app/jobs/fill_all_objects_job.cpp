@@ -29,9 +29,11 @@ Outcome FillAllObjectsAndSave(EptDocument* document, const FillRequest& request,
     std::vector<FilledTrack> filled;
     std::vector<std::string> withoutFolder;
     for (EptObject* mesh : meshes) {
-        const std::string folder = (std::filesystem::path(request.cacheFolder) / ObjectFileName(mesh->name)).string();
+        const std::string folder =
+            (std::filesystem::path(request.cacheFolder) / ObjectFileName(mesh->name)).string();
         if (!std::filesystem::is_directory(folder, error)) {
-            withoutFolder.push_back(write_report::ShownName(mesh->name.empty() ? "(unnamed object)" : mesh->name));
+            withoutFolder.push_back(
+                write_report::ShownName(mesh->name.empty() ? "(unnamed object)" : mesh->name));
             continue;
         }
         FillRequest one = request;

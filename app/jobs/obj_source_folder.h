@@ -11,7 +11,7 @@
 namespace app::jobs {
 
 struct ObjSourceListing {
-    std::vector<std::string> converted;                          // file names, sorted
+    std::vector<std::string> converted;                           // file names, sorted
     std::vector<std::pair<std::string, std::string>> passedOver;  // name, why
 };
 

@@ -218,6 +218,7 @@ bool SetSequenceEnd(EptNode* sequence, EptTime time) {
 
 std::vector<EptPoint>& Points(EptObject* object) { return object->points; }
 std::vector<Face>& Faces(EptObject* object) { return object->faces; }
+std::vector<TextureCoordinate>& TextureCoordinates(EptObject* object) { return object->textureCoordinates; }
 const std::vector<EptNode*>& Tracks(EptObject* object) { return object->tracks; }
 const std::vector<EptNode*>& Children(EptNode* node) { return node->children; }
 void* ModuleObject(EptNode* node) { return node->object; }

@@ -59,7 +59,8 @@ std::vector<Point> PointFilePoints(const fs::path& file) {
     const std::string bytes = ReadFileBytes(file);
     auto word = [&](std::size_t at) {
         uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value |= uint32_t{static_cast<unsigned char>(bytes.at(at + i))} << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            value |= uint32_t{static_cast<unsigned char>(bytes.at(at + i))} << (8 * i);
         return value;
     };
     std::vector<Point> points(word(0));
@@ -69,7 +70,8 @@ std::vector<Point> PointFilePoints(const fs::path& file) {
     return points;
 }
 
-void ExpectPoints(const std::vector<Point>& got, const std::vector<Point>& expected, const std::string& what) {
+void ExpectPoints(const std::vector<Point>& got, const std::vector<Point>& expected,
+                  const std::string& what) {
     ASSERT_EQ(got.size(), expected.size()) << what;
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].x, expected[i].x) << what << " point " << i;
@@ -102,12 +104,14 @@ TEST_F(EptAllObjectsTest, EachObjectPlaysItsOwnMotion) {
     std::string lines;
     for (const char* name : {"Flag", "arm_left"})
         for (int frame = 1; frame <= 3; ++frame) {
-            const fs::path file = fs::path(cache) / name / (std::string(name) + "_000" + std::to_string(frame) + ".ept");
+            const fs::path file =
+                fs::path(cache) / name / (std::string(name) + "_000" + std::to_string(frame) + ".ept");
             ExpectPoints(PointFilePoints(file), name == std::string("Flag") ? Triangle(frame) : Square(frame),
                          file.string());
         }
-    EXPECT_NE(converted.out.find((fs::path(cache) / "arm_left" / "arm_left_0002.ept").string() + ": 4 points\n"),
-              std::string::npos)
+    EXPECT_NE(
+        converted.out.find((fs::path(cache) / "arm_left" / "arm_left_0002.ept").string() + ": 4 points\n"),
+        std::string::npos)
         << converted.out;
     EXPECT_NE(converted.out.find("3 OBJ files, 6 mesh objects, 6 point files written\n"), std::string::npos)
         << converted.out;
@@ -119,10 +123,12 @@ TEST_F(EptAllObjectsTest, EachObjectPlaysItsOwnMotion) {
     ASSERT_EQ(filled.exitCode, 0) << filled.err;
     EXPECT_EQ(filled.out, "Flag: point-cache track from " + (fs::path(cache) / "Flag").string() +
                               ": 3 keys, frames 0 to 2; the object has 1 point-cache track\n"
-                              "arm:left: point-cache track from " + (fs::path(cache) / "arm_left").string() +
-                              ": 3 keys, frames 0 to 2; the object has 1 point-cache track\n" +
-                              saved + ": scene saved\n");
-    EXPECT_EQ(filled.err, "ept: " + cache + ": no folder of its name for 1 mesh object of 3: Extra; not filled\n");
+                              "arm:left: point-cache track from " +
+                              (fs::path(cache) / "arm_left").string() +
+                              ": 3 keys, frames 0 to 2; the object has 1 point-cache track\n" + saved +
+                              ": scene saved\n");
+    EXPECT_EQ(filled.err,
+              "ept: " + cache + ": no folder of its name for 1 mesh object of 3: Extra; not filled\n");
 
     const std::string out = temp.File("played").string();
     const EptOutcome played = Run("play " + Quoted(saved) + " --out " + Quoted(out));
@@ -147,7 +153,8 @@ TEST_F(EptAllObjectsTest, WhatCannotBeConvertedWholeIsToldAndFails) {
         {"walk_0004.obj", "o Empty\nvt 0 0\n", "walk_0004.obj: Empty (has no points)"},
         {"walk_0004.obj", "o Flag\nv 1 2 3\no Flag\nv 4 5 6\n",
          "Flag_0004.ept (walk_0004.obj: Flag overwritten by walk_0004.obj: Flag)"},
-        {"other_0001.obj", FrameText(1), "Flag_0001.ept (other_0001.obj: Flag overwritten by walk_0001.obj: Flag)"},
+        {"other_0001.obj", FrameText(1),
+         "Flag_0001.ept (other_0001.obj: Flag overwritten by walk_0001.obj: Flag)"},
     };
     for (const Case& c : cases) {
         const fs::path extra = temp.WriteBytes("frames/" + c.file, c.text);
@@ -166,9 +173,11 @@ TEST_F(EptAllObjectsTest, AFillWithoutAnyFolderOrWithAFolderThatPlaysWrongSavesN
     const std::string saved = temp.File("scene.eptscene").string();
 
     const std::string strangers = temp.WriteBytes("strangers.obj", "o Other\nv 0 0 0\n").string();
-    const EptOutcome none = Run("fill " + Quoted(strangers) + " " + Quoted(cache) + " --all-objects -o " + Quoted(saved));
+    const EptOutcome none =
+        Run("fill " + Quoted(strangers) + " " + Quoted(cache) + " --all-objects -o " + Quoted(saved));
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(none.err, "ept: " + cache + ": no folder of its name for 1 mesh object of 1: Other; nothing filled\n");
+    EXPECT_EQ(none.err,
+              "ept: " + cache + ": no folder of its name for 1 mesh object of 1: Other; nothing filled\n");
 
     // The square's folder against a scene whose square has one point fewer: refused, the triangle
     // not saved either.
@@ -179,7 +188,8 @@ TEST_F(EptAllObjectsTest, AFillWithoutAnyFolderOrWithAFolderThatPlaysWrongSavesN
     EXPECT_NE(refused.err.find("no track filled"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(saved));
 
-    const EptOutcome usage = Run("fill " + Quoted(scene) + " " + Quoted(cache) + " --all-objects --object Flag");
+    const EptOutcome usage =
+        Run("fill " + Quoted(scene) + " " + Quoted(cache) + " --all-objects --object Flag");
     EXPECT_EQ(usage.exitCode, 2) << usage.err;
 }
 
@@ -188,9 +198,9 @@ TEST(FrameNumberText, IsTheDigitsAfterTheLastUnderscore) {
         const char* name;
         std::optional<std::string> number;
     } cases[] = {
-        {"walk_0012.obj", "0012"}, {"take_2_15.obj", "15"}, {"0005.obj", "0005"},  {"a_b.c_7.obj", "7"},
-        {"wave12.obj", std::nullopt}, {"walk_.obj", std::nullopt}, {"walk_-1.obj", std::nullopt},
-        {"walk_1a.obj", std::nullopt},
+        {"walk_0012.obj", "0012"},     {"take_2_15.obj", "15"},       {"0005.obj", "0005"},
+        {"a_b.c_7.obj", "7"},          {"wave12.obj", std::nullopt},  {"walk_.obj", std::nullopt},
+        {"walk_-1.obj", std::nullopt}, {"walk_1a.obj", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(app::jobs::FrameNumberText(c.name), c.number) << c.name;
 }
