@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/cli/commands.h"
+#include "app/files/shown_name.h"
 #include "app/jobs/fill_all_objects_job.h"
 #include "app/jobs/fill_job.h"
 
@@ -35,7 +36,7 @@ int RunFill(const FillOptions& options) {
                 options.allObjects
                     ? jobs::FillAllObjectsAndSave(document, options.request, target, std::cout, std::cerr)
                     : jobs::FillAndSave(document, options.request, target, std::cout, std::cerr);
-            if (outcome == jobs::Outcome::Done) std::cout << target << ": scene saved\n";
+            if (outcome == jobs::Outcome::Done) std::cout << ShownName(target) << ": scene saved\n";
             return ExitCode(outcome);
         });
     });

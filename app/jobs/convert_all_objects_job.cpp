@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
 #include "app/formats/module_contract.h"
 #include "app/formats/object_file_name.h"
@@ -21,7 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
+std::string Shown(EptObject* object) {
+    return object->name.empty() ? "(unnamed object)" : ShownName(object->name);
+}
 
 struct Run {
     std::string target;
@@ -35,7 +38,7 @@ struct Run {
 void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::string& source,
                   const std::string& number, std::ostream& err) {
     ++run.objects;
-    const std::string about = source + ": " + Shown(mesh);
+    const std::string about = ShownName(source) + ": " + Shown(mesh);
     if (scene::Points(mesh).empty()) {
         run.skipped.push_back(about + " (has no points)");
         return;
@@ -43,7 +46,7 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
     const std::string name = ObjectFileName(mesh->name);
     const std::string folder = (fs::path(run.target) / name).string();
     if (!MakeTargetFolder(folder, err)) {
-        run.failed.push_back(about + " (no folder " + folder + ")");
+        run.failed.push_back(about + " (no folder " + ShownName(folder) + ")");
         return;
     }
     scene::SetActiveObject(document, mesh);
@@ -56,7 +59,8 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
     const std::string file =
         (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
     if (*state != EPT_COMMAND_ENABLED) {
-        run.failed.push_back(file + " (the export command is not enabled for " + Shown(mesh) + ")");
+        run.failed.push_back(ShownName(file) + " (the export command is not enabled for " + Shown(mesh) +
+                             ")");
         return;
     }
     // The host's records of this export only, so that they do not grow with the files.
@@ -67,11 +71,12 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
     registry::RunCommand(ExportCommandId, document);
     const std::vector<WrittenFile>& journal = WriteJournal();
     if (journal.empty()) {
-        run.failed.push_back(file + " (the export command wrote nothing)");
+        run.failed.push_back(ShownName(file) + " (the export command wrote nothing)");
         return;
     }
     if (!journal.back().complete) {
-        run.failed.push_back(journal.back().path + " (" + write_report::Failure(journal.back()) + ")");
+        run.failed.push_back(ShownName(journal.back().path) + " (" + write_report::Failure(journal.back()) +
+                             ")");
         return;
     }
     std::vector<std::string>& into = run.sourcesOf[journal.back().path];
@@ -96,9 +101,10 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
     if (!listing) return Outcome::Failed;
     Run run;
     run.target = target;
-    for (const auto& [name, why] : listing->passedOver) run.skipped.push_back(name + " (" + why + ")");
+    for (const auto& [name, why] : listing->passedOver)
+        run.skipped.push_back(ShownName(name) + " (" + why + ")");
     if (listing->converted.empty()) {
-        err << "ept: " << source << ": no .obj files"
+        err << "ept: " << ShownName(source) << ": no .obj files"
             << (run.skipped.empty() ? "" : "; skipped: " + Joined(run.skipped)) << "\n";
         return Outcome::Failed;
     }
@@ -111,17 +117,18 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
                              write_report::Counted(total, "OBJ file"));
         const std::optional<std::string> number = FrameNumberText(name);
         if (!number) {
-            run.skipped.push_back(name + " (its name does not end in \"_\" and a number, as frames do)");
+            run.skipped.push_back(ShownName(name) +
+                                  " (its name does not end in \"_\" and a number, as frames do)");
             continue;
         }
         std::string error;
         EptDocument* document = LoadObjDocument((fs::path(source) / name).string(), &error);
         if (!document) {
-            run.skipped.push_back(name + " (" + error + ")");
+            run.skipped.push_back(ShownName(name) + " (" + error + ")");
             continue;
         }
         const std::vector<EptObject*> meshes = scene::MeshObjects(document);
-        if (meshes.empty()) run.skipped.push_back(name + " (holds no mesh object)");
+        if (meshes.empty()) run.skipped.push_back(ShownName(name) + " (holds no mesh object)");
         for (EptObject* mesh : meshes) {
             ExportObject(run, document, mesh, name, *number, err);
             if (run.noExportCommand) break;
@@ -138,7 +145,8 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
     // Two objects or two files whose names come to one point file: only the later one's points are left.
     for (const auto& [file, sources] : run.sourcesOf)
         for (std::size_t i = 0; i + 1 < sources.size(); ++i)
-            run.failed.push_back(file + " (" + sources[i] + " overwritten by " + sources.back() + ")");
+            run.failed.push_back(ShownName(file) + " (" + sources[i] + " overwritten by " + sources.back() +
+                                 ")");
 
     for (const std::string& file : run.written) write_report::PrintWritten(out, file);
     const std::size_t objFiles = listing->converted.size() + listing->passedOver.size();
@@ -151,7 +159,7 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
     if (whole)
         out << summary << "\n";
     else
-        err << "ept: " << source << ": " << summary << "\n";
+        err << "ept: " << ShownName(source) << ": " << summary << "\n";
     return DoneIf(whole);
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/files/shown_name.h"
 #include "app/formats/object_file_name.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/write_report.h"
@@ -16,14 +17,14 @@ Outcome FillAllObjectsAndSave(EptDocument* document, const FillRequest& request,
                               std::ostream& out, std::ostream& err) {
     std::error_code error;
     if (!std::filesystem::is_directory(request.cacheFolder, error)) {
-        err << "ept: " << request.cacheFolder << ": "
+        err << "ept: " << ShownName(request.cacheFolder) << ": "
             << (std::filesystem::exists(request.cacheFolder, error) ? "is not a folder" : "no such folder")
             << "\n";
         return Outcome::Failed;
     }
     const std::vector<EptObject*> meshes = scene::MeshObjects(document);
     if (meshes.empty()) {
-        err << "ept: " << request.scene << ": holds no mesh object\n";
+        err << "ept: " << ShownName(request.scene) << ": holds no mesh object\n";
         return Outcome::Failed;
     }
     std::vector<FilledTrack> filled;
@@ -32,8 +33,7 @@ Outcome FillAllObjectsAndSave(EptDocument* document, const FillRequest& request,
         const std::string folder =
             (std::filesystem::path(request.cacheFolder) / ObjectFileName(mesh->name)).string();
         if (!std::filesystem::is_directory(folder, error)) {
-            withoutFolder.push_back(
-                write_report::ShownName(mesh->name.empty() ? "(unnamed object)" : mesh->name));
+            withoutFolder.push_back(ShownName(mesh->name.empty() ? "(unnamed object)" : mesh->name));
             continue;
         }
         FillRequest one = request;

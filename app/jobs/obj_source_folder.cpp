@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/files/faults.h"
+#include "app/files/shown_name.h"
 #include "app/services/values.h"
 
 namespace app::jobs {
@@ -24,15 +25,15 @@ std::optional<ObjSourceListing> ListObjSource(const std::string& source, std::os
     std::error_code error;
     const fs::file_status status = fs::status(source, error);
     if (!fs::exists(status)) {
-        err << "ept: " << source << ": no such folder\n";
+        err << "ept: " << ShownName(source) << ": no such folder\n";
         return std::nullopt;
     }
     if (!fs::is_directory(status)) {
-        err << "ept: " << source << ": is not a folder\n";
+        err << "ept: " << ShownName(source) << ": is not a folder\n";
         return std::nullopt;
     }
     if (const int refusal = faults::ReadRefusal(source)) {
-        err << "ept: " << source << ": cannot read the folder: " << std::strerror(refusal) << "\n";
+        err << "ept: " << ShownName(source) << ": cannot read the folder: " << std::strerror(refusal) << "\n";
         return std::nullopt;
     }
     std::vector<std::string> files;
@@ -42,7 +43,7 @@ std::optional<ObjSourceListing> ListObjSource(const std::string& source, std::os
         if (!it->is_directory(ignored)) files.push_back(it->path().filename().string());
     }
     if (error) {
-        err << "ept: " << source << ": cannot read the folder: " << error.message() << "\n";
+        err << "ept: " << ShownName(source) << ": cannot read the folder: " << error.message() << "\n";
         return std::nullopt;
     }
     std::sort(files.begin(), files.end());
