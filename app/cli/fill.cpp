@@ -75,8 +75,7 @@ Command AddFill(CLI::App& ept) {
     return {command, [options, object, command, fps] {
                 if (*fps) {
                     int32_t rate = 0;
-                    if (!WholeFrameRate(*command, options->frameRate, rate)) return 2;
-                    if (rate <= 0) return UsageError(*command, "--fps: must be above 0");
+                    if (!PositiveFrameRate(*command, options->frameRate, rate)) return 2;
                     options->request.frameRate = rate;
                 }
                 std::error_code error;
