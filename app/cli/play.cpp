@@ -47,7 +47,9 @@ Command AddPlay(CLI::App& ept) {
                         "the folder for the frames (made when missing); without it the "
                         "frames are only evaluated");
     command
-        ->add_option("--format", options->format, "obj (one file per object and frame, default), pc2 or mdd")
+        ->add_option("--format", options->format,
+                     "obj (one file per object and frame, with the scene's faces and texture coordinates; "
+                     "default), pc2 or mdd")
         ->check(CLI::IsMember({"obj", "pc2", "mdd"}));
     command->add_option("--start-frame", options->startFrame,
                         "the number the first played frame takes in the files written, for packages "

@@ -11,7 +11,7 @@ namespace {
 
 // The fastest level: the planes leave little for a slower search to find.
 constexpr int Level = 1;
-// A gzip header and trailer round the deflate stream, as DecompressionStream('gzip') reads it.
+// A gzip header and trailer round the deflate stream, as the page's gunzip reads it.
 constexpr int GzipWindow = 16 + 15;
 constexpr int RawWindow = -15;
 constexpr int MemoryLevel = 8;

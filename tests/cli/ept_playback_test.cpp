@@ -106,6 +106,30 @@ TEST_F(EptPlaybackTest, FillFailuresAreOneLine) {
     EXPECT_FALSE(temp.Exists("sq.eptscene"));
 }
 
+// A textured square as a modelling package exports it, frames converted, the scene filled and saved:
+// the played frames carry its texture coordinates and faces naming them, and no normals.
+TEST_F(EptPlaybackTest, TextureCoordinatesGoThroughConvertFillAndPlay) {
+    const std::string textures = "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n";
+    for (int frame = 0; frame < 2; ++frame) {
+        const std::string z = std::to_string(frame);
+        temp.WriteBytes("frames/sq_000" + z + ".obj", "o Sq\nv 0 0 " + z + "\nv 1 0 " + z + "\nv 1 1 " + z +
+                                                          "\nv 0 1 " + z + "\n" + textures);
+    }
+    const std::string textured =
+        temp.WriteBytes("textured.obj", "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n" + textures).string();
+    const std::string points = temp.File("points").string();
+    ASSERT_EQ(Run("convert " + Quoted(temp.File("frames").string()) + " " + Quoted(points)).exitCode, 0);
+    const EptOutcome filled = Run("fill " + Quoted(textured) + " " + Quoted(points));
+    ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    const std::string out = temp.File("played").string();
+    const EptOutcome played = Run("play " + Quoted(temp.File("textured.eptscene").string()) +
+                                  " --step 0.5 --format obj --out " + Quoted(out));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(ReadFileBytes(fs::path(out) / "Sq_0001.obj"),
+              "o Sq\nv 0 0 0.5\nv 1 0 0.5\nv 1 1 0.5\nv 0 1 0.5\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 "
+              "3/3 4/4\n");
+}
+
 TEST_F(EptPlaybackTest, PlayWritesOBJFramesAtHalfSteps) {
     const std::string out = temp.File("frames").string();
     EptOutcome played =
