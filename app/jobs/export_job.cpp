@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "app/files/absolute_path.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
 #include "app/services/registry.h"
@@ -123,9 +124,7 @@ Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream
 
     if (request.output) {
         // A chooser answers full paths.
-        std::error_code ignored;
-        std::string answer = std::filesystem::absolute(*request.output, ignored).string();
-        if (answer.empty()) answer = *request.output;
+        const std::string answer = AbsolutePath(*request.output);
         if (target->type == EPT_OBJECT_GROUP && !MakeTargetFolder(answer, err)) return Outcome::Failed;
         choosers::QueueAnswer(answer);
     }

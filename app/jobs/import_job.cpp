@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/files/absolute_path.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
 #include "app/formats/mdd.h"
@@ -99,12 +100,6 @@ std::string DefaultName(const std::string& cache) {
     return PathSuffix(name.string()) ? name.stem().string() : name.string();
 }
 
-std::string Absolute(const std::string& folder) {
-    std::error_code ignored;
-    const std::string absolute = fs::absolute(folder, ignored).lexically_normal().string();
-    return absolute.empty() ? folder : absolute;
-}
-
 // Point files of folder the import did not write (an earlier import of more samples, another
 // cache): the track filler plays them among these, so the person is told. Nothing is removed.
 void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, std::size_t written,
@@ -146,7 +141,7 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
     const std::unique_ptr<cache_io::FrameReader> samples =
         OpenSamples(request.cache, scene::FrameRate(document), err);
     if (!samples) return Outcome::Failed;
-    const std::string folder = Absolute(request.folder);
+    const std::string folder = AbsolutePath(request.folder);
     if (!MakeTargetFolder(folder, err)) return Outcome::Failed;
 
     const std::string name = request.name.value_or(DefaultName(request.cache));

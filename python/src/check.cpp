@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/files/absolute_path.h"
 #include "app/formats/module_contract.h"
 #include "app/jobs/check_job.h"
 #include "app/jobs/check_report.h"
@@ -51,8 +52,7 @@ std::vector<std::string> PlayOrder(EptObject* object, std::size_t tracksBefore) 
 CheckOutcome CheckFolder(const CheckRequest& request) {
     CheckOutcome outcome;
     // A chooser answers a full path, as a real one does.
-    std::error_code ignored;
-    const std::string folder = std::filesystem::absolute(request.folder, ignored).lexically_normal().string();
+    const std::string folder = app::AbsolutePath(request.folder);
     std::vector<app::FolderEntry> entries;
     if (!app::ListFolder(folder, entries)) {
         outcome.error = request.folder + ": cannot be listed as a folder";
