@@ -78,8 +78,9 @@ TEST_F(EptNoHangTest, FifoIsNoFileToRead) {
         EXPECT_NE(run.exitCode, 124) << "waited on the FIFO";
         EXPECT_NE(run.exitCode, 0) << run.err << run.out;
         // Playback words a key it cannot play as a degraded frame of its own kind.
-        if (!command.starts_with("play ") && !command.starts_with("view "))
+        if (!command.starts_with("play ") && !command.starts_with("view ")) {
             EXPECT_NE((run.err + run.out).find("not a regular file"), std::string::npos) << run.err << run.out;
+        }
     }
 }
 

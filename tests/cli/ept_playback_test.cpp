@@ -324,7 +324,7 @@ TEST_F(EptPlaybackTest, FpsOnFillViewAndPlaySetsTheDocumentsWholeRate) {
     EXPECT_EQ(viewed.exitCode, 0) << viewed.err;
     EXPECT_NE(viewed.out.find("3 frames"), std::string::npos) << viewed.out;
 
-    for (const std::string command :
+    for (const std::string& command :
          {"fill " + Quoted(scene) + " " + Quoted(cache), "play " + Quoted(saved), "view " + Quoted(saved)}) {
         EptOutcome fraction = Run(command + " --fps 29.97");
         const std::string name = command.substr(0, command.find(' '));
