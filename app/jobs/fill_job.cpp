@@ -115,9 +115,13 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
         err << "ept: " << request.cacheFolder
             << ": the track filler made a track of no keys (the folder changed or could not be read "
                "while it ran); nothing saved\n";
+        scene::RemoveLastTrack(object);
         return false;
     }
-    return request.force || PlaysAsExpected(folder, tracks.back(), scene::Points(object).size(), request, err);
+    if (request.force || PlaysAsExpected(folder, tracks.back(), scene::Points(object).size(), request, err))
+        return true;
+    scene::RemoveLastTrack(object);
+    return false;
 }
 
 Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,

@@ -185,6 +185,7 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
             failure = journal.back().path + ": " + write_report::Failure(journal.back());
         } else {
             ++written;
+            if (request.written) request.written->push_back(journal.back().path);
         }
     }
     messages::ClearStatus();
