@@ -1,7 +1,6 @@
 #include "app/jobs/export_job.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <vector>
 
