@@ -5,6 +5,7 @@
 
 #include "app/cli/commands.h"
 #include "app/files/absolute_path.h"
+#include "app/files/shown_name.h"
 #include "app/jobs/fill_job.h"
 
 namespace app::cli {
@@ -32,7 +33,7 @@ int RunFill(const FillOptions& options) {
         return WithLockedScene(options.request.scene, target, [&](EptDocument* document) {
             const jobs::Outcome outcome =
                 jobs::FillAndSave(document, options.request, target, std::cout, std::cerr);
-            if (outcome == jobs::Outcome::Done) std::cout << target << ": scene saved\n";
+            if (outcome == jobs::Outcome::Done) std::cout << ShownName(target) << ": scene saved\n";
             return ExitCode(outcome);
         });
     });

@@ -4,6 +4,7 @@
 
 #include "app/files/absolute_path.h"
 #include "app/files/file_contents.h"
+#include "app/files/shown_name.h"
 #include "app/formats/obj_reader.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene_file.h"
@@ -23,15 +24,15 @@ EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
 
     std::string contents;
     if (!ReadWholeFile(file, contents)) {
-        error = file + ": " + UnreadableReason(file);
+        error = ShownName(file) + ": " + UnreadableReason(file);
     } else if (LooksLikeScene(contents)) {
         return LoadScene(file, error);
     } else if (!LooksLikeObj(contents)) {
-        error = file + ": neither a saved scene nor an OBJ file";
+        error = ShownName(file) + ": neither a saved scene nor an OBJ file";
     } else if (EptDocument* document = LoadObjDocument(file, &error)) {
         return document;
     } else {
-        error = file + ": " + error;
+        error = ShownName(file) + ": " + error;
     }
     return nullptr;
 }
