@@ -68,7 +68,7 @@ TEST_F(EptMessagesTest, NameHoldingANewlineIsQuoted) {
               "\"" + temp.File("points").string() + "/two\\nlines_0000.ept\": 4 points\n");
 
     // Every command that names the file, the folder or the scene keeps each of its lines whole.
-    temp.WriteBytes("objs/bad\nname.OBJ", Square);
+    temp.WriteBytes("objs/bad\nname.OBJ", SquareObj());
     const std::string objs = Quoted(temp.File("objs").string());
     const std::string points = Quoted(temp.File("points").string());
     const std::string named = Quoted(temp.File("new\nscene.eptscene").string());
