@@ -1,6 +1,7 @@
 #include "app/jobs/export_job.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -125,7 +126,10 @@ Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream
     if (request.output) {
         // A chooser answers full paths.
         const std::string answer = AbsolutePath(*request.output);
-        if (target->type == EPT_OBJECT_GROUP && !MakeTargetFolder(answer, err)) return Outcome::Failed;
+        // As a chooser's "new folder" button would: a group's folder, or the folder of a mesh's file.
+        const std::string folder =
+            target->type == EPT_OBJECT_GROUP ? answer : std::filesystem::path(answer).parent_path().string();
+        if (!folder.empty() && !MakeTargetFolder(folder, err)) return Outcome::Failed;
         choosers::QueueAnswer(answer);
     }
     // Without -o a terminal asks; anywhere else the chooser is cancelled.

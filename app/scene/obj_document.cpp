@@ -1,6 +1,7 @@
 #include "app/scene/obj_document.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "app/files/replacing_writer.h"
@@ -9,6 +10,24 @@
 #include "app/scene/scene.h"
 
 namespace app {
+namespace {
+
+// The object's share of the file's texture coordinates: the run from the first to the last one its
+// faces name, in file order, its faces' texture corners made to count from that run's start.
+void KeepTextureCoordinates(EptObject* object, const std::vector<TextureCoordinate>& file) {
+    int32_t lowest = INT32_MAX, highest = -1;
+    for (const scene::Face& face : scene::Faces(object))
+        for (const int32_t texture : face.textureCorners) {
+            lowest = std::min(lowest, texture);
+            highest = std::max(highest, texture);
+        }
+    if (highest < 0) return;
+    scene::TextureCoordinates(object).assign(file.begin() + lowest, file.begin() + highest + 1);
+    for (scene::Face& face : scene::Faces(object))
+        for (int32_t& texture : face.textureCorners) texture -= lowest;
+}
+
+}  // namespace
 
 EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
     ObjData data;
@@ -32,10 +51,17 @@ EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
                 face.corners.assign(corners + begin, corners + end);
                 face.local = std::all_of(face.corners.begin(), face.corners.end(),
                                          [&](int32_t corner) { return corner >= first; });
-                if (face.local)
+                if (face.local) {
                     for (int32_t& corner : face.corners) corner -= static_cast<int32_t>(first);
+                    // Only a face the object's own files hold needs its texture coordinates.
+                    if (!read.cornerTextures.empty() && read.cornerTextures[begin] >= 0)
+                        face.textureCorners.assign(
+                            read.cornerTextures.begin() + static_cast<std::ptrdiff_t>(begin),
+                            read.cornerTextures.begin() + static_cast<std::ptrdiff_t>(end));
+                }
                 begin = end;
             }
+            KeepTextureCoordinates(object, data.textureCoordinates);
             read = {};  // what the object holds now need not be held twice
         }
     } catch (const std::bad_alloc&) {
@@ -50,8 +76,9 @@ EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
 bool WriteObjFile(EptObject* object, const std::string& file, std::string& error) {
     ObjText text(object->name);
     for (const EptPoint& point : scene::Points(object)) text.Point(point);
+    for (const TextureCoordinate& coordinate : scene::TextureCoordinates(object)) text.Texture(coordinate);
     for (const scene::Face& face : scene::Faces(object))
-        if (face.local) text.Face(face.corners);
+        if (face.local) text.Face(face.corners, face.textureCorners);
     return ReplaceFile(file, text.Text(), error);
 }
 
