@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -35,6 +36,11 @@ Command AddConvert(CLI::App& ept) {
                     return UsageError(*command, options->source +
                                                     " holds point files and no OBJ files: SOURCE_DIR, the folder "
                                                     "of OBJ files, comes first");
+                if (const std::string suffix = std::filesystem::path(options->source).extension().string();
+                    suffix == ".pc2" || suffix == ".mdd")
+                    return UsageError(*command, options->source +
+                                                    " is a cache file, not a folder of OBJ files: ept import " +
+                                                    options->source + " " + options->target + " brings it in");
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
                     return ExitCode(options->allObjects
                                         ? jobs::ConvertAllObjects(options->source, options->target, std::cout,

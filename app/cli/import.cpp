@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -36,6 +37,16 @@ Command AddImport(CLI::App& ept) {
                       "leave the first sample out, for caches written with a rest frame first");
     AddModuleOption(*command, options->modulePath);
     return {command, [options, name, fps, command] {
+                const std::string& cache = options->request.cache;
+                std::error_code error;
+                if (std::filesystem::is_directory(cache, error) &&
+                    std::filesystem::is_regular_file(options->request.folder, error))
+                    return UsageError(*command, cache + " is a folder and " + options->request.folder +
+                                                    " a file: CACHE comes first, then OUT_DIR");
+                if (std::filesystem::path(cache).extension() == ".obj")
+                    return UsageError(*command, cache +
+                                                    " is an OBJ file, not a PC2 or MDD cache: ept convert turns "
+                                                    "a folder of OBJ frames into point files");
                 if (*name) options->request.name = options->name;
                 if (*fps) {
                     int32_t rate = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/cli/commands.h"
+#include "app/files/shown_name.h"
 
 namespace {
 
@@ -73,8 +74,15 @@ int main(int argc, char** argv) {
             chosen = chosen->get_subcommands().front();
             command += " " + chosen->get_name();
         }
-        return "ept: " + (command == "ept" ? std::string("command line") : command.substr(4)) + ": " +
-               error.what() + DashedFileHint() + " (see " + command + " --help)\n";
+        // A word where a command is due is a command misspelt, not one left out; an option there
+        // belongs to a command given after it or to none.
+        std::string what = error.what() + DashedFileHint();
+        if (command == "ept" && !arguments.empty())
+            what = app::ShownName(arguments[0]) +
+                   (arguments[0].starts_with("-") ? ": no such option; the command comes first"
+                                                  : ": no such command");
+        return "ept: " + (command == "ept" ? std::string("command line") : command.substr(4)) + ": " + what +
+               " (see " + command + " --help)\n";
     });
     // In the order --help lists them.
     std::vector<app::cli::Command> commands{

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -50,7 +51,9 @@ Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::o
     if (!ListFolder(folder, entries)) {
         std::error_code ignored;
         err << "ept: " << ShownName(folder) << ": "
-            << (!std::filesystem::exists(folder, ignored) ? "no such folder" : "cannot be listed as a folder")
+            << (!std::filesystem::exists(folder, ignored)         ? "no such folder"
+                : !std::filesystem::is_directory(folder, ignored) ? "is not a folder"
+                                                                  : "cannot be listed as a folder")
             << "\n";
         return Outcome::Failed;
     }
@@ -58,6 +61,14 @@ Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::o
     std::map<std::string, std::string> taken;  // new name -> the file that would get it
     for (const FolderEntry& entry : entries)
         if (!entry.isFolder) taken.emplace(entry.name, entry.name);
+    const auto isPointFile = [](const FolderEntry& entry) {
+        return !entry.isFolder && std::filesystem::path(entry.name).extension() == "." + std::string(PointFileSuffix);
+    };
+    if (std::none_of(entries.begin(), entries.end(), isPointFile)) {
+        err << "ept: " << ShownName(folder) << ": holds no point files (suffix ." << PointFileSuffix
+            << "): nothing to rename\n";
+        return Outcome::Failed;
+    }
     bool refused = false;
     for (const FolderEntry& entry : entries) {
         if (entry.isFolder) continue;

@@ -319,6 +319,8 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
         {"convert " + Quoted(file("frames")), "convert", "TARGET_DIR is required", 2},
         {"plugins extra", "plugins", "not expected: extra", 2},
         {"", "command line", "A subcommand is required", 2},
+        {"bogus", "command line", "bogus: no such command (see ept --help)", 2},
+        {"--object", "command line", "--object: no such option; the command comes first (see ept --help)", 2},
         {"play " + Quoted(file("still.eptscene")) + " --format pc2", "play",
          "--format: give --out FOLDER too, the folder to write into (see ept play --help)", 2},
         {"play " + Quoted(file("still.eptscene")) + " --step 0", "play",
@@ -358,6 +360,26 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
         {"check " + Quoted(file("frames")), "check",
          file("frames") + " holds OBJ files and no point files: convert them first (ept convert " +
              file("frames") + " CACHE_DIR), then check CACHE_DIR (see ept check --help)",
+         2},
+        {"fill " + Quoted(file("tri.obj")) + " " + Quoted(file("frames")), "fill",
+         file("frames") + " holds OBJ files and no point files: convert them first (ept convert " +
+             file("frames") + " CACHE_DIR), then fill from CACHE_DIR (see ept fill --help)",
+         2},
+        {"import " + Quoted(file("folder")) + " " + Quoted(file("walk.pc2")), "import",
+         file("folder") + " is a folder and " + file("walk.pc2") +
+             " a file: CACHE comes first, then OUT_DIR (see ept import --help)",
+         2},
+        {"renumber " + Quoted(file("frames")), file("frames"), "holds no point files (suffix .ept): nothing to rename",
+         1},
+        {"renumber " + Quoted(file("notes.txt")), file("notes.txt"), "is not a folder", 1},
+        // A file of another kind than the command takes.
+        {"import " + Quoted(file("tri.obj")) + " " + Quoted(out), "import",
+         file("tri.obj") + " is an OBJ file, not a PC2 or MDD cache: ept convert turns a folder of OBJ frames "
+                           "into point files (see ept import --help)",
+         2},
+        {"convert " + Quoted(file("walk.pc2")) + " " + Quoted(out), "convert",
+         file("walk.pc2") + " is a cache file, not a folder of OBJ files: ept import " + file("walk.pc2") + " " +
+             out + " brings it in (see ept convert --help)",
          2},
     };
     // No module, or a file that is none, for every command that loads one.

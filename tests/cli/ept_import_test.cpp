@@ -379,7 +379,7 @@ TEST_F(EptImportTest, CachesThatDisagreeWithTheirHeaderAreOneErrorLineAndWriteNo
         {"MDD without frames", "noframes.mdd", MddBytes(0, 2, {}, {}), "the header announces 0 frames"},
         {"MDD with a negative point count", "negative.mdd", MddBytes(2, -1, {0, 1}, two),
          "the header announces -1 points"},
-        {"neither suffix", "cache.obj", Pc2Bytes(2, 0, 1, 2, two), "not a point cache"},
+        {"neither suffix", "cache.bin", Pc2Bytes(2, 0, 1, 2, two), "not a point cache"},
         {"no such file", "missing.pc2", "", "cannot open"},
     };
     for (const Case& c : cases) {
