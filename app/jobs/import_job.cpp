@@ -102,8 +102,17 @@ TimingLines TimingOf(const CacheTiming& timing, std::optional<int32_t> givenRate
         if (own > 0)
             lines.hints.push_back("its times are one frame apart at " + std::to_string(own) +
                                   " frames a second: fill with --fps " + std::to_string(own));
-        if (const std::string uneven = UnevenTimes(timing.times, rate); !uneven.empty())
+        if (std::string uneven = UnevenTimes(timing.times, rate); !uneven.empty()) {
+            // Packages that write a rest frame first give it a time of its own before the regular ones:
+            // the times break at the first step only.
+            const std::vector<float> afterFirst(timing.times.begin() + 1, timing.times.end());
+            const double firstStep = (static_cast<double>(timing.times[1]) - timing.times[0]) * rate;
+            const bool firstStepBreaks = own == 0 && !(std::fabs(firstStep - 1.0) <= FrameTolerance);
+            if (const int32_t later = firstStepBreaks ? RateOfTimes(afterFirst) : 0; later > 0)
+                uneven += "; from frame 1 on they are one frame apart at " + std::to_string(later) +
+                          " frames a second: if frame 0 is a rest frame, --drop-first leaves it out";
             lines.warnings.push_back(uneven);
+        }
         const double start = static_cast<double>(timing.times.front()) * rate;
         const double whole = std::round(start);
         if (start != 0.0 && std::isfinite(start)) {

@@ -360,6 +360,14 @@ TEST_F(EptImportTest, DropFirstLeavesOutTheRestFrame) {
                                    c.hint + "\n");
         ExpectSamplesIn(folder, "n", kept);
     }
+    // Without it, the rest frame's time is what breaks the timing, and the warning names the option.
+    const Outcome all = Run("import " + Quoted("rest.mdd") + " " + Quoted("all") + " --name n");
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.err, "ept: " + temp.File("rest.mdd").string() +
+                           ": its times are not one frame apart at 30 frames a second (frame 1 comes 0 frames "
+                           "after frame 0); they are lost: the point files play one frame apart from frame 0; "
+                           "from frame 1 on they are one frame apart at 25 frames a second: if frame 0 is a "
+                           "rest frame, --drop-first leaves it out\n");
 }
 
 TEST_F(EptImportTest, CachesThatDisagreeWithTheirHeaderAreOneErrorLineAndWriteNothing) {
