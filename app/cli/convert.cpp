@@ -11,6 +11,7 @@ Command AddConvert(CLI::App& ept) {
         std::string modulePath;
         std::string source;
         std::string target;
+        std::size_t jobs = jobs::DefaultConvertJobs();
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
@@ -20,6 +21,10 @@ Command AddConvert(CLI::App& ept) {
     command->add_option("SOURCE_DIR", options->source, "the folder of OBJ files")->required();
     command->add_option("TARGET_DIR", options->target, "the folder for the point files (made when missing)")
         ->required();
+    command
+        ->add_option("--jobs", options->jobs,
+                     "how many OBJ files are worked on at once (default: one a core; 1 reads each at its turn)")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
     AddModuleOption(*command, options->modulePath);
     return {command, [options, command] {
                 if (const FolderHolds source = WhatFolderHolds(options->source);
@@ -28,7 +33,7 @@ Command AddConvert(CLI::App& ept) {
                                                     " holds point files and no OBJ files: SOURCE_DIR, the folder "
                                                     "of OBJ files, comes first");
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
-                    return ExitCode(jobs::Convert(options->source, options->target, std::cout, std::cerr));
+                    return ExitCode(jobs::Convert(options->source, options->target, std::cout, std::cerr, options->jobs));
                 });
             }};
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/dialogs.h"
+#include "app/services/document_read_ahead.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
 #include "app/services/values.h"
@@ -93,6 +95,28 @@ std::string WhyNoFile(EptDocument* document) {
     return {};
 }
 
+// What each thread reading ahead may keep in flight, so that a few large frames keep all busy.
+constexpr std::size_t ReadAheadBytesPerThread = std::size_t{256} << 20;
+
+// Reading ahead for the converter's loads while it is alive.
+class ConverterReadAhead {
+public:
+    ConverterReadAhead(const std::string& source, const std::vector<std::string>& names, std::size_t jobs)
+        : readAhead(Files(source, names), jobs > 1 ? jobs - 1 : 0, (jobs > 1 ? jobs - 1 : 0) * ReadAheadBytesPerThread) {
+        LoadDocumentsReadAhead(&readAhead);
+    }
+    ~ConverterReadAhead() { LoadDocumentsReadAhead(nullptr); }
+
+private:
+    static std::vector<std::string> Files(const std::string& source, const std::vector<std::string>& names) {
+        std::vector<std::string> files;
+        files.reserve(names.size());
+        for (const std::string& name : names) files.push_back((fs::path(source) / name).string());
+        return files;
+    }
+    DocumentReadAhead readAhead;
+};
+
 std::string Joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
@@ -101,7 +125,10 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-Outcome Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err) {
+std::size_t DefaultConvertJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+Outcome Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err,
+                std::size_t jobs) {
     const std::optional<Listing> listing = ListSource(source, err);
     if (!listing) return Outcome::Failed;
     std::vector<std::string> skipped;
@@ -134,7 +161,10 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
     ClearWriteJournal();
     dialogs::Type(dialog, ConverterSourceField, source);
     dialogs::Type(dialog, ConverterTargetField, target);
-    dialogs::Press(dialog, ConverterRunButton);
+    {
+        const ConverterReadAhead readAhead(source, listing->converted, jobs);
+        dialogs::Press(dialog, ConverterRunButton);
+    }
     ObserveDocumentLoads(nullptr);
     messages::ClearStatus();
     if (dialogs::IsOpen(dialog)) dialogs::CloseWindow(dialog);

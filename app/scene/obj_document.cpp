@@ -9,42 +9,77 @@
 #include "app/scene/scene.h"
 
 namespace app {
+namespace {
 
-EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
-    ObjData data;
-    std::string reason;
-    if (!ReadObj(file, data, reason)) {
-        if (error) *error = std::move(reason);
-        return nullptr;
+constexpr const char* OutOfMemory = "not enough memory for the file";
+
+void MakeParts(ObjData& data, ObjDocumentParts& out) {
+    out.objects.reserve(data.objects.size());
+    for (ObjData::Object& read : data.objects) {
+        ObjDocumentParts::Object& object = out.objects.emplace_back();
+        object.name = std::move(read.name);
+        object.points = std::move(read.points);
+        std::vector<scene::Face>& faces = object.faces;
+        faces.reserve(read.faceEnds.size());
+        const int64_t first = read.firstPoint;
+        std::size_t begin = 0;
+        for (const std::size_t end : read.faceEnds) {
+            const auto corners = read.corners.begin();
+            scene::Face& face = faces.emplace_back();
+            face.corners.assign(corners + begin, corners + end);
+            face.local = std::all_of(face.corners.begin(), face.corners.end(),
+                                     [&](int32_t corner) { return corner >= first; });
+            if (face.local)
+                for (int32_t& corner : face.corners) corner -= static_cast<int32_t>(first);
+            begin = end;
+        }
+        read = {};  // what the object holds now need not be held twice
     }
-    EptDocument* document = scene::CreateDocument(file);
+}
+
+}  // namespace
+
+bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::string& error) {
+    out = {};
+    ObjData data;
+    if (!ReadObj(file, data, error)) return false;
     try {
-        for (ObjData::Object& read : data.objects) {
-            EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, std::move(read.name),
-                                                 std::move(read.points));
-            std::vector<scene::Face>& faces = scene::Faces(object);
-            faces.reserve(read.faceEnds.size());
-            const int64_t first = read.firstPoint;
-            std::size_t begin = 0;
-            for (const std::size_t end : read.faceEnds) {
-                const auto corners = read.corners.begin();
-                scene::Face& face = faces.emplace_back();
-                face.corners.assign(corners + begin, corners + end);
-                face.local = std::all_of(face.corners.begin(), face.corners.end(),
-                                         [&](int32_t corner) { return corner >= first; });
-                if (face.local)
-                    for (int32_t& corner : face.corners) corner -= static_cast<int32_t>(first);
-                begin = end;
-            }
-            read = {};  // what the object holds now need not be held twice
+        MakeParts(data, out);
+    } catch (const std::bad_alloc&) {
+        out = {};
+        error = OutOfMemory;
+        return false;
+    }
+    return true;
+}
+
+EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts, std::string* error) {
+    ObjDocumentParts taken = std::move(parts);
+    EptDocument* document = nullptr;
+    try {
+        document = scene::CreateDocument(file);
+        for (ObjDocumentParts::Object& part : taken.objects) {
+            EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, std::move(part.name),
+                                                 std::move(part.points));
+            scene::Faces(object) = std::move(part.faces);
         }
     } catch (const std::bad_alloc&) {
         scene::FreeDocument(document);
-        if (error) *error = "not enough memory for the file";
+        if (error) *error = OutOfMemory;
         return nullptr;
     }
     scene::SetActiveObject(document, document->objects.empty() ? nullptr : document->objects.front().get());
     return document;
+}
+
+EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
+    ObjDocumentParts parts;
+    std::string reason;
+    if (!ReadObjDocumentParts(file, parts, reason)) {
+        if (error) *error = std::move(reason);
+        return nullptr;
+    }
+    return AdoptObjDocument(file, std::move(parts), error);
 }
 
 bool WriteObjFile(EptObject* object, const std::string& file, std::string& error) {

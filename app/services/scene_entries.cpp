@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/scene/obj_document.h"
+#include "app/services/document_read_ahead.h"
 #include "app/scene/scene.h"
 #include "app/services/guarded.h"
 #include "app/services/table.h"
@@ -12,6 +13,7 @@ namespace app {
 namespace {
 
 DocumentLoadObserver loadObserver;
+DocumentReadAhead* readAhead = nullptr;
 
 // ---- Scene entries: documents and objects ----------------------------------------------------
 
@@ -36,7 +38,10 @@ EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
     return Guarded<EptDocument*>(nullptr, [&] {
         const std::string name = PathString(file);
         std::string whyNot;
-        EptDocument* document = LoadObjDocument(name, &whyNot);
+        ObjDocumentParts parts;
+        EptDocument* document = readAhead && readAhead->Take(name, parts)
+                                    ? AdoptObjDocument(name, std::move(parts), &whyNot)
+                                    : LoadObjDocument(name, &whyNot);
         if (loadObserver) loadObserver(name, document, whyNot);
         return document;
     });
@@ -129,6 +134,8 @@ void FreeNodeEntry(EptNode* node) { scene::FreeLooseNode(node); }
 
 void ObserveDocumentLoads(DocumentLoadObserver observer) { loadObserver = std::move(observer); }
 
+void LoadDocumentsReadAhead(DocumentReadAhead* source) { readAhead = source; }
+
 void InstallScene(EptHostInterface& table) {
     table.GetActiveObject = GetActiveObjectEntry;
     table.GetFirstObject = GetFirstObjectEntry;
@@ -163,6 +170,7 @@ void InstallScene(EptHostInterface& table) {
 void ResetSceneEntries() {
     scene::ResetScene();
     loadObserver = nullptr;
+    readAhead = nullptr;
 }
 
 }  // namespace app
