@@ -90,7 +90,19 @@ void DocumentReadAhead::PassGranted() {
 
 void DocumentReadAhead::Work(std::size_t thread) {
     std::unique_lock lock(mutex);
-    while (!stopping && next < entries.size()) {
+    while (!stopping) {
+        if (!toFree.empty()) {
+            ObjDocumentParts freed = std::move(toFree.back());
+            toFree.pop_back();
+            lock.unlock();
+            freed = {};
+            lock.lock();
+            continue;
+        }
+        if (next >= entries.size()) {
+            Wait(lock, thread);
+            continue;
+        }
         const std::size_t index = next++;
         Entry& entry = entries[index];
         if (entry.state != State::Waiting) continue;
@@ -192,6 +204,14 @@ bool DocumentReadAhead::Take(const std::string& file, ObjDocumentParts& out) {
     return true;
 }
 
+void DocumentReadAhead::FreeLater(ObjDocumentParts&& parts) {
+    ObjDocumentParts freed = std::move(parts);
+    std::lock_guard lock(mutex);
+    if (threads.empty() || stopping) return;
+    toFree.push_back(std::move(freed));
+    Changed();
+}
+
 void DocumentReadAhead::Stop() {
     {
         std::unique_lock lock(mutex);
@@ -202,6 +222,7 @@ void DocumentReadAhead::Stop() {
     }
     for (std::thread& thread : threads)
         if (thread.joinable()) thread.join();
+    toFree.clear();
 }
 
 std::size_t DocumentReadAhead::BytesInFlight() {

@@ -34,6 +34,9 @@ public:
     // before it that were not taken are dropped, and reading goes on after it; a file asked for twice
     // is read at its turn the second time. False, out empty, when the file is to be read at its turn.
     bool Take(const std::string& file, ObjDocumentParts& out);
+    // Frees parts on one of the threads, when there are any: a document's faces are millions of
+    // small blocks, and freeing them is work the caller need not wait for.
+    void FreeLater(ObjDocumentParts&& parts);
     // Reads nothing more, waits for the reads underway and drops all that is not taken.
     void Stop();
 
@@ -76,6 +79,7 @@ private:
     std::size_t turn = 0;     // the first entry not yet asked for
     std::size_t inFlight = 0;
     std::size_t reading = 0;  // entries being read now
+    std::vector<ObjDocumentParts> toFree;
     bool stopping = false;
     std::condition_variable idle;
     std::uint64_t generation = 0;  // of changes the threads wait for

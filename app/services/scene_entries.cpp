@@ -47,7 +47,25 @@ EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
     });
 }
 
-void FreeDocumentEntry(EptDocument* document) { scene::FreeDocument(document); }
+// The faces of every object in the tree, which the module never sees, moved out into parts.
+void TakeFaces(std::vector<std::unique_ptr<EptObject_>>& objects, ObjDocumentParts& into) {
+    for (const auto& object : objects) {
+        into.objects.emplace_back().faces = std::move(object->faces);
+        TakeFaces(object->children, into);
+    }
+}
+
+void FreeDocumentEntry(EptDocument* document) {
+    if (readAhead)
+        Guarded([&] {
+            const std::vector<EptDocument*> live = scene::Documents();
+            if (std::find(live.begin(), live.end(), document) == live.end()) return;
+            ObjDocumentParts faces;
+            TakeFaces(document->objects, faces);
+            readAhead->FreeLater(std::move(faces));
+        });
+    scene::FreeDocument(document);
+}
 
 int32_t GetObjectTypeEntry(EptObject* object) { return object ? object->type : 0; }
 

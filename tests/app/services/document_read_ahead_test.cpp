@@ -2,6 +2,7 @@
 // their bytes in flight and the memory cap, and nothing of them left once stopped.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -50,7 +51,8 @@ protected:
     std::vector<std::string> Files(int count, int points = 3) {
         std::vector<std::string> files;
         for (int i = 0; i < count; ++i) {
-            const std::string name = (i < 10 ? "0" : "") + std::to_string(i) + ".obj";
+            char name[16];
+            std::snprintf(name, sizeof name, "%02d.obj", i);
             files.push_back(temp.WriteBytes(name, Mesh(i, points)).string());
         }
         return files;
