@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/cli/commands.h"
+#include "app/files/shown_name.h"
 #include "app/jobs/browse_job.h"
 
 namespace app::cli {
@@ -48,7 +49,7 @@ Command AddBrowse(CLI::App& ept) {
                         const jobs::Browsed browsed =
                             jobs::Browse(document, options->request, std::cout, std::cerr);
                         if (browsed.nothingChosen)
-                            std::cerr << "ept: " << browsed.target << ": no "
+                            std::cerr << "ept: " << ShownName(browsed.target) << ": no "
                                       << (options->request.sequence ? "folder" : "file")
                                       << " chosen, nothing changed"
                                       << (browsed.asked ? " (name one with --choose)" : "") << "\n";

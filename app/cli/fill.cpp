@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/cli/commands.h"
+#include "app/files/shown_name.h"
 #include "app/jobs/fill_job.h"
 
 namespace app::cli {
@@ -31,7 +32,7 @@ int RunFill(const FillOptions& options) {
         return WithLockedScene(options.request.scene, target, [&](EptDocument* document) {
             const jobs::Outcome outcome =
                 jobs::FillAndSave(document, options.request, target, std::cout, std::cerr);
-            if (outcome == jobs::Outcome::Done) std::cout << target << ": scene saved\n";
+            if (outcome == jobs::Outcome::Done) std::cout << ShownName(target) << ": scene saved\n";
             return ExitCode(outcome);
         });
     });

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/files/scene_lock.h"
+#include "app/files/shown_name.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
 #include "app/services/leak_report.h"
@@ -25,20 +26,20 @@ std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& com
     }
     const std::string& path = module->Path();
     if (const int32_t started = module->Start(); started != 1) {
-        std::cerr << "ept: " << path << ": the module refused to start (answer " << started << ")\n";
+        std::cerr << "ept: " << ShownName(path) << ": the module refused to start (answer " << started << ")\n";
         return nullptr;
     }
     // Without its resources the module skips every plug-in, as their names are resource strings:
     // the missing resources are the one thing to tell.
     if (module->LoadResources() != 1) {
-        std::cerr << "ept: " << path << ": the module found no resources beside it\n";
+        std::cerr << "ept: " << ShownName(path) << ": the module found no resources beside it\n";
         module->Register();
         return module;
     }
     if (module->Register() != 1)
-        std::cerr << "ept: " << path << ": the module could not register all its plug-ins\n";
+        std::cerr << "ept: " << ShownName(path) << ": the module could not register all its plug-ins\n";
     else if (registry::Plugins().empty())
-        std::cerr << "ept: " << path << ": the module registered no plug-ins\n";
+        std::cerr << "ept: " << ShownName(path) << ": the module registered no plug-ins\n";
     else
         complete = true;
     return module;
@@ -53,7 +54,7 @@ int EndModule(ModuleFile& module) {
     while (start < report.size()) {
         std::size_t end = report.find('\n', start);
         if (end == std::string::npos) end = report.size();
-        std::cerr << "ept: " << module.Path() << ": the module left behind "
+        std::cerr << "ept: " << ShownName(module.Path()) << ": the module left behind "
                   << report.substr(start, end - start) << "\n";
         start = end + 1;
     }

@@ -10,6 +10,7 @@
 
 #include "app/files/faults.h"
 #include "app/files/open_file.h"
+#include "app/files/shown_name.h"
 
 namespace app {
 namespace {
@@ -169,7 +170,7 @@ void ReplacingWriter::Abandon() {
 bool ReplaceFile(const std::string& file, std::string_view bytes, std::string& error) {
     ReplacingWriter writer;
     if (writer.Open(file) && writer.Write(bytes.data(), bytes.size()) && writer.CommitNow()) return true;
-    error = file + ": " + writer.Error();
+    error = ShownName(file) + ": " + writer.Error();
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/files/shown_name.h"
 #include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
 #include "app/scene/key_order.h"
@@ -62,7 +63,7 @@ std::optional<Target> FindTarget(EptDocument* document, const BrowseRequest& req
     Target target;
     EptObject* const object = AnimatedMesh(document);
     if (!object) {
-        err << "ept: " << file << ": "
+        err << "ept: " << ShownName(file) << ": "
             << (IsSavedSceneInput(file)
                     ? "no mesh object has a point-cache track (make one with the track filler first)"
                     : "is an OBJ file, which holds no tracks: browse a saved scene (.eptscene)")
@@ -72,7 +73,7 @@ std::optional<Target> FindTarget(EptDocument* document, const BrowseRequest& req
     const std::string objectName = object->name.empty() ? "the unnamed mesh" : "\"" + object->name + "\"";
     const std::vector<EptNode*>& sequences = scene::Children(PointCacheTrack(object));
     if (sequences.empty()) {
-        err << "ept: " << file << ": the point-cache track of " << objectName << " has no sequence\n";
+        err << "ept: " << ShownName(file) << ": the point-cache track of " << objectName << " has no sequence\n";
         return std::nullopt;
     }
     target.sequence = sequences.front();
@@ -84,7 +85,7 @@ std::optional<Target> FindTarget(EptDocument* document, const BrowseRequest& req
     // Counted in time order, as the track plays them and ept scene lists them.
     const std::vector<EptNode*> keys = scene::KeysInTimeOrder(target.sequence);
     if (static_cast<std::size_t>(request.key) >= keys.size()) {
-        err << "ept: " << file << ": the sequence of " << objectName << " has "
+        err << "ept: " << ShownName(file) << ": the sequence of " << objectName << " has "
             << (keys.empty() ? "no keys" : "keys 0 to " + std::to_string(keys.size() - 1)) << ", no key "
             << request.key << "\n";
         return std::nullopt;
@@ -122,7 +123,7 @@ void TellWhenOutsideTheFolder(const std::string& chosen, const std::string& sequ
     if (!sequenceFolder.empty() && SameFolder(file.parent_path(), sequenceFolder)) return;
     const std::string name = file.filename().string();
     std::error_code failure;
-    err << "ept: " << chosen << ": not in the sequence's folder "
+    err << "ept: " << ShownName(chosen) << ": not in the sequence's folder "
         << (sequenceFolder.empty() ? "(none)" : sequenceFolder) << "; the key keeps only the name " << name
         << (!sequenceFolder.empty() &&
                     std::filesystem::exists(std::filesystem::path(sequenceFolder) / name, failure)
@@ -139,7 +140,7 @@ Step Press(const Target& target, const BrowseRequest& request, std::ostream& err
         const std::filesystem::path absolute = std::filesystem::absolute(request.choose, failure);
         const std::string chosen = failure ? request.choose : absolute.lexically_normal().string();
         if (std::string reason = UnchoosableReason(chosen, request.sequence); !reason.empty()) {
-            err << "ept: " << chosen << ": " << reason << "\n";
+            err << "ept: " << ShownName(chosen) << ": " << reason << "\n";
             return Browsed{};
         }
         choosers::QueueAnswer(chosen);
@@ -152,11 +153,11 @@ Step Press(const Target& target, const BrowseRequest& request, std::ostream& err
     const std::string chosen = choosers::Requests().back().answer;
     // A terminal's answer is what a person typed, which no chooser checked.
     if (std::string reason = UnchoosableReason(chosen, request.sequence); !reason.empty()) {
-        err << "ept: " << chosen << ": " << reason << ", nothing changed\n";
+        err << "ept: " << ShownName(chosen) << ": " << reason << ", nothing changed\n";
         return Browsed{};
     }
     if (!request.sequence && PathSuffix(chosen) != PointFileSuffix) {
-        err << "ept: " << chosen << ": not a point file (suffix \"" << PointFileSuffix
+        err << "ept: " << ShownName(chosen) << ": not a point file (suffix \"" << PointFileSuffix
             << "\"), which a key does not take; nothing changed\n";
         return Browsed{};
     }
@@ -186,7 +187,7 @@ Browsed Browse(EptDocument* document, const BrowseRequest& request, std::ostream
         err << "ept: " << error << "\n";
         return {Outcome::Failed, target->name};
     }
-    out << target->name << ": " << Shown(before) << " -> " << Shown(after) << "\n" << file << ": saved\n";
+    out << target->name << ": " << Shown(before) << " -> " << Shown(after) << "\n" << ShownName(file) << ": saved\n";
     return {Outcome::Done, target->name};
 }
 

@@ -10,6 +10,7 @@
 #include "app/formats/cache_io.h"
 #include "app/formats/module_contract.h"
 #include "app/jobs/renumber_job.h"
+#include "app/jobs/write_report.h"
 #include "app/services/folders.h"
 #include "app/services/values.h"
 
@@ -165,7 +166,7 @@ void CheckCounts(Report& report, std::vector<std::vector<Finding>>& byFile) {
     for (std::size_t i = 0; i < report.files.size(); ++i) {
         const PointFile& file = report.files[i];
         if (!file.count || *file.count <= 0) continue;
-        const std::string points = std::to_string(*file.count) + " points";
+        const std::string points = write_report::Counted(static_cast<std::size_t>(*file.count), "point");
         if (*file.count != *report.usualCount) {
             Add(byFile[i], Problem::CountDiffersFromMost, file.name,
                 points + " where most files hold " + std::to_string(*report.usualCount) +

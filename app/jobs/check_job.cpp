@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 #include <vector>
+#include "app/files/shown_name.h"
 #include "app/formats/module_contract.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
@@ -47,7 +48,7 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
     const std::string folder = std::filesystem::absolute(request.folder, ignored).lexically_normal().string();
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
-        err << "ept: " << request.folder << ": "
+        err << "ept: " << ShownName(request.folder) << ": "
             << (!std::filesystem::exists(folder, ignored)         ? "no such folder"
                 : !std::filesystem::is_directory(folder, ignored) ? "is not a folder"
                                                                   : "cannot be listed as a folder")
@@ -61,7 +62,7 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
     if (document) {
         mesh = FirstMesh(scene::Objects(document));
         if (!mesh) {
-            err << "ept: " << request.meshFile << ": holds no mesh object\n";
+            err << "ept: " << ShownName(request.meshFile) << ": holds no mesh object\n";
             return Outcome::Failed;
         }
     } else {
@@ -72,7 +73,7 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
     const std::size_t tracksBefore = scene::Tracks(mesh).size();
     choosers::QueueAnswer(folder);
     if (!registry::RunCommand(TrackFillerCommandId, document)) {
-        err << "ept: " << request.module << ": the module has no track filler (command "
+        err << "ept: " << ShownName(request.module) << ": the module has no track filler (command "
             << TrackFillerCommandId << ")\n";
         return Outcome::Failed;
     }
@@ -83,7 +84,7 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
     if (request.meshScene) meshPoints = static_cast<int32_t>(scene::Points(mesh).size());
     std::string error;
     if (!cache_check::Analyze(folder, order, meshPoints, report, error)) {
-        err << "ept: " << request.folder << ": " << error << "\n";
+        err << "ept: " << ShownName(request.folder) << ": " << error << "\n";
         return Outcome::Failed;
     }
     return Outcome::Done;

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/files/shown_name.h"
+
 namespace app::cache_check {
 namespace {
 
@@ -66,20 +68,20 @@ std::string Table(const std::vector<Row>& rows) {
 }  // namespace
 
 std::string RenderTable(const Report& report) {
-    std::string text = "folder " + report.folder;
+    std::string text = "folder " + ShownName(report.folder);
     if (report.meshPointCount) text += " (mesh: " + std::to_string(*report.meshPointCount) + " points)";
     text += "\n";
     std::vector<Row> rows{{"frame", "number", "file", "points", "bytes", "findings"}};
     const auto problems = ProblemsByFile(report);
     for (const PointFile& file : report.files) {
         const auto found = problems.find(file.name);
-        rows.push_back({Optional(file.frame), std::to_string(file.number), file.name, Optional(file.count),
+        rows.push_back({Optional(file.frame), std::to_string(file.number), ShownName(file.name), Optional(file.count),
                         Optional(file.length), Joined(found == problems.end() ? nullptr : &found->second)});
     }
     if (!report.files.empty()) text += Table(rows);
     if (!report.ignored.empty()) {
         std::string names;
-        for (const std::string& name : report.ignored) names += (names.empty() ? "" : ", ") + name;
+        for (const std::string& name : report.ignored) names += (names.empty() ? "" : ", ") + ShownName(name);
         text += std::to_string(report.ignored.size()) +
                 (report.ignored.size() == 1 ? " other entry" : " other entries") +
                 ", which the track filler skips: " + names + "\n";
@@ -88,7 +90,7 @@ std::string RenderTable(const Report& report) {
         text += "\nfindings (! changes what plays):\n";
         for (const Finding& finding : report.findings) {
             text += std::string(finding.changesPlayback ? "  ! " : "    ") +
-                    (finding.file.empty() ? "" : finding.file + ": ") + finding.detail + "\n";
+                    (finding.file.empty() ? "" : ShownName(finding.file) + ": ") + finding.detail + "\n";
         }
     }
     text += "\nverdict: " + report.Verdict() + "\n";

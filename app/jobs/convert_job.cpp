@@ -1,4 +1,5 @@
 #include "app/jobs/convert_job.h"
+#include "app/files/shown_name.h"
 #include "app/services/scene_entries.h"
 
 #include <algorithm>
@@ -45,15 +46,15 @@ std::optional<Listing> ListSource(const std::string& source, std::ostream& err) 
     std::error_code error;
     const fs::file_status status = fs::status(source, error);
     if (!fs::exists(status)) {
-        err << "ept: " << source << ": no such folder\n";
+        err << "ept: " << ShownName(source) << ": no such folder\n";
         return std::nullopt;
     }
     if (!fs::is_directory(status)) {
-        err << "ept: " << source << ": is not a folder\n";
+        err << "ept: " << ShownName(source) << ": is not a folder\n";
         return std::nullopt;
     }
     if (const int refusal = faults::ReadRefusal(source)) {
-        err << "ept: " << source << ": cannot read the folder: " << std::strerror(refusal) << "\n";
+        err << "ept: " << ShownName(source) << ": cannot read the folder: " << std::strerror(refusal) << "\n";
         return std::nullopt;
     }
     std::vector<std::string> files;
@@ -63,7 +64,7 @@ std::optional<Listing> ListSource(const std::string& source, std::ostream& err) 
         if (!it->is_directory(ignored)) files.push_back(it->path().filename().string());
     }
     if (error) {
-        err << "ept: " << source << ": cannot read the folder: " << error.message() << "\n";
+        err << "ept: " << ShownName(source) << ": cannot read the folder: " << error.message() << "\n";
         return std::nullopt;
     }
     std::sort(files.begin(), files.end());
@@ -132,9 +133,9 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
     const std::optional<Listing> listing = ListSource(source, err);
     if (!listing) return Outcome::Failed;
     std::vector<std::string> skipped;
-    for (const auto& [name, why] : listing->passedOver) skipped.push_back(name + " (" + why + ")");
+    for (const auto& [name, why] : listing->passedOver) skipped.push_back(ShownName(name) + " (" + why + ")");
     if (listing->converted.empty()) {
-        err << "ept: " << source << ": no .obj files"
+        err << "ept: " << ShownName(source) << ": no .obj files"
             << (skipped.empty() ? "" : "; skipped: " + Joined(skipped)) << "\n";
         return Outcome::Failed;
     }
@@ -187,18 +188,18 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
             continue;
         }
         if (!load->loaded) {
-            skipped.push_back(name + " (" + load->whyNotLoaded + ")");
+            skipped.push_back(ShownName(name) + " (" + load->whyNotLoaded + ")");
             continue;
         }
         const std::size_t next = load + 1 == loads.end() ? journal.size() : (load + 1)->firstJournalEntry;
         if (load->firstJournalEntry == next) {
-            skipped.push_back(name + " (" + (load->whyNoFile.empty() ? "no point file" : load->whyNoFile) +
+            skipped.push_back(ShownName(name) + " (" + (load->whyNoFile.empty() ? "no point file" : load->whyNoFile) +
                               ")");
             continue;
         }
         const WrittenFile& file = journal[next - 1];
         if (!file.complete) {
-            failed.push_back(file.path + " (" + write_report::Failure(file) + ")");
+            failed.push_back(ShownName(file.path) + " (" + write_report::Failure(file) + ")");
             continue;
         }
         std::vector<std::string>& into = sourcesOf[file.path];
@@ -208,7 +209,8 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
     // Two OBJ files whose names come to one point-file name: only the later one's points are left.
     for (const auto& [file, names] : sourcesOf)
         for (std::size_t i = 0; i + 1 < names.size(); ++i)
-            failed.push_back(file + " (" + names[i] + " overwritten by " + names.back() + ")");
+            failed.push_back(ShownName(file) + " (" + ShownName(names[i]) + " overwritten by " +
+                             ShownName(names.back()) + ")");
 
     for (const std::string& file : written) write_report::PrintWritten(out, file);
     const std::size_t objFiles = listing->converted.size() + listing->passedOver.size();
@@ -220,7 +222,7 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
     if (whole)
         out << summary << "\n";
     else
-        err << "ept: " << source << ": " << summary << "\n";
+        err << "ept: " << ShownName(source) << ": " << summary << "\n";
     return DoneIf(whole);
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
 #include "app/jobs/convert_job.h"
 #include "app/jobs/demo_flag.h"
@@ -29,7 +30,7 @@ std::string FreshFolder(std::ostream& err) {
     std::error_code error;
     std::string pattern = (fs::temp_directory_path(error) / "ept-demo-XXXXXX").string();
     if (error || !mkdtemp(pattern.data())) {
-        err << "ept: " << pattern << ": cannot make a folder for the demo\n";
+        err << "ept: " << ShownName(pattern) << ": cannot make a folder for the demo\n";
         return {};
     }
     return pattern;

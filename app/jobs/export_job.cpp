@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "app/files/shown_name.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
 #include "app/services/registry.h"
@@ -46,12 +47,12 @@ EptObject* ChooseObject(EptDocument* document, const ExportRequest& request, std
     if (request.objectName) {
         EptObject* found = FindByName(scene::Objects(document), *request.objectName);
         if (!found)
-            err << "ept: " << request.scene << ": no object named \"" << *request.objectName << "\"\n";
+            err << "ept: " << ShownName(request.scene) << ": no object named \"" << *request.objectName << "\"\n";
         return found;
     }
     std::vector<EptObject*> meshes = TopLevelMeshes(document);
     if (meshes.empty()) {
-        err << "ept: " << request.scene << ": holds no mesh object\n";
+        err << "ept: " << ShownName(request.scene) << ": holds no mesh object\n";
         return nullptr;
     }
     // All of them under one grouping object: its folder export writes one file each.
@@ -67,7 +68,7 @@ bool ReportWrites(std::ostream& out, std::ostream& err) {
         if (!file.complete) {
             // The host has named a file that did not open, and why: a second line would only repeat it.
             if (!file.failedOpenReported)
-                err << "ept: " << file.path << ": " << write_report::Failure(file) << "\n";
+                err << "ept: " << ShownName(file.path) << ": " << write_report::Failure(file) << "\n";
             whole = false;
             continue;
         }
@@ -76,7 +77,7 @@ bool ReportWrites(std::ostream& out, std::ostream& err) {
     for (const std::string& file : written) {
         write_report::PrintWritten(out, file);
         if (completions[file] > 1) {
-            err << "ept: " << file << ": written for " << completions[file]
+            err << "ept: " << ShownName(file) << ": written for " << completions[file]
                 << " objects of one name; it holds the last one's points\n";
             whole = false;
         }

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/files/shown_name.h"
 #include "app/scene/animation.h"
 #include "app/services/choosers.h"
 #include "app/services/registry.h"
@@ -48,7 +49,7 @@ bool PlaysAsExpected(const std::string& folder, EptNode* track, std::size_t mesh
             << (finding.file.empty() ? folder : (std::filesystem::path(folder) / finding.file).string())
             << ": " << finding.detail << "\n";
     }
-    err << "ept: " << request.cacheFolder << ": " << report.Verdict() << ": no track filled (ept check "
+    err << "ept: " << ShownName(request.cacheFolder) << ": " << report.Verdict() << ": no track filled (ept check "
         << request.cacheFolder << " tells more; --force fills anyway)\n";
     return false;
 }
@@ -64,7 +65,7 @@ std::size_t PointCacheTracks(EptObject* object) {
 bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err) {
     EptObject* object = FindObject(scene::Objects(document), request.objectName);
     if (!object) {
-        err << "ept: " << request.scene << ": "
+        err << "ept: " << ShownName(request.scene) << ": "
             << (request.objectName ? "no object named \"" + *request.objectName + "\""
                                    : "holds no mesh object")
             << "\n";
@@ -76,7 +77,7 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
     if (folder.empty()) folder = request.cacheFolder;
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (!std::filesystem::is_directory(folder, error)) {
-        err << "ept: " << request.cacheFolder << ": "
+        err << "ept: " << ShownName(request.cacheFolder) << ": "
             << (std::filesystem::exists(folder, error) ? "is not a folder" : "no such folder") << "\n";
         return false;
     }
@@ -97,7 +98,7 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
     registry::RunCommand(TrackFillerCommandId, document);
     const std::vector<EptNode*>& tracks = scene::Tracks(object);
     if (tracks.size() == tracksBefore) {
-        err << "ept: " << request.cacheFolder << ": holds no point files (suffix .ept): no track made\n";
+        err << "ept: " << ShownName(request.cacheFolder) << ": holds no point files (suffix .ept): no track made\n";
         return false;
     }
     made = FilledTrack{};
@@ -115,9 +116,13 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
         err << "ept: " << request.cacheFolder
             << ": the track filler made a track of no keys (the folder changed or could not be read "
                "while it ran); nothing saved\n";
+        scene::RemoveLastTrack(object);
         return false;
     }
-    return request.force || PlaysAsExpected(folder, tracks.back(), scene::Points(object).size(), request, err);
+    if (request.force || PlaysAsExpected(folder, tracks.back(), scene::Points(object).size(), request, err))
+        return true;
+    scene::RemoveLastTrack(object);
+    return false;
 }
 
 Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
@@ -134,7 +139,7 @@ Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std
 }
 
 void PrintFilledTrack(std::ostream& out, const FilledTrack& made) {
-    out << Shown(made.object) << ": point-cache track from " << made.folder << ": "
+    out << ShownName(Shown(made.object)) << ": point-cache track from " << ShownName(made.folder) << ": "
         << write_report::Counted(made.keys, "key") << ", frames " << Number(made.firstFrame) << " to "
         << Number(made.lastFrame) << "; the object has "
         << write_report::Counted(made.pointCacheTracks, "point-cache track")

@@ -36,8 +36,7 @@ struct FilledTrack {
 // none, or the filler made no track (a folder without point files) or one without keys. Unless
 // forced, also false after one line per finding of `ept check` on the folder against the object's
 // mesh that changes what plays (files out of order, of another count than the mesh, short or
-// unreadable ...) and a last line saying nothing was filled; the document then holds the track
-// and is not to be saved.
+// unreadable ...) and a last line saying nothing was filled. A refused track is taken off again.
 bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err);
 
 // "Flag: point-cache track from /cache: 24 keys, frames 0 to 23; the object has 1 point-cache track".

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/files/shown_name.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
 #include "app/formats/mdd.h"
@@ -86,11 +87,11 @@ std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, int3
         error = "not a point cache: the suffix is to be .pc2 or .mdd";
     }
     if (!samples) {
-        err << "ept: " << file << ": " << error << "\n";
+        err << "ept: " << ShownName(file) << ": " << error << "\n";
         return nullptr;
     }
     for (const std::string& line : {warning, lost})
-        if (!line.empty()) err << "ept: " << file << ": " << line << "\n";
+        if (!line.empty()) err << "ept: " << ShownName(file) << ": " << line << "\n";
     return samples;
 }
 
@@ -123,7 +124,7 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
     }
     if (others.empty()) return;
     std::sort(others.begin(), others.end());
-    err << "ept: " << folder << ": also holds " << write_report::Counted(others.size(), "other point file")
+    err << "ept: " << ShownName(folder) << ": also holds " << write_report::Counted(others.size(), "other point file")
         << " (" << others.front() << (others.size() > 1 ? ", ..." : "")
         << "), which the track filler plays with these\n";
 }
@@ -173,7 +174,7 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         }
         const std::string file = (fs::path(folder) / ImportedFileName(name, i)).string();
         if (*state != EPT_COMMAND_ENABLED) {
-            failure = file + ": the export command is not enabled for the mesh object";
+            failure = ShownName(file) + ": the export command is not enabled for the mesh object";
             break;
         }
         // The host's records of this sample's export only, so that they do not grow with the samples.
@@ -185,11 +186,12 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         registry::RunCommand(ExportCommandId, document);
         const std::vector<WrittenFile>& journal = WriteJournal();
         if (journal.size() == journalBefore) {
-            failure = file + ": the export command wrote nothing";
+            failure = ShownName(file) + ": the export command wrote nothing";
         } else if (!journal.back().complete) {
-            failure = journal.back().path + ": " + write_report::Failure(journal.back());
+            failure = ShownName(journal.back().path) + ": " + write_report::Failure(journal.back());
         } else {
             ++written;
+            if (request.written) request.written->push_back(journal.back().path);
         }
     }
     messages::ClearStatus();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/jobs/outcome.h"
 
@@ -16,6 +17,9 @@ struct ImportRequest {
     std::string cache;                // a .pc2 or .mdd file
     std::string folder;               // for the point files, made when missing
     std::optional<std::string> name;  // of the object and the files; the cache's name by default
+    // When given, gets the point files written whole, in order: the write journal keeps only the
+    // last sample's, so that it does not grow with the samples.
+    std::vector<std::string>* written = nullptr;
 };
 
 // The point-file name of sample `index` for a cache named name, numbered as OBJ frames are:

@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "app/files/shown_name.h"
 #include "app/formats/byte_order.h"
 #include "app/formats/cache_io.h"
 #include "app/formats/module_contract.h"
@@ -133,7 +134,7 @@ std::vector<KeyFaults> FindKeyFaults(EptDocument* document, const playback::Rang
 }
 
 std::string KeyFaultLine(const KeyFaults& faults, std::size_t frames, const std::string& scene) {
-    std::string line = faults.firstFile + ": " + faults.reason;
+    std::string line = ShownName(faults.firstFile) + ": " + faults.reason;
     if (faults.fault == KeyFault::Missing) line += ", nor found by the search beside the scene";
     if (faults.files > 1)
         line += " (" + write_report::Counted(faults.files - 1, "more such point file") + ")";
@@ -141,7 +142,7 @@ std::string KeyFaultLine(const KeyFaults& faults, std::size_t frames, const std:
             (faults.frames == 1 ? " does" : " do") + " not play their keys' points" +
             (faults.fault == KeyFault::Short ? " whole" : "");
     if (faults.fault == KeyFault::Missing)
-        line += "; to give the track its folder: ept browse " + scene + " --sequence --choose DIR";
+        line += "; to give the track its folder: ept browse " + ShownName(scene) + " --sequence --choose DIR";
     return line;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/files/replacing_writer.h"
+#include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
 #include "app/formats/mdd.h"
 #include "app/formats/obj_frames.h"
@@ -46,7 +47,7 @@ public:
                 auto& writer = pc2Writers_.emplace_back(std::make_unique<pc2::Writer>());
                 if (!writer->Open(File(name), points, static_cast<float>(range.first),
                                   static_cast<float>(range.step), static_cast<int32_t>(frames)))
-                    return Fail(File(name) + ": " + writer->Error());
+                    return Fail(ShownName(File(name)) + ": " + writer->Error());
             } else if (format_ == PlayFormat::Mdd) {
                 std::vector<float> times;
                 for (std::size_t i = 0; i < frames; ++i)
@@ -54,7 +55,7 @@ public:
                         static_cast<float>(playback::FrameAt(range, i) / scene::FrameRate(document)));
                 auto& writer = mddWriters_.emplace_back(std::make_unique<mdd::Writer>());
                 if (!writer->Open(File(name), times, points))
-                    return Fail(File(name) + ": " + writer->Error());
+                    return Fail(ShownName(File(name)) + ": " + writer->Error());
             }
         }
         return true;
@@ -95,7 +96,7 @@ public:
             whole = whole && finished;
         }
         for (const UnsyncedFile& unsynced : SyncNewFiles()) {
-            Fail(unsynced.path + ": " + unsynced.reason);
+            Fail(ShownName(unsynced.path) + ": " + unsynced.reason);
             whole = false;
         }
         return whole;
@@ -152,7 +153,7 @@ Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out
     out << "played " << TimingText(played.frames, played.seconds);
     if (output)
         out << "; wrote " << write_report::Counted(output->Written(), FormatWord(request.format)) << " of "
-            << write_report::Counted(output->Objects(), "animated object") << " to " << *request.outFolder;
+            << write_report::Counted(output->Objects(), "animated object") << " to " << ShownName(*request.outFolder);
     out << "\n";
     return played;
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "app/files/shown_name.h"
 #include "app/formats/module_contract.h"
 #include "app/formats/obj_frames.h"
 #include "app/formats/object_file_name.h"
@@ -15,22 +16,6 @@
 
 namespace app::jobs {
 namespace {
-
-// A name as a line shows it: quoted, with a NUL or a line break written out.
-std::string Shown(const std::string& name) {
-    std::string shown = "\"";
-    for (char c : name) {
-        if (c == '\0')
-            shown += "\\0";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c == '\r')
-            shown += "\\r";
-        else
-            shown += c;
-    }
-    return shown + "\"";
-}
 
 using FileId = std::pair<dev_t, ino_t>;
 
@@ -53,7 +38,7 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
             const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
             for (EptNode* key : scene::Children(sequence))
                 files.push_back({(folder / scene::Parameter(key, PathParameter)).string(),
-                                 "a point file of " + Shown(object->name) + "'s track"});
+                                 "a point file of " + Quoted(object->name) + "'s track"});
         }
     for (EptObject* child : scene::Children(object)) CollectKeyFiles(child, files);
 }
@@ -88,15 +73,15 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
     std::map<std::string, const EptObject*> owners;
     for (const EptObject* object : objects) {
         if (object->name.find('\0') != std::string::npos) {
-            err << "ept: " << Shown(object->name)
+            err << "ept: " << Quoted(object->name)
                 << ": the object's name holds a NUL character, which no file name can; nothing written\n";
             return false;
         }
         const std::string target = PlayTargetName(object->name, format);
         const auto [owner, first] = owners.emplace(ObjectFileName(object->name), object);
         if (!first) {
-            err << "ept: " << Shown(owner->second->name) << " and " << Shown(object->name)
-                << ": both would be written to " << target << "; nothing written (rename one)\n";
+            err << "ept: " << Quoted(owner->second->name) << " and " << Quoted(object->name)
+                << ": both would be written to " << ShownName(target) << "; nothing written (rename one)\n";
             return false;
         }
     }
@@ -122,7 +107,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
                                       ? ObjFrameOf(name, object->name, frame) && frame < frames
                                       : name == PlayTargetName(object->name, format);
             if (!replaced) continue;
-            err << "ept: " << read.path << ": " << read.role
+            err << "ept: " << ShownName(read.path) << ": " << read.role
                 << ", which the frames would replace; nothing written (give --out another folder)\n";
             return false;
         }

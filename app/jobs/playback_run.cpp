@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/files/shown_name.h"
 #include "app/jobs/fill_job.h"
 #include "app/jobs/key_files.h"
 #include "app/jobs/progress.h"
@@ -31,7 +32,7 @@ void TellEnds(EptDocument* document, const playback::Range& range, const std::st
     const bool before = range.first < firstKey;
     const bool after = lastPlayed > lastKey;
     if (!before && !after) return;
-    err << "ept: " << scene << ": frames " << FrameText(range.first) << " to " << FrameText(lastPlayed)
+    err << "ept: " << ShownName(scene) << ": frames " << FrameText(range.first) << " to " << FrameText(lastPlayed)
         << " reach past its keys (frames " << FrameText(firstKey) << " to " << FrameText(lastKey)
         << "): " << (before ? "the frames before " + FrameText(firstKey) + " hold the first key" : "")
         << (before && after ? ", " : "")

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/files/shown_name.h"
 #include "app/formats/module_contract.h"
 #include "app/jobs/write_report.h"
 #include "app/services/folders.h"
@@ -48,7 +49,7 @@ Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::o
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
         std::error_code ignored;
-        err << "ept: " << folder << ": "
+        err << "ept: " << ShownName(folder) << ": "
             << (!std::filesystem::exists(folder, ignored) ? "no such folder" : "cannot be listed as a folder")
             << "\n";
         return Outcome::Failed;
@@ -64,7 +65,7 @@ Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::o
         if (!name) continue;
         const auto [at, fresh] = taken.emplace(*name, entry.name);
         if (!fresh) {
-            err << "ept: " << (std::filesystem::path(folder) / entry.name).string() << ": would become "
+            err << "ept: " << ShownName((std::filesystem::path(folder) / entry.name).string()) << ": would become "
                 << *name << ", "
                 << (at->second == *name ? "which is there already" : "as " + at->second + " would") << "\n";
             refused = true;
@@ -72,11 +73,11 @@ Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::o
         renames.push_back({entry.name, *name});
     }
     if (refused) {
-        err << "ept: " << folder << ": nothing renamed\n";
+        err << "ept: " << ShownName(folder) << ": nothing renamed\n";
         return Outcome::Failed;
     }
     if (renames.empty()) {
-        out << folder << ": nothing to rename: every point file's number follows its last \"_\" already\n";
+        out << ShownName(folder) << ": nothing to rename: every point file's number follows its last \"_\" already\n";
         return Outcome::Done;
     }
     std::vector<Rename> done;
@@ -85,20 +86,20 @@ Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::o
         const std::string to = (std::filesystem::path(folder) / rename.to).string();
         std::string error;
         if (!RenameWithoutReplacing(from, to, error)) {
-            err << "ept: " << from << ": cannot be renamed " << rename.to << ": " << error << "\n";
+            err << "ept: " << ShownName(from) << ": cannot be renamed " << rename.to << ": " << error << "\n";
             // Back as it was: a half-renumbered folder plays in neither order.
             for (auto it = done.rbegin(); it != done.rend(); ++it) {
                 std::string ignored;
                 RenameWithoutReplacing((std::filesystem::path(folder) / it->to).string(),
                                        (std::filesystem::path(folder) / it->from).string(), ignored);
             }
-            err << "ept: " << folder << ": nothing renamed\n";
+            err << "ept: " << ShownName(folder) << ": nothing renamed\n";
             return Outcome::Failed;
         }
         done.push_back(rename);
     }
     for (const Rename& rename : done) out << rename.from << " -> " << rename.to << "\n";
-    out << folder << ": renamed " << write_report::Counted(done.size(), "point file")
+    out << ShownName(folder) << ": renamed " << write_report::Counted(done.size(), "point file")
         << "; the track filler plays them in their numeric order\n";
     return Outcome::Done;
 }

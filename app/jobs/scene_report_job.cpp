@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/files/shown_name.h"
 #include "app/formats/module_contract.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
@@ -124,7 +125,7 @@ std::string Plural(std::size_t count, const char* word) {
 
 void PrintObject(std::ostream& out, const Json& object, const std::string& indent) {
     std::string name = object["name"].get<std::string>();
-    out << indent << (name.empty() ? "(unnamed)" : "\"" + name + "\"") << " ("
+    out << indent << (name.empty() ? "(unnamed)" : Quoted(name)) << " ("
         << TypeText(object["type"].get<int32_t>())
         << "): " << Plural(object["points"].get<std::size_t>(), "point") << ", "
         << Plural(object["faces"].get<std::size_t>(), "face")
@@ -141,14 +142,14 @@ void PrintObject(std::ostream& out, const Json& object, const std::string& inden
             std::string folder = sequence["folder"].get<std::string>();
             const bool folderThere = sequence["found"].get<bool>();
             out << indent << "    sequence " << sequenceIndex++ << ": folder "
-                << (folder.empty() ? "(none)" : folder) << (folder.empty() || folderThere ? "" : " (not there)")
+                << (folder.empty() ? "(none)" : ShownName(folder)) << (folder.empty() || folderThere ? "" : " (not there)")
                 << ", " << TimeText(sequence["start"]) << " to " << TimeText(sequence["end"]) << ", "
                 << Plural(sequence["keys"].size(), "key") << "\n";
             std::size_t keyIndex = 0;
             for (const Json& key : sequence["keys"]) {
                 std::string file = key["file"].get<std::string>();
                 out << indent << "      key " << keyIndex++ << ": " << TimeText(key["time"]) << ", "
-                    << (file.empty() ? "(no file)" : file)
+                    << (file.empty() ? "(no file)" : ShownName(file))
                     << (file.empty() || !folderThere || key["found"].get<bool>() ? "" : " (not there)") << "\n";
             }
         }
@@ -157,7 +158,7 @@ void PrintObject(std::ostream& out, const Json& object, const std::string& inden
 }
 
 void PrintScene(std::ostream& out, const Json& json) {
-    out << json["file"].get<std::string>() << ": " << json["frameRate"].get<int32_t>() << " frames a second, "
+    out << ShownName(json["file"].get<std::string>()) << ": " << json["frameRate"].get<int32_t>() << " frames a second, "
         << Plural(json["objects"].size(), "top-level object") << "\n";
     for (const Json& object : json["objects"]) PrintObject(out, object, "");
 }

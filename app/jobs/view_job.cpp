@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/files/shown_name.h"
 #include "app/scene/scene.h"
 #include "app/view/view_mesh.h"
 #include "app/view/view_page.h"
@@ -80,7 +81,7 @@ Played View(EptDocument* document, const ViewRequest& request, std::ostream& out
     }
     std::error_code ignored;
     const std::uintmax_t bytes = std::filesystem::file_size(page, ignored);
-    out << page << ": view page, " << write_report::Counted(played.frames, "frame") << " of "
+    out << ShownName(page) << ": view page, " << write_report::Counted(played.frames, "frame") << " of "
         << write_report::Counted(collect.PointCount(), "point")
         << ", " << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
     return played;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/files/open_file.h"
+#include "app/files/shown_name.h"
 
 namespace app::write_report {
 
@@ -26,31 +27,6 @@ std::optional<int32_t> PointCount(const std::string& file) {
     // Little-endian, as the host writes every value.
     const uint32_t value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     return static_cast<int32_t>(value);
-}
-
-std::string ShownName(std::string_view name) {
-    const bool plain = std::none_of(name.begin(), name.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-    if (plain) return std::string(name);
-    std::string shown = "\"";
-    for (char c : name) {
-        switch (c) {
-            case '\n': shown += "\\n"; break;
-            case '\r': shown += "\\r"; break;
-            case '\t': shown += "\\t"; break;
-            case '"': shown += "\\\""; break;
-            case '\\': shown += "\\\\"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-                    shown += escaped;
-                } else {
-                    shown += c;
-                }
-        }
-    }
-    return shown + "\"";
 }
 
 void PrintWritten(std::ostream& out, const std::string& file) {

@@ -15,10 +15,6 @@ namespace app::write_report {
 // The point count at the head of a point file; nullopt when it cannot be read.
 std::optional<int32_t> PointCount(const std::string& file);
 
-// A name as one line shows it: as it is, or quoted with "\n", "\r", "\t", "\"" and "\\" written
-// out when it holds a control character, which would break the line or hide what follows.
-std::string ShownName(std::string_view name);
-
 // The line for a file written whole: "<path>: <count> points" (the path as ShownName gives it).
 void PrintWritten(std::ostream& out, const std::string& file);
 

@@ -175,6 +175,14 @@ bool InsertTrack(EptObject* object, EptNode* track) {
     return true;
 }
 
+void RemoveLastTrack(EptObject* object) {
+    if (!object || object->tracks.empty()) return;
+    // Out of the list before it is destroyed: its destructor may call back into the scene.
+    EptNode* track = object->tracks.back();
+    object->tracks.pop_back();
+    delete track;
+}
+
 void FreeLooseNode(EptNode* node) {
     if (!node || !IsLoose(node)) return;
     Adopt(node);

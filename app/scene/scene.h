@@ -108,6 +108,7 @@ EptNode* CreateNode(int32_t kind, int32_t pluginId);
 bool InsertKey(EptNode* sequence, EptNode* key);
 bool InsertSequence(EptNode* track, EptNode* sequence, int32_t flags);
 bool InsertTrack(EptObject* object, EptNode* track);
+void RemoveLastTrack(EptObject* object);  // destroys it; none: nothing
 // Destroys a loose node; an inserted one belongs to its parent and is left alone.
 void FreeLooseNode(EptNode* node);
 // False, changing nothing, for a node of another kind.

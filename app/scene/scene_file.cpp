@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/files/shown_name.h"
 #include "app/formats/base64.h"
 #include "app/formats/byte_order.h"
 #include "app/files/file_contents.h"
@@ -415,7 +416,7 @@ bool SaveScene(EptDocument* document, const std::string& file, std::string& erro
         text += '\n';
         return ReplaceFile(file, text, error);
     } catch (const std::exception& failure) {
-        error = file + ": " + failure.what();
+        error = ShownName(file) + ": " + failure.what();
         return false;
     }
 }
@@ -423,7 +424,7 @@ bool SaveScene(EptDocument* document, const std::string& file, std::string& erro
 EptDocument* LoadScene(const std::string& file, std::string& error) {
     std::string contents;
     if (!ReadWholeFile(file, contents)) {
-        error = file + ": " + UnreadableReason(file);
+        error = ShownName(file) + ": " + UnreadableReason(file);
         return nullptr;
     }
     EptDocument* document = nullptr;
@@ -436,7 +437,7 @@ EptDocument* LoadScene(const std::string& file, std::string& error) {
     } catch (const std::exception& failure) {
         // The document's nodes go with it, each through its type's destroy entry.
         if (document) scene::FreeDocument(document);
-        error = file + ": " + failure.what();
+        error = ShownName(file) + ": " + failure.what();
         return nullptr;
     }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/files/file_contents.h"
+#include "app/files/shown_name.h"
 #include "app/formats/obj_reader.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene_file.h"
@@ -28,15 +29,15 @@ EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
 
     std::string contents;
     if (!ReadWholeFile(file, contents)) {
-        error = file + ": " + UnreadableReason(file);
+        error = ShownName(file) + ": " + UnreadableReason(file);
     } else if (LooksLikeScene(contents)) {
         return LoadScene(file, error);
     } else if (!LooksLikeObj(contents)) {
-        error = file + ": neither a saved scene nor an OBJ file";
+        error = ShownName(file) + ": neither a saved scene nor an OBJ file";
     } else if (EptDocument* document = LoadObjDocument(file, &error)) {
         return document;
     } else {
-        error = file + ": " + error;
+        error = ShownName(file) + ": " + error;
     }
     return nullptr;
 }

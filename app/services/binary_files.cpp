@@ -18,6 +18,7 @@
 #include "app/files/faults.h"
 #include "app/files/open_file.h"
 #include "app/files/replacing_writer.h"
+#include "app/files/shown_name.h"
 #include "app/formats/byte_order.h"
 #include "app/services/guarded.h"
 #include "app/services/messages.h"
@@ -179,7 +180,7 @@ void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mod
                        std::uint64_t journalId = 0) {
     if (errorReport != EPT_FILE_REPORT_ERRORS) return;
     if (mode == EPT_FILE_READ && ReadFailureLinesHeld()) return;
-    messages::Diagnose((name.empty() ? std::string("a file without a name") : name) + ": cannot open for " +
+    messages::Diagnose((name.empty() ? std::string("a file without a name") : ShownName(name)) + ": cannot open for " +
                        (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " + reason);
     if (WrittenFile* entry = JournalEntry(journalId)) entry->failedOpenReported = true;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/files/shown_name.h"
 #include "app/services/guarded.h"
 #include "app/services/messages.h"
 #include "app/services/table.h"
@@ -63,9 +64,9 @@ int32_t LocateFile(const EptPath* documentPath, const EptPath* fileName, EptPath
     // only its last component is ever found.
     if (ToldFolders().insert(folder).second)
         messages::Diagnose(asked.find('/') != std::string::npos
-                               ? asked + ": a key names a path, not a file's name; the file search found " +
-                                     last + " in " + folder + ", which the track now plays from"
-                               : last + ": not in its track's folder; the file search found it in " + folder +
+                               ? ShownName(asked) + ": a key names a path, not a file's name; the file search found " +
+                                     ShownName(last) + " in " + ShownName(folder) + ", which the track now plays from"
+                               : ShownName(last) + ": not in its track's folder; the file search found it in " + ShownName(folder) +
                                      ", which the track now plays from");
     SetPath(result, found);
     return 1;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/files/shown_name.h"
 #include "app/scene/scene.h"
 #include "app/services/registry.h"
 #include "app/services/table.h"
@@ -33,19 +34,19 @@ std::unique_ptr<ModuleFile> ModuleFile::Open(const std::string& path, std::strin
     std::string reason;
     const int fd = OpenForReading(fullPath, reason);
     if (fd < 0) {
-        error = path + ": cannot load the module: " + reason;
+        error = ShownName(path) + ": cannot load the module: " + reason;
         return nullptr;
     }
     ::close(fd);
     void* library = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        error = path + ": cannot load the module: " + LoaderReason(fullPath);
+        error = ShownName(path) + ": cannot load the module: " + LoaderReason(fullPath);
         return nullptr;
     }
     dlerror();
     void* entry = dlsym(library, EPT_MODULE_ENTRY_NAME);
     if (!entry) {
-        error = path + ": not a module: " + LoaderReason(fullPath);
+        error = ShownName(path) + ": not a module: " + LoaderReason(fullPath);
         dlclose(library);
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/files/file_contents.h"
+#include "app/files/shown_name.h"
 #include "app/services/guarded.h"
 #include "app/services/table.h"
 #include "app/services/values.h"
@@ -34,15 +35,15 @@ EptResources* Load(const std::string& folder, std::string* error) {
     std::vector<fs::path> files;
     if (folder.empty()) return refuse("no resource folder given");
     fs::directory_iterator entries(folder, failure);
-    if (failure) return refuse(folder + ": no such folder");
+    if (failure) return refuse(ShownName(folder) + ": no such folder");
     for (; entries != fs::directory_iterator(); entries.increment(failure)) {
         std::string name = entries->path().filename().string();
         if (name.size() > 4 && name.ends_with(".res") && entries->is_regular_file(failure))
             files.push_back(entries->path());
         if (failure) break;
     }
-    if (failure) return refuse(folder + ": cannot list the folder");
-    if (files.empty()) return refuse(folder + ": no .res file");
+    if (failure) return refuse(ShownName(folder) + ": cannot list the folder");
+    if (files.empty()) return refuse(ShownName(folder) + ": no .res file");
     std::sort(files.begin(), files.end());
 
     auto resources = std::make_unique<EptResources_>();
@@ -50,7 +51,7 @@ EptResources* Load(const std::string& folder, std::string* error) {
     std::string reason;
     for (const fs::path& file : files) {
         std::string contents;
-        if (!ReadWholeFile(file.string(), contents)) return refuse(file.string() + ": cannot read");
+        if (!ReadWholeFile(file.string(), contents)) return refuse(ShownName(file.string()) + ": cannot read");
         if (!Parse(contents, file.string(), *resources, reason)) return refuse(reason);
     }
     live.push_back(std::move(resources));

@@ -89,8 +89,11 @@ def test_a_folder_of_another_point_count_is_refused_with_nothing_changed(importe
     _, result = imported
     assert result["cube_untouched"]
     assert result["refusal"].startswith("Error: ")
-    assert result["refusal"].rstrip().endswith(
-        'holds 2000 points where "cube" has 8: the track writes nothing at the keys of such files')
+    # The lines of `ept fill` on the same folder and mesh, the first naming the first such file.
+    lines = result["refusal"].splitlines()
+    assert lines[0].endswith("flag_0000.ept: 2000 points where the mesh has 8: its key writes nothing")
+    assert lines[-1].endswith("no track filled (ept check {} tells more; --force fills anyway)".format(
+        flag / "cache"))
 
 
 def test_the_playback_survives_a_saved_and_reopened_blend_and_a_render(imported, blender, tmp_path):

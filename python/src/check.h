@@ -22,7 +22,7 @@ struct CheckOutcome {
     std::string said;   // filled by the caller: what the module and host said meanwhile
 };
 
-// Runs the module's track filler on a scratch scene, as `ept check` does, and analyses the folder.
+// `ept check`'s job on the folder, with the mesh given as a scene file or as points.
 // Call with the host locked and the module started.
 CheckOutcome CheckFolder(const CheckRequest& request);
 

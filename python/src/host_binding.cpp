@@ -208,11 +208,12 @@ void BindHost(py::module_& module) {
                 request.cache = PathOf(cache, "cache");
                 request.folder = PathOf(folder, "folder");
                 if (!name.is_none()) request.name = py::cast<std::string>(name);
-                return RunJob(progress,
-                              [&](std::ostream& out, std::ostream& err) {
-                                  return app::jobs::Import(request, out, err);
-                              })
-                    .written;
+                std::vector<std::string> written;
+                request.written = &written;
+                RunJob(progress, [&](std::ostream& out, std::ostream& err) {
+                    return app::jobs::Import(request, out, err);
+                });
+                return written;
             },
             py::arg("cache"), py::arg("folder"), py::arg("name") = py::none(),
             py::arg("progress") = py::none(),

@@ -309,9 +309,12 @@ void BindScene(py::module_& module) {
         .def(
             "fill",
             [](const std::shared_ptr<Scene>& self, const py::object& object, const py::object& folder,
-               std::optional<int32_t> fps, const py::object& callback) {
+               std::optional<int32_t> fps, bool force, const py::object& callback) {
                 if (fps && *fps <= 0) throw py::value_error("fps: must be above 0");
-                app::jobs::FillRequest request{self->Name(), PathOf(folder, "folder"), std::nullopt};
+                app::jobs::FillRequest request;
+                request.scene = self->Name();
+                request.cacheFolder = PathOf(folder, "folder");
+                request.force = force;
                 EptObject* wanted = nullptr;
                 if (py::isinstance<SceneObject>(object)) {
                     const SceneObject& given = py::cast<const SceneObject&>(object);
@@ -365,13 +368,14 @@ void BindScene(py::module_& module) {
                 filled["warnings"] = py::cast(Lines(outcome.warnings));
                 return filled;
             },
-            py::arg("object"), py::arg("folder"), py::arg("fps") = py::none(),
+            py::arg("object"), py::arg("folder"), py::arg("fps") = py::none(), py::arg("force") = false,
             py::arg("progress") = py::none(),
             "Gives the object (a SceneObject, a name, or None for the first mesh) a point-cache track made "
-            "by "
-            "the module's track filler from the point files of folder, as `ept fill` does. fps sets the "
-            "scene's frame rate first, so that the keys land at it. Answers what the track holds; files "
-            "that will not play (another point count, cut short) are warned of and listed in 'warnings'.")
+            "by the module's track filler from the point files of folder, as `ept fill` does. fps sets the "
+            "scene's frame rate first, so that the keys land at it. A folder that will not play as it "
+            "should (files out of order, of another point count, cut short) raises ept.Error with the "
+            "lines of `ept fill` and leaves the scene as it was, unless force=True: then its files are "
+            "warned of and listed in 'warnings'. Answers what the track holds.")
         .def(
             "evaluate",
             [](const Scene& self, double frame) {

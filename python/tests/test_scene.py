@@ -99,19 +99,24 @@ def test_a_mesh_made_in_python_plays_the_folder(host, demo):
     assert [o.name for o in scene.objects] == ["cloth", "still"]
 
 
-def test_a_folder_of_another_point_count_is_warned_of_as_ept_play_does(host, demo, tmp_path):
+def test_a_folder_of_another_point_count_is_refused_as_ept_fill_refuses_it(host, demo, tmp_path):
     folder = tmp_path / "small"
     folder.mkdir()
     for i in range(3):
         ept.write_points(folder / ept.point_file_name("small", i), np.full((5, 3), i))
     first = demo / "frames" / "flag_0000.obj"
-    _, _, said = run_ept("play", first, "--cache", folder)
+    code, _, said = run_ept("fill", first, folder, "-o", tmp_path / "x.eptscene", check=False)
+    assert code == 1
     scene = host.load(first)
+    with pytest.raises(ept.Error) as error:
+        scene.fill(None, folder)
+    assert str(error.value).splitlines() == error_lines(said)
+    assert scene.evaluate(0) == {}  # the refused track is not left on the scene
     with pytest.warns(ept.Warning) as warned:
-        filled = scene.fill(None, folder)
-    expected = [line for line in error_lines(said) if "holds 5 points" in line]
-    assert filled["warnings"] == expected == [str(w.message) for w in warned]
-    assert len(expected) == 1
+        filled = scene.fill(None, folder, force=True)
+    assert filled["keys"] == 3
+    assert len(filled["warnings"]) == 1 and "holds 5 points" in filled["warnings"][0]
+    assert filled["warnings"] == [str(w.message) for w in warned]
 
 
 @pytest.mark.parametrize(

@@ -90,6 +90,33 @@ TEST_F(EptMessagesTest, NameHoldingANewlineIsQuoted) {
     EXPECT_EQ(converted.exitCode, 0) << converted.err;
     EXPECT_EQ(converted.out.substr(0, converted.out.find('\n') + 1),
               "\"" + temp.File("points").string() + "/two\\nlines_0000.ept\": 4 points\n");
+
+    // Every command that names the file, the folder or the scene keeps each of its lines whole.
+    temp.WriteBytes("objs/bad\nname.OBJ", Square);
+    const std::string objs = Quoted(temp.File("objs").string());
+    const std::string points = Quoted(temp.File("points").string());
+    const std::string named = Quoted(temp.File("new\nscene.eptscene").string());
+    const std::string out = Quoted(temp.File("out\nfolder").string());
+    const std::vector<std::string> commands = {
+        "convert " + objs + " " + points,
+        "check " + points,
+        "fill " + Quoted(temp.File("sq.obj").string()) + " " + points + " -o " + named,
+        "scene " + named,
+        "play " + named + " --format pc2 --out " + out,
+        "view " + named + " -o " + Quoted(temp.File("page\nview.html").string()),
+        "mv " + points + " " + Quoted(temp.File("moved\npoints").string()) + " && " +
+            Quoted(EPT_EPT_PROGRAM) + " play " + named,
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const EptOutcome run = command.starts_with("mv ") ? Run("--help >/dev/null; " + command) : Run(command);
+        for (const std::string& said : {run.out, run.err}) {
+            for (const char* part : {"two\nlines", "bad\nname", "new\nscene", "out\nfolder", "page\nview",
+                                     "moved\npoints"})
+                EXPECT_EQ(said.find(part), std::string::npos) << said;
+        }
+        EXPECT_NE((run.out + run.err).find("\\n"), std::string::npos) << run.out << run.err;
+    }
 }
 
 TEST_F(EptMessagesTest, KeyNamingAPathIsOneLine) {
