@@ -18,7 +18,8 @@
 
 namespace {
 
-// Every face corner names a point of its own object or, when not local, of the document.
+// Every face corner names a point of its own object or, when not local, of the document; a face's
+// texture corners, when it has any, are one per corner and name texture coordinates of its object.
 void CheckDocument(EptDocument* document) {
     std::size_t documentPoints = 0;
     for (EptObject* object : app::scene::Objects(document))
@@ -30,6 +31,15 @@ void CheckDocument(EptDocument* document) {
                 if (corner < 0 ||
                     static_cast<std::size_t>(corner) >= (face.local ? ownPoints : documentPoints))
                     ept_fuzz::Fail("a face corner names a point the document does not hold");
+        for (const app::scene::Face& face : app::scene::Faces(object)) {
+            if (face.textureCorners.empty()) continue;
+            if (face.textureCorners.size() != face.corners.size() || !face.local)
+                ept_fuzz::Fail("texture corners that are not one per corner of a local face");
+            for (int32_t texture : face.textureCorners)
+                if (texture < 0 ||
+                    static_cast<std::size_t>(texture) >= app::scene::TextureCoordinates(object).size())
+                    ept_fuzz::Fail("a texture corner names a texture coordinate the object does not hold");
+        }
     }
     const std::vector<EptObject*> objects = app::scene::Objects(document);
     if (app::scene::ActiveObject(document) != (objects.empty() ? nullptr : objects.front()))

@@ -48,6 +48,8 @@ FolderHolds WhatFolderHolds(const std::string& path);
 // --fps as given, checked: the document's frame rate is a whole number of frames a second. False
 // after a usage error of command for a fraction or a number too big.
 bool WholeFrameRate(const CLI::App& command, double given, int32_t& rate);
+// The same, and above 0, for the commands whose --fps no playback checks (fill, import).
+bool PositiveFrameRate(const CLI::App& command, double given, int32_t& rate);
 
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);

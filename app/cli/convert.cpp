@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/cli/commands.h"
+#include "app/jobs/convert_all_objects_job.h"
 #include "app/jobs/convert_job.h"
 
 namespace app::cli {
@@ -11,16 +12,23 @@ Command AddConvert(CLI::App& ept) {
         std::string modulePath;
         std::string source;
         std::string target;
+        bool allObjects = false;
         std::size_t jobs = jobs::DefaultConvertJobs();
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
         "convert",
         "Turn every .obj file of SOURCE_DIR into a point file in TARGET_DIR through the module's converter "
-        "dialog: the first object's points, under the file's name with the suffix .ept");
+        "dialog: the first object's points, under the file's name with the suffix .ept. With --all-objects, "
+        "every mesh object of every file through the module's export command instead, into a folder of the "
+        "object's name: TARGET_DIR/OBJECT/OBJECT_NUMBER.ept, NUMBER the digits after the last \"_\" of the "
+        "OBJ file's name, so that ept fill --all-objects fills each object from its own folder");
     command->add_option("SOURCE_DIR", options->source, "the folder of OBJ files")->required();
     command->add_option("TARGET_DIR", options->target, "the folder for the point files (made when missing)")
         ->required();
+    command->add_flag("--all-objects", options->allObjects,
+                      "every mesh object of each file, each into TARGET_DIR/OBJECT/ (for frames holding "
+                      "several objects; the files are to be named NAME_NUMBER.obj)");
     command
         ->add_option("--jobs", options->jobs,
                      "how many OBJ files are worked on at once (default: one a core; 1 reads each at its turn)")
@@ -33,7 +41,11 @@ Command AddConvert(CLI::App& ept) {
                                                     " holds point files and no OBJ files: SOURCE_DIR, the folder "
                                                     "of OBJ files, comes first");
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
-                    return ExitCode(jobs::Convert(options->source, options->target, std::cout, std::cerr, options->jobs));
+                    return ExitCode(options->allObjects
+                                        ? jobs::ConvertAllObjects(options->source, options->target, std::cout,
+                                                                  std::cerr, options->jobs)
+                                        : jobs::Convert(options->source, options->target, std::cout, std::cerr,
+                                                        options->jobs));
                 });
             }};
 }

@@ -28,8 +28,8 @@ Command AddExport(CLI::App& ept) {
     object->excludes(all);
     CLI::Option* output = command->add_option(
         "-o,--output", options->output,
-        "answers the chooser: the point file, or the folder for --all and grouping objects (made when "
-        "missing); without it a terminal asks");
+        "answers the chooser: the point file (its folder made when missing), or the folder for --all and "
+        "grouping objects (made when missing); without it a terminal asks");
     AddModuleOption(*command, options->modulePath);
     return {command, [options, object, output] {
                 if (*object) options->request.objectName = options->objectName;

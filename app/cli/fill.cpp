@@ -5,6 +5,7 @@
 
 #include "app/cli/commands.h"
 #include "app/files/shown_name.h"
+#include "app/jobs/fill_all_objects_job.h"
 #include "app/jobs/fill_job.h"
 
 namespace app::cli {
@@ -16,6 +17,7 @@ struct FillOptions {
     std::string objectName;
     std::string output;
     double frameRate = 0;
+    bool allObjects = false;
 };
 
 // SCENE's name with the suffix "eptscene", beside it.
@@ -31,7 +33,9 @@ int RunFill(const FillOptions& options) {
         // loads what the first saved, so neither track is lost.
         return WithLockedScene(options.request.scene, target, [&](EptDocument* document) {
             const jobs::Outcome outcome =
-                jobs::FillAndSave(document, options.request, target, std::cout, std::cerr);
+                options.allObjects
+                    ? jobs::FillAllObjectsAndSave(document, options.request, target, std::cout, std::cerr)
+                    : jobs::FillAndSave(document, options.request, target, std::cout, std::cerr);
             if (outcome == jobs::Outcome::Done) std::cout << ShownName(target) << ": scene saved\n";
             return ExitCode(outcome);
         });
@@ -45,7 +49,8 @@ Command AddFill(CLI::App& ept) {
     CLI::App* command = ept.add_subcommand(
         "fill",
         "Give an object of SCENE a point-cache track made by the module's track filler from the point files "
-        "of CACHE_DIR, and save the scene");
+        "of CACHE_DIR, and save the scene. With --all-objects, every mesh object that has a folder of its name "
+        "in CACHE_DIR (as ept convert --all-objects writes them) gets a track from that folder");
     command->add_option("SCENE", options->request.scene, "a saved scene (.eptscene) or an OBJ file")
         ->required();
     command->add_option("CACHE_DIR", options->request.cacheFolder, "the folder of numbered point files")
@@ -54,6 +59,11 @@ Command AddFill(CLI::App& ept) {
         command->add_option("--object", options->objectName,
                             "the object to fill, the first of that name (default: the first "
                             "mesh object)");
+    command
+        ->add_flag("--all-objects", options->allObjects,
+                   "fill every mesh object from CACHE_DIR/OBJECT, the folder of its name; objects without "
+                   "one are named once and left as they are")
+        ->excludes(object);
     command->add_option("-o,--output", options->output,
                         "the scene to save (default: SCENE's name with the suffix .eptscene, beside it)");
     CLI::Option* fps =
@@ -65,8 +75,7 @@ Command AddFill(CLI::App& ept) {
     return {command, [options, object, command, fps] {
                 if (*fps) {
                     int32_t rate = 0;
-                    if (!WholeFrameRate(*command, options->frameRate, rate)) return 2;
-                    if (rate <= 0) return UsageError(*command, "--fps: must be above 0");
+                    if (!PositiveFrameRate(*command, options->frameRate, rate)) return 2;
                     options->request.frameRate = rate;
                 }
                 std::error_code error;

@@ -11,13 +11,15 @@ Command AddImport(CLI::App& ept) {
         std::string modulePath;
         jobs::ImportRequest request;
         std::string name;
+        double frameRate = 0;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
         "import",
         "Turn every sample of a PC2 or MDD cache into a point file of OUT_DIR through the module's export "
         "command, numbered NAME_0000.ept, NAME_0001.ept, ... so that the track filler plays them in the "
-        "order of the samples, one frame apart from frame 0");
+        "order of the samples, one frame apart from frame 0; says the --fps to fill them with and the "
+        "--start-frame to play them back with when the cache's timing needs one");
     command->add_option("CACHE", options->request.cache, "the cache: a .pc2 or .mdd file")->required();
     command
         ->add_option("OUT_DIR", options->request.folder, "the folder for the point files (made when missing)")
@@ -26,9 +28,20 @@ Command AddImport(CLI::App& ept) {
         "--name", options->name,
         "the mesh object's name, which the point files take (\"/\", \":\" and \"\\\" become \"_\"); "
         "default: the cache's file name without its suffix");
+    CLI::Option* fps = command->add_option(
+        "--fps", options->frameRate,
+        "the frame rate the point files will be filled at (default 30, or an MDD's own): an MDD's "
+        "times are checked against it, a PC2's sample rate read at it");
+    command->add_flag("--drop-first", options->request.dropFirst,
+                      "leave the first sample out, for caches written with a rest frame first");
     AddModuleOption(*command, options->modulePath);
-    return {command, [options, name] {
+    return {command, [options, name, fps, command] {
                 if (*name) options->request.name = options->name;
+                if (*fps) {
+                    int32_t rate = 0;
+                    if (!PositiveFrameRate(*command, options->frameRate, rate)) return 2;
+                    options->request.frameRate = rate;
+                }
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
                     return ExitCode(jobs::Import(options->request, std::cout, std::cerr));
                 });

@@ -41,9 +41,24 @@ void ObjText::Point(const EptPoint& point) {
     text_ += '\n';
 }
 
-void ObjText::Face(std::span<const int32_t> corners) {
+void ObjText::Texture(const TextureCoordinate& coordinate) {
+    text_ += "vt ";
+    AppendFloat(text_, coordinate.u);
+    text_ += ' ';
+    AppendFloat(text_, coordinate.v);
+    if (coordinate.w != 0.0f) {
+        text_ += ' ';
+        AppendFloat(text_, coordinate.w);
+    }
+    text_ += '\n';
+}
+
+void ObjText::Face(std::span<const int32_t> corners, std::span<const int32_t> textureCorners) {
     text_ += 'f';
-    for (int32_t corner : corners) text_ += ' ' + std::to_string(corner + 1);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        text_ += ' ' + std::to_string(corners[i] + 1);
+        if (i < textureCorners.size()) text_ += '/' + std::to_string(textureCorners[i] + 1);
+    }
     text_ += '\n';
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/formats/texture_coordinate.h"
 #include "host/host_api.h"
 
 namespace app {
@@ -14,13 +15,17 @@ namespace app {
 // "OBJECT_0000.obj" for frame 0, OBJECT as ObjectFileName gives it; more digits past frame 9999.
 std::string ObjFrameFileName(std::string_view objectName, std::size_t frame);
 
-// The text of one OBJ file of one object: "o" with its name (none for an empty name), "v"s, "f"s.
-// A point is written in the shortest form that reads back to the same float; "nan", "inf", "-inf".
+// The text of one OBJ file of one object: "o" with its name (none for an empty name), "v"s, "vt"s,
+// "f"s. A number is written in the shortest form that reads back to the same float; "nan", "inf", "-inf".
+// No normals: they would not fit points that have moved.
 class ObjText {
 public:
     explicit ObjText(std::string_view name);
     void Point(const EptPoint& point);
-    void Face(std::span<const int32_t> corners);  // 0-based corners into the points
+    void Texture(const TextureCoordinate& coordinate);  // "vt u v", and w when it is not 0
+    // 0-based corners into the points; textureCorners, when not empty, one per corner into the
+    // texture coordinates ("f 1/1 2/2 3/3").
+    void Face(std::span<const int32_t> corners, std::span<const int32_t> textureCorners = {});
     const std::string& Text() const { return text_; }
 
 private:

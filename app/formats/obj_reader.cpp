@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <system_error>
@@ -206,7 +207,9 @@ private:
     const char* const end_;
     const bool keywordsOnly_;
     int64_t line_ = 1;
-    int64_t points_ = 0;  // defined so far
+    int64_t points_ = 0;                 // defined so far
+    int64_t textures_ = 0;               // texture coordinates defined so far
+    std::vector<int32_t> faceTextures_;  // of the face being read
     bool brokenFace_ = false;
     std::string refusal_;
     ObjData* data_ = nullptr;
@@ -253,8 +256,8 @@ private:
                 case Keyword::Face: p = CornerStatement(p, true); break;
                 case Keyword::Line:
                 case Keyword::PointList: p = CornerStatement(p, false); break;
-                case Keyword::Normal:
-                case Keyword::TextureCoordinate: p = NumberStatement(p); break;
+                case Keyword::Normal: p = NumberStatement(p); break;
+                case Keyword::TextureCoordinate: p = TextureStatement(p); break;
                 case Keyword::Object: p = ObjectStatement(p); break;
                 default: p = SkipStatement(p);
             }
@@ -317,22 +320,52 @@ private:
         current_ = &object;
     }
 
-    // `v x y z`: a point, its missing or unreadable coordinates 0.
-    const char* PointStatement(const char* p) {
-        EptPoint point{0.0f, 0.0f, 0.0f};
-        for (float* coordinate : {&point.x, &point.y, &point.z}) {
+    // The numbers of a `v` or `vt` statement into values in turn, missing or unreadable ones left
+    // as they are, the words after them checked as NumberStatement does.
+    const char* Numbers(const char* p, std::initializer_list<float*> values) {
+        for (float* value : values) {
             p = SkipBlanks(p);
             if (AtStatementEnd(p)) break;
-            const char* stop = Coordinate(p, *coordinate);
+            const char* stop = Coordinate(p, *value);
             if (!stop) return RefuseExponent(p);
             p = stop;
         }
-        p = NumberStatement(p);
+        return NumberStatement(p);
+    }
+
+    // `v x y z`: a point, its missing or unreadable coordinates 0.
+    const char* PointStatement(const char* p) {
+        EptPoint point{0.0f, 0.0f, 0.0f};
+        p = Numbers(p, {&point.x, &point.y, &point.z});
         if (!refusal_.empty()) return p;
         if (!current_) StartObject(std::string(unnamedObject_));
         current_->points.push_back(point);
         ++points_;
         return p;
+    }
+
+    // `vt u v w`: a texture coordinate, its missing or unreadable values 0.
+    const char* TextureStatement(const char* p) {
+        TextureCoordinate coordinate;
+        p = Numbers(p, {&coordinate.u, &coordinate.v, &coordinate.w});
+        if (!refusal_.empty()) return p;
+        data_->textureCoordinates.push_back(coordinate);
+        ++textures_;
+        return p;
+    }
+
+    // The texture coordinate a face corner names after its point ("/2" of "7/2/3"), 0-based into
+    // all of the file's, by its sign and leading digits as a point is named; -1 for none or one
+    // the file has not defined.
+    int32_t CornerTexture(const char* p, const char* wordEnd) const {
+        if (p == wordEnd || *p != '/') return -1;
+        ++p;
+        const bool negative = p < wordEnd && *p == '-';
+        if (p < wordEnd && IsSign(*p)) ++p;
+        int64_t given = 0;
+        for (; p < wordEnd && IsDigit(*p) && given <= textures_; ++p) given = given * 10 + (*p - '0');
+        if (given == 0 || given > textures_) return -1;
+        return static_cast<int32_t>(negative ? textures_ - given : given - 1);
     }
 
     // Reads the number of the word at p into value and answers the word's end; null for an
@@ -381,6 +414,8 @@ private:
     const char* CornerStatement(const char* p, bool face) {
         const int64_t defined = points_;
         std::size_t corners = 0;
+        bool textured = face;
+        faceTextures_.clear();
         for (;;) {
             p = SkipBlanks(p);
             if (AtStatementEnd(p)) break;
@@ -407,8 +442,23 @@ private:
             if (rest < p && std::count(rest, p, '/') > 2) brokenFace_ = true;
             current_->corners.push_back(static_cast<int32_t>(negative ? defined - given : given - 1));
             ++corners;
+            if (textured) {
+                const int32_t texture = CornerTexture(rest, p);
+                textured = texture >= 0;
+                faceTextures_.push_back(texture);
+            }
         }
-        if (corners > 0) current_->faceEnds.push_back(current_->corners.size());
+        if (corners == 0) return p;
+        std::vector<int32_t>& textures = current_->cornerTextures;
+        if (textured || !textures.empty()) {
+            // The object's faces before its first textured one get -1s only now.
+            textures.resize(current_->corners.size() - corners, -1);
+            if (textured)
+                textures.insert(textures.end(), faceTextures_.begin(), faceTextures_.end());
+            else
+                textures.resize(current_->corners.size(), -1);
+        }
+        current_->faceEnds.push_back(current_->corners.size());
         return p;
     }
 
@@ -442,17 +492,17 @@ std::string NameWithoutSuffix(const std::string& file) {
 bool LooksLikeObj(std::string_view text) { return Reader(text, true).Run(nullptr, {}).empty(); }
 
 bool ReadObjText(std::string_view text, std::string_view unnamedObject, ObjData& out, std::string& error) {
-    out.objects.clear();
+    out = {};
     error = Reader(text, false).Run(&out, unnamedObject);
     if (error.empty()) return true;
-    out.objects.clear();
+    out = {};
     return false;
 }
 
 bool ReadObj(const std::string& file, ObjData& out, std::string& error) {
     auto refuse = [&](std::string reason) {
         error = std::move(reason);
-        out.objects.clear();
+        out = {};
         return false;
     };
     try {

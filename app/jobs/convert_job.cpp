@@ -15,6 +15,7 @@
 #include "app/files/faults.h"
 #include "app/files/target_folder.h"
 #include "app/formats/module_contract.h"
+#include "app/jobs/obj_source_folder.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
@@ -28,56 +29,6 @@ namespace app::jobs {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The files of the source folder a person counts as OBJ files: the ones the converter takes (suffix
-// exactly "obj"), and those it passes over though their names end in ".obj" in some letter case.
-struct Listing {
-    std::vector<std::string> converted;
-    std::vector<std::pair<std::string, std::string>> passedOver;  // name, why
-};
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-// The folder's files as the host lists them for the module: links to folders count as folders.
-std::optional<Listing> ListSource(const std::string& source, std::ostream& err) {
-    std::error_code error;
-    const fs::file_status status = fs::status(source, error);
-    if (!fs::exists(status)) {
-        err << "ept: " << ShownName(source) << ": no such folder\n";
-        return std::nullopt;
-    }
-    if (!fs::is_directory(status)) {
-        err << "ept: " << ShownName(source) << ": is not a folder\n";
-        return std::nullopt;
-    }
-    if (const int refusal = faults::ReadRefusal(source)) {
-        err << "ept: " << ShownName(source) << ": cannot read the folder: " << std::strerror(refusal) << "\n";
-        return std::nullopt;
-    }
-    std::vector<std::string> files;
-    fs::directory_iterator it(source, error);
-    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        if (!it->is_directory(ignored)) files.push_back(it->path().filename().string());
-    }
-    if (error) {
-        err << "ept: " << ShownName(source) << ": cannot read the folder: " << error.message() << "\n";
-        return std::nullopt;
-    }
-    std::sort(files.begin(), files.end());
-    Listing listing;
-    for (const std::string& name : files) {
-        const std::optional<std::string> suffix = PathSuffix(name);
-        if (suffix == "obj")
-            listing.converted.push_back(name);
-        else if (suffix && Lower(*suffix) == "obj")
-            listing.passedOver.emplace_back(name, "suffix is " + *suffix + ", not obj");
-    }
-    return listing;
-}
 
 // One LoadDocument of the run, as the host saw it.
 struct Load {
@@ -96,33 +47,20 @@ std::string WhyNoFile(EptDocument* document) {
     return {};
 }
 
-// What each thread reading ahead may keep in flight, so that a few large frames keep all busy.
-constexpr std::size_t ReadAheadBytesPerThread = std::size_t{256} << 20;
-
 // Reading ahead for the converter's loads while it is alive.
 class ConverterReadAhead {
 public:
     ConverterReadAhead(const std::string& source, const std::vector<std::string>& names, std::size_t jobs)
-        : readAhead(Files(source, names), jobs > 1 ? jobs - 1 : 0, (jobs > 1 ? jobs - 1 : 0) * ReadAheadBytesPerThread) {
+        : readAhead(ReadAheadForJobs(SourceFiles(source, names), jobs)) {
         LoadDocumentsReadAhead(&readAhead);
     }
     ~ConverterReadAhead() { LoadDocumentsReadAhead(nullptr); }
+    ConverterReadAhead(const ConverterReadAhead&) = delete;
+    ConverterReadAhead& operator=(const ConverterReadAhead&) = delete;
 
 private:
-    static std::vector<std::string> Files(const std::string& source, const std::vector<std::string>& names) {
-        std::vector<std::string> files;
-        files.reserve(names.size());
-        for (const std::string& name : names) files.push_back((fs::path(source) / name).string());
-        return files;
-    }
     DocumentReadAhead readAhead;
 };
-
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
 
 }  // namespace
 
@@ -130,7 +68,7 @@ std::size_t DefaultConvertJobs() { return std::max(1u, std::thread::hardware_con
 
 Outcome Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err,
                 std::size_t jobs) {
-    const std::optional<Listing> listing = ListSource(source, err);
+    const std::optional<ObjSourceListing> listing = ListObjSource(source, err);
     if (!listing) return Outcome::Failed;
     std::vector<std::string> skipped;
     for (const auto& [name, why] : listing->passedOver) skipped.push_back(ShownName(name) + " (" + why + ")");

@@ -44,7 +44,7 @@ bool WriteFlagFrames(const FlagSize& size, const std::string& folder, std::ostre
     EptDocument* document = scene::CreateDocument();
     EptObject* flag = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "flag");
     for (std::vector<int32_t>& corners : FlagFaces(size))
-        scene::Faces(flag).push_back({std::move(corners), true});
+        scene::Faces(flag).push_back({std::move(corners), true, {}});
     bool written = true;
     for (std::size_t frame = 0; frame < size.frames && written; ++frame) {
         scene::Points(flag) = FlagPoints(size, frame);

@@ -127,7 +127,10 @@ Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream
         std::error_code ignored;
         std::string answer = std::filesystem::absolute(*request.output, ignored).string();
         if (answer.empty()) answer = *request.output;
-        if (target->type == EPT_OBJECT_GROUP && !MakeTargetFolder(answer, err)) return Outcome::Failed;
+        // As a chooser's "new folder" button would: a group's folder, or the folder of a mesh's file.
+        const std::string folder =
+            target->type == EPT_OBJECT_GROUP ? answer : std::filesystem::path(answer).parent_path().string();
+        if (!folder.empty() && !MakeTargetFolder(folder, err)) return Outcome::Failed;
         choosers::QueueAnswer(answer);
     }
     // Without -o a terminal asks; anywhere else the chooser is cancelled.

@@ -63,7 +63,7 @@ std::size_t PointCacheTracks(EptObject* object) {
 }
 
 bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err) {
-    EptObject* object = FindObject(scene::Objects(document), request.objectName);
+    EptObject* object = request.object ? request.object : FindObject(scene::Objects(document), request.objectName);
     if (!object) {
         err << "ept: " << ShownName(request.scene) << ": "
             << (request.objectName ? "no object named \"" + *request.objectName + "\""

@@ -45,14 +45,41 @@ std::string Shown(double value) {
     return text.str();
 }
 
-// The lines for timing that frames one apart from frame 0 cannot keep; empty when nothing is lost.
-std::string LostTimingOfPc2(const pc2::Reader& cache) {
-    if (cache.StartFrame() == 0.0f && cache.SampleRate() == 1.0f) return {};
-    return "start frame " + Shown(cache.StartFrame()) + " and sample rate " + Shown(cache.SampleRate()) +
-           " (frames per sample) are lost: the point files play one frame apart from frame 0";
+// What the cache says of its timing, after the samples left out.
+struct CacheTiming {
+    bool mdd = false;
+    float startFrame = 0.0f;  // PC2
+    float sampleRate = 1.0f;  // PC2, frames per sample
+    std::vector<float> times;  // MDD, seconds
+};
+
+// The point files play one frame apart from frame 0 at the rate they are filled with. The lines that
+// say how to keep the cache's own timing: hints (for out) name the options that keep it, warnings
+// (for err) what no option keeps.
+struct TimingLines {
+    std::vector<std::string> hints;
+    std::vector<std::string> warnings;
+};
+
+std::string StartHint(const std::string& start) {
+    return "the point files play from frame 0; ept play --start-frame " + start + " writes them back from there";
 }
 
-std::string LostTimingOfMdd(const std::vector<float>& times, int32_t frameRate) {
+// Frames per second at which times lie one frame apart, a whole number; 0 when there is none.
+int32_t RateOfTimes(const std::vector<float>& times) {
+    if (times.size() < 2) return 0;
+    const double first = static_cast<double>(times[1]) - times[0];
+    if (!(first > 0) || !(1.0 / first <= 1e6)) return 0;
+    const auto rate = static_cast<int32_t>(std::lround(1.0 / first));
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const double frames = (static_cast<double>(times[i]) - times[i - 1]) * rate;
+        if (!(std::fabs(frames - 1.0) <= FrameTolerance)) return 0;
+    }
+    return rate;
+}
+
+// The first time at which the frames one apart are not; empty when every one is.
+std::string UnevenTimes(const std::vector<float>& times, int32_t frameRate) {
     for (std::size_t i = 1; i < times.size(); ++i) {
         const double frames = (static_cast<double>(times[i]) - times[i - 1]) * frameRate;
         if (std::fabs(frames - 1.0) <= FrameTolerance) continue;
@@ -64,23 +91,74 @@ std::string LostTimingOfMdd(const std::vector<float>& times, int32_t frameRate) 
     return {};
 }
 
+// givenRate: the rate the import was told the scene plays at; without it the document's, and an
+// MDD's own when its times have one.
+TimingLines TimingOf(const CacheTiming& timing, std::optional<int32_t> givenRate, int32_t documentRate) {
+    TimingLines lines;
+    if (timing.mdd) {
+        const int32_t own = RateOfTimes(timing.times);
+        const int32_t rate = givenRate.value_or(own > 0 ? own : documentRate);
+        if (own > 0)
+            lines.hints.push_back("its times are one frame apart at " + std::to_string(own) +
+                                  " frames a second: fill with --fps " + std::to_string(own));
+        if (const std::string uneven = UnevenTimes(timing.times, rate); !uneven.empty())
+            lines.warnings.push_back(uneven);
+        const double start = static_cast<double>(timing.times.front()) * rate;
+        const double whole = std::round(start);
+        if (start != 0.0 && std::isfinite(start)) {
+            const std::string frame = Shown(std::fabs(start - whole) <= FrameTolerance ? whole : start);
+            lines.hints.push_back("its first time, " + Shown(timing.times.front()) + " seconds, is frame " +
+                                  frame + " at " + std::to_string(rate) + " frames a second: " +
+                                  StartHint(frame));
+        }
+        return lines;
+    }
+    const int32_t rate = givenRate.value_or(documentRate);
+    const double perSecond = rate / static_cast<double>(timing.sampleRate);
+    // Filled at perSecond, a point file's frame is a sample, and the start frame counts in samples.
+    const bool keptByRate = perSecond > 0 && perSecond <= 1e9 && perSecond == std::floor(perSecond);
+    if (timing.startFrame != 0.0f && std::isfinite(timing.startFrame)) {
+        std::string said = "start frame " + Shown(timing.startFrame);
+        std::string start = Shown(timing.startFrame);
+        if (timing.sampleRate != 1.0f && keptByRate) {
+            start = Shown(timing.startFrame / static_cast<double>(timing.sampleRate));
+            said += " (frame " + start + " at " + Shown(perSecond) + " frames a second)";
+        }
+        lines.hints.push_back(said + ": " + StartHint(start));
+    }
+    if (timing.sampleRate != 1.0f) {
+        const std::string said = "sample rate " + Shown(timing.sampleRate) + " (frames per sample): at " +
+                                 std::to_string(rate) + " frames a second its samples come " +
+                                 Shown(perSecond) + " a second";
+        if (keptByRate)
+            lines.hints.push_back(said + ": fill with --fps " + Shown(perSecond));
+        else
+            lines.warnings.push_back(said + ", no whole frame rate; their timing is lost: the point files play "
+                                            "one frame apart");
+    }
+    return lines;
+}
+
 // The cache opened, its header checked against its length, ready to give its samples one at a time;
-// or null after one line on err. Warnings (bytes the header does not announce, timing that is lost)
-// go to err and do not stop the import.
-std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, int32_t frameRate, std::ostream& err) {
+// or null after one line on err. A warning for bytes the header does not announce goes to err and
+// does not stop the import.
+std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, CacheTiming& timing,
+                                                   std::ostream& err) {
     const std::string suffix = Lower(PathSuffix(file).value_or(""));
-    std::string error, warning, lost;
+    std::string error, warning;
     std::unique_ptr<cache_io::FrameReader> samples;
     if (suffix == "pc2") {
         auto reader = std::make_unique<pc2::Reader>();
         if (reader->Open(file, error, warning)) {
-            lost = LostTimingOfPc2(*reader);
+            timing.startFrame = reader->StartFrame();
+            timing.sampleRate = reader->SampleRate();
             samples = std::move(reader);
         }
     } else if (suffix == "mdd") {
         auto reader = std::make_unique<mdd::Reader>();
         if (reader->Open(file, error, warning)) {
-            lost = LostTimingOfMdd(reader->Times(), frameRate);
+            timing.mdd = true;
+            timing.times = reader->Times();
             samples = std::move(reader);
         }
     } else {
@@ -90,8 +168,7 @@ std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, int3
         err << "ept: " << ShownName(file) << ": " << error << "\n";
         return nullptr;
     }
-    for (const std::string& line : {warning, lost})
-        if (!line.empty()) err << "ept: " << ShownName(file) << ": " << line << "\n";
+    if (!warning.empty()) err << "ept: " << ShownName(file) << ": " << warning << "\n";
     return samples;
 }
 
@@ -144,9 +221,32 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         ~DocumentGuard() { scene::FreeDocument(document); }
     } guard{document};
 
-    const std::unique_ptr<cache_io::FrameReader> samples =
-        OpenSamples(request.cache, scene::FrameRate(document), err);
+    if (request.frameRate && !scene::SetFrameRate(document, *request.frameRate)) {
+        err << "ept: --fps " << *request.frameRate << ": not a frame rate the document takes\n";
+        return Outcome::BadRequest;
+    }
+    CacheTiming timing;
+    const std::unique_ptr<cache_io::FrameReader> samples = OpenSamples(request.cache, timing, err);
     if (!samples) return Outcome::Failed;
+    std::size_t total = static_cast<std::size_t>(samples->FrameCount());
+    if (request.dropFirst) {
+        if (total < 2) {
+            err << "ept: " << ShownName(request.cache) << ": holds only one sample; --drop-first would leave none\n";
+            return Outcome::Failed;
+        }
+        std::string error;
+        std::vector<EptPoint> rest;
+        if (!samples->Next(rest, error)) {
+            err << "ept: " << ShownName(request.cache) << ": " << error << "\n";
+            return Outcome::Failed;
+        }
+        --total;
+        if (timing.mdd) timing.times.erase(timing.times.begin());
+        timing.startFrame += timing.sampleRate;
+    }
+    const TimingLines timingLines = TimingOf(timing, request.frameRate, scene::FrameRate(document));
+    for (const std::string& line : timingLines.warnings)
+        err << "ept: " << ShownName(request.cache) << ": " << line << "\n";
     const std::string folder = Absolute(request.folder);
     if (!MakeTargetFolder(folder, err)) return Outcome::Failed;
 
@@ -154,7 +254,6 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
     EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, name);
     scene::SetActiveObject(document, mesh);
 
-    const std::size_t total = static_cast<std::size_t>(samples->FrameCount());
     std::size_t written = 0;
     std::string failure;  // the first file not written whole, with its reason
     for (std::size_t i = 0; i < total && failure.empty(); ++i) {
@@ -196,13 +295,16 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
     }
     messages::ClearStatus();
 
-    const std::string summary = write_report::Counted(total, "sample") + ", " +
+    const std::string summary = write_report::Counted(total, "sample") +
+                                (request.dropFirst ? " (the first of " + std::to_string(total + 1) + " left out)" : "") +
+                                ", " +
                                 write_report::Counted(written, "point file") + " written in " + folder;
     if (!failure.empty()) {
         err << "ept: " << failure << "; " << summary << "\n";
         return Outcome::Failed;
     }
     out << summary << "\n";
+    for (const std::string& line : timingLines.hints) out << ShownName(request.cache) << ": " << line << "\n";
     WarnOfOtherPointFiles(folder, name, written, err);
     return Outcome::Done;
 }

@@ -28,14 +28,17 @@ void CollectAnimated(EptObject* object, std::vector<EptObject*>& animated) {
 // Writes every animated object's frames into the folder, in the request's format.
 class OutputSink : public playback::FrameSink {
 public:
-    OutputSink(std::string folder, PlayFormat format, std::ostream& err)
-        : folder_(std::move(folder)), format_(format), err_(err) {}
+    OutputSink(std::string folder, PlayFormat format, std::optional<double> startFrame, std::ostream& err)
+        : folder_(std::move(folder)), format_(format), startFrame_(startFrame), err_(err) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
         for (EptObject* object : scene::Objects(document)) CollectAnimated(object, objects_);
         const std::size_t frames = playback::FrameCount(range);
-        if (!CheckPlayTargets(document, objects_, scene::DocumentPath(document), folder_, format_, frames,
-                              err_)) {
+        // The frames as the files number them: renumbered from the start frame when one is given.
+        const playback::Range written{startFrame_.value_or(range.first), 0, range.step};
+        if (format_ == PlayFormat::Obj) firstObjNumber_ = static_cast<std::size_t>(startFrame_.value_or(0));
+        if (!CheckPlayTargets(document, objects_, scene::DocumentPath(document), folder_, format_,
+                              firstObjNumber_, frames, err_)) {
             failed_ = true;
             return false;
         }
@@ -45,14 +48,14 @@ public:
             const std::string name = PlayTargetName(object->name, format_);
             if (format_ == PlayFormat::Pc2) {
                 auto& writer = pc2Writers_.emplace_back(std::make_unique<pc2::Writer>());
-                if (!writer->Open(File(name), points, static_cast<float>(range.first),
+                if (!writer->Open(File(name), points, static_cast<float>(written.first),
                                   static_cast<float>(range.step), static_cast<int32_t>(frames)))
                     return Fail(ShownName(File(name)) + ": " + writer->Error());
             } else if (format_ == PlayFormat::Mdd) {
                 std::vector<float> times;
                 for (std::size_t i = 0; i < frames; ++i)
                     times.push_back(
-                        static_cast<float>(playback::FrameAt(range, i) / scene::FrameRate(document)));
+                        static_cast<float>(playback::FrameAt(written, i) / scene::FrameRate(document)));
                 auto& writer = mddWriters_.emplace_back(std::make_unique<mdd::Writer>());
                 if (!writer->Open(File(name), times, points))
                     return Fail(ShownName(File(name)) + ": " + writer->Error());
@@ -66,7 +69,8 @@ public:
             const std::vector<EptPoint>& points = scene::Points(objects_[i]);
             if (format_ == PlayFormat::Obj) {
                 std::string error;
-                if (!WriteObjFile(objects_[i], File(PlayTargetName(objects_[i]->name, format_, index)),
+                if (!WriteObjFile(objects_[i],
+                                  File(PlayTargetName(objects_[i]->name, format_, firstObjNumber_ + index)),
                                   error))
                     return Fail(error);
                 ++written_;
@@ -118,6 +122,8 @@ private:
 
     std::string folder_;
     PlayFormat format_;
+    std::optional<double> startFrame_;
+    std::size_t firstObjNumber_ = 0;
     std::ostream& err_;
     std::vector<EptObject*> objects_;
     std::vector<std::unique_ptr<pc2::Writer>> pc2Writers_;
@@ -145,7 +151,8 @@ Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out
         std::string folder =
             std::filesystem::absolute(*request.outFolder, ignored).lexically_normal().string();
         output =
-            std::make_unique<OutputSink>(folder.empty() ? *request.outFolder : folder, request.format, err);
+            std::make_unique<OutputSink>(folder.empty() ? *request.outFolder : folder, request.format,
+                                              request.startFrame, err);
     }
     playback::FrameSink& sink = output ? static_cast<playback::FrameSink&>(*output) : evaluateOnly;
     const Played played = PlayDocument(document, request.playback, sink, out, err);

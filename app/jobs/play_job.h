@@ -18,6 +18,11 @@ struct PlayRequest {
     playback::Request playback;
     std::optional<std::string> outFolder;  // made when missing; without it the frames are only evaluated
     PlayFormat format = PlayFormat::Obj;
+    // The number the first played frame takes in the files written, for packages that count frames
+    // from elsewhere: the PC2 start frame, the MDD times from this frame on, the first OBJ frame's
+    // number (then whole and 0 or more). What is evaluated stays the same.
+    // Default: PC2 and MDD keep the frames played, OBJ frames are numbered from 0.
+    std::optional<double> startFrame;
 };
 
 // Plays the loaded document: one summary line on out (frames, files written, time per frame) once

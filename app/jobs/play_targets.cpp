@@ -69,7 +69,7 @@ std::string PlayTargetName(const std::string& objectName, PlayFormat format, std
 
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, PlayFormat format,
-                      std::size_t frames, std::ostream& err) {
+                      std::size_t firstNumber, std::size_t frames, std::ostream& err) {
     std::map<std::string, const EptObject*> owners;
     for (const EptObject* object : objects) {
         if (object->name.find('\0') != std::string::npos) {
@@ -104,7 +104,8 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
         for (const EptObject* object : objects) {
             std::size_t frame = 0;
             const bool replaced = format == PlayFormat::Obj
-                                      ? ObjFrameOf(name, object->name, frame) && frame < frames
+                                      ? ObjFrameOf(name, object->name, frame) && frame >= firstNumber &&
+                                            frame - firstNumber < frames
                                       : name == PlayTargetName(object->name, format);
             if (!replaced) continue;
             err << "ept: " << ShownName(read.path) << ": " << read.role

@@ -1,6 +1,7 @@
 #include "app/scene/obj_document.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "app/files/replacing_writer.h"
@@ -12,6 +13,21 @@ namespace app {
 namespace {
 
 constexpr const char* OutOfMemory = "not enough memory for the file";
+
+// The object's share of the file's texture coordinates: the run from the first to the last one its
+// faces name, in file order, its faces' texture corners made to count from that run's start.
+void KeepTextureCoordinates(ObjDocumentParts::Object& object, const std::vector<TextureCoordinate>& file) {
+    int32_t lowest = INT32_MAX, highest = -1;
+    for (const scene::Face& face : object.faces)
+        for (const int32_t texture : face.textureCorners) {
+            lowest = std::min(lowest, texture);
+            highest = std::max(highest, texture);
+        }
+    if (highest < 0) return;
+    object.textureCoordinates.assign(file.begin() + lowest, file.begin() + highest + 1);
+    for (scene::Face& face : object.faces)
+        for (int32_t& texture : face.textureCorners) texture -= lowest;
+}
 
 void MakeParts(ObjData& data, ObjDocumentParts& out) {
     out.objects.reserve(data.objects.size());
@@ -29,10 +45,16 @@ void MakeParts(ObjData& data, ObjDocumentParts& out) {
             face.corners.assign(corners + begin, corners + end);
             face.local = std::all_of(face.corners.begin(), face.corners.end(),
                                      [&](int32_t corner) { return corner >= first; });
-            if (face.local)
+            if (face.local) {
                 for (int32_t& corner : face.corners) corner -= static_cast<int32_t>(first);
+                // Only a face the object's own files hold needs its texture coordinates.
+                if (!read.cornerTextures.empty() && read.cornerTextures[begin] >= 0)
+                    face.textureCorners.assign(read.cornerTextures.begin() + static_cast<std::ptrdiff_t>(begin),
+                                               read.cornerTextures.begin() + static_cast<std::ptrdiff_t>(end));
+            }
             begin = end;
         }
+        KeepTextureCoordinates(object, data.textureCoordinates);
         read = {};  // what the object holds now need not be held twice
     }
 }
@@ -62,6 +84,7 @@ EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts,
             EptObject* object = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, std::move(part.name),
                                                  std::move(part.points));
             scene::Faces(object) = std::move(part.faces);
+            scene::TextureCoordinates(object) = std::move(part.textureCoordinates);
         }
     } catch (const std::bad_alloc&) {
         scene::FreeDocument(document);
@@ -85,8 +108,9 @@ EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
 bool WriteObjFile(EptObject* object, const std::string& file, std::string& error) {
     ObjText text(object->name);
     for (const EptPoint& point : scene::Points(object)) text.Point(point);
+    for (const TextureCoordinate& coordinate : scene::TextureCoordinates(object)) text.Texture(coordinate);
     for (const scene::Face& face : scene::Faces(object))
-        if (face.local) text.Face(face.corners);
+        if (face.local) text.Face(face.corners, face.textureCorners);
     return ReplaceFile(file, text.Text(), error);
 }
 

@@ -16,6 +16,7 @@ struct ObjDocumentParts {
         std::string name;
         std::vector<EptPoint> points;
         std::vector<scene::Face> faces;
+        std::vector<TextureCoordinate> textureCoordinates;  // of its own faces
     };
     std::vector<Object> objects;  // in file order
 };
@@ -28,12 +29,14 @@ bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::s
 // from. Null, leaving no document behind, when memory runs out; error, when given, then holds why.
 EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts, std::string* error = nullptr);
 
-// A new document of the file's mesh objects, points and faces; its path `file`, its first object active.
+// A new document of the file's mesh objects, points and faces, with the texture coordinates of
+// each object's own faces; its path `file`, its first object active.
 // The scene owns the document.
 // Null, leaving no document behind, when ReadObj refuses the file; error, when given, then holds why.
 EptDocument* LoadObjDocument(const std::string& file, std::string* error = nullptr);
 
-// Writes the object's current points and its own faces as one OBJ file (see ObjText).
+// Writes the object's current points, its texture coordinates and its own faces as one OBJ file
+// (see ObjText).
 // Faces that reach into other objects' points are left out: the file holds this object alone.
 // False, with "<file>: <reason>" in error, when it cannot be written; a previous file stays whole.
 bool WriteObjFile(EptObject* object, const std::string& file, std::string& error);

@@ -97,6 +97,23 @@ std::vector<EptObject*> Children(EptObject* object) {
     return list;
 }
 
+namespace {
+
+void CollectMeshObjects(const std::vector<std::unique_ptr<EptObject_>>& objects, std::vector<EptObject*>& meshes) {
+    for (const auto& object : objects) {
+        if (object->type == EPT_OBJECT_MESH) meshes.push_back(object.get());
+        CollectMeshObjects(object->children, meshes);
+    }
+}
+
+}  // namespace
+
+std::vector<EptObject*> MeshObjects(EptDocument* document) {
+    std::vector<EptObject*> meshes;
+    CollectMeshObjects(document->objects, meshes);
+    return meshes;
+}
+
 EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& members, std::string name) {
     EptObject* group = AddObject(document, nullptr, EPT_OBJECT_GROUP, std::move(name));
     auto& top = document->objects;
@@ -209,6 +226,7 @@ bool SetSequenceEnd(EptNode* sequence, EptTime time) {
 
 std::vector<EptPoint>& Points(EptObject* object) { return object->points; }
 std::vector<Face>& Faces(EptObject* object) { return object->faces; }
+std::vector<TextureCoordinate>& TextureCoordinates(EptObject* object) { return object->textureCoordinates; }
 const std::vector<EptNode*>& Tracks(EptObject* object) { return object->tracks; }
 const std::vector<EptNode*>& Children(EptNode* node) { return node->children; }
 void* ModuleObject(EptNode* node) { return node->object; }

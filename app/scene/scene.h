@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/texture_coordinate.h"
 #include "host/host_api.h"
 
 namespace app::scene {
 
 // One face of a mesh, as the points it joins: indices into the object's own points when `local`.
 // A face that reaches into other objects' points counts all points of the document, in object order.
+// Texture coordinates go with the face for the files written of it; the module sees none of them.
 struct Face {
     std::vector<int32_t> corners;
     bool local = true;
+    std::vector<int32_t> textureCorners;  // empty, or one per corner into the object's texture coordinates
 };
 
 }  // namespace app::scene
@@ -54,6 +57,7 @@ struct EptObject_ {
     std::string name;
     std::vector<EptPoint> points;
     std::vector<app::scene::Face> faces;
+    std::vector<app::TextureCoordinate> textureCoordinates;  // of the faces, for the files written of them
     EptObject_* nextSibling = nullptr;
     std::vector<std::unique_ptr<EptObject_>> children;
     std::vector<EptNode_*> tracks;  // owned
@@ -85,8 +89,11 @@ void SetActiveObject(EptDocument* document, EptObject* object);
 EptObject* ActiveObject(EptDocument* document);
 std::vector<EptObject*> Objects(EptDocument* document);  // top level, in order
 std::vector<EptObject*> Children(EptObject* object);
+// Every mesh object of the document, depth first, a parent before its children.
+std::vector<EptObject*> MeshObjects(EptDocument* document);
 std::vector<EptPoint>& Points(EptObject* object);
 std::vector<Face>& Faces(EptObject* object);
+std::vector<TextureCoordinate>& TextureCoordinates(EptObject* object);
 // A new top-level grouping object after the others, taking over members as its children, in order.
 // Members that are not top-level objects of document are left where they are.
 EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& members, std::string name);

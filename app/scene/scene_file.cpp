@@ -37,6 +37,13 @@ std::string PointBytes(const std::vector<EptPoint>& points) {
     return PackedBytes(reinterpret_cast<const float*>(points.data()), points.size() * 3, ByteOrder::Little);
 }
 
+static_assert(sizeof(TextureCoordinate) == 12);
+
+std::string TextureBytes(const std::vector<TextureCoordinate>& coordinates) {
+    return PackedBytes(reinterpret_cast<const float*>(coordinates.data()), coordinates.size() * 3,
+                       ByteOrder::Little);
+}
+
 float FloatAt(std::string_view bytes, std::size_t offset) {
     return LoadFloat(reinterpret_cast<const unsigned char*>(bytes.data()) + offset, ByteOrder::Little);
 }
@@ -109,8 +116,10 @@ OrderedJson NodeJson(EptNode* node) {
 }
 
 OrderedJson FaceJson(const scene::Face& face) {
-    if (face.local) return face.corners;
-    return OrderedJson{{"documentCorners", face.corners}};
+    if (!face.local) return OrderedJson{{"documentCorners", face.corners}};
+    if (!face.textureCorners.empty())
+        return OrderedJson{{"corners", face.corners}, {"textureCorners", face.textureCorners}};
+    return face.corners;
 }
 
 OrderedJson ObjectJson(EptObject* object) {
@@ -122,6 +131,11 @@ OrderedJson ObjectJson(EptObject* object) {
     OrderedJson faces = OrderedJson::array();
     for (const scene::Face& face : scene::Faces(object)) faces.push_back(FaceJson(face));
     json["faces"] = std::move(faces);
+    // Only for a mesh that has them, so that scenes without stay as they were.
+    if (!scene::TextureCoordinates(object).empty()) {
+        json["textureCoordinateCount"] = scene::TextureCoordinates(object).size();
+        json["textureCoordinates"] = Base64(TextureBytes(scene::TextureCoordinates(object)));
+    }
     OrderedJson tracks = OrderedJson::array();
     for (EptNode* track : scene::Tracks(object)) tracks.push_back(NodeJson(track));
     json["tracks"] = std::move(tracks);
@@ -277,6 +291,19 @@ private:
         objects_.push_back(object);
         documentPoints_ += pointCount;
 
+        if (json.contains("textureCoordinateCount")) {
+            const int32_t count = Int32Member(json, "textureCoordinateCount", where);
+            if (count < 0 || !DecodeBase64(StringMember(json, "textureCoordinates", where), bytes) ||
+                bytes.size() != static_cast<std::size_t>(count) * 12)
+                throw SceneFileError(where + ".textureCoordinates: not the base64 of " +
+                                     std::to_string(count) +
+                                     " texture coordinates of three little-endian 32-bit floats");
+            std::vector<TextureCoordinate>& coordinates = scene::TextureCoordinates(object);
+            coordinates.resize(static_cast<std::size_t>(count));
+            for (std::size_t i = 0; i < coordinates.size(); ++i)
+                coordinates[i] = {FloatAt(bytes, 12 * i), FloatAt(bytes, 12 * i + 4),
+                                  FloatAt(bytes, 12 * i + 8)};
+        }
         const Json& faces = Array(json, "faces", where);
         for (std::size_t i = 0; i < faces.size(); ++i)
             scene::Faces(object).push_back(Face(faces[i], object, Indexed(where, "faces", i)));
@@ -289,8 +316,10 @@ private:
 
     scene::Face Face(const Json& json, EptObject* object, const std::string& where) {
         scene::Face face;
-        face.local = json.is_array();
-        const Json& corners = face.local ? json : Array(json, "documentCorners", where);
+        const bool textured = json.is_object() && json.contains("textureCorners");
+        face.local = json.is_array() || textured;
+        const Json& corners =
+            json.is_array() ? json : Array(json, textured ? "corners" : "documentCorners", where);
         if (corners.empty()) throw SceneFileError(where + ": a face without corners");
         for (std::size_t i = 0; i < corners.size(); ++i) {
             int32_t corner = Int32(corners[i], where + "[" + std::to_string(i) + "]");
@@ -301,6 +330,20 @@ private:
         }
         if (!face.local)
             documentFaces_.push_back({*std::max_element(face.corners.begin(), face.corners.end()), where});
+        if (textured) {
+            const Json& textures = Array(json, "textureCorners", where);
+            if (textures.size() != corners.size())
+                throw SceneFileError(where + ".textureCorners: " + std::to_string(textures.size()) + " for " +
+                                     std::to_string(corners.size()) + " corners");
+            const std::size_t count = scene::TextureCoordinates(object).size();
+            for (std::size_t i = 0; i < textures.size(); ++i) {
+                const int32_t texture =
+                    Int32(textures[i], where + ".textureCorners[" + std::to_string(i) + "]");
+                if (texture < 0 || static_cast<std::size_t>(texture) >= count)
+                    throw SceneFileError(where + ": no texture coordinate " + std::to_string(texture));
+                face.textureCorners.push_back(texture);
+            }
+        }
         return face;
     }
 

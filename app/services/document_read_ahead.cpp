@@ -10,6 +10,9 @@
 namespace app {
 namespace {
 
+// What each thread reading ahead may keep in flight, so that a few large frames keep all busy.
+constexpr std::size_t BytesInFlightPerThread = std::size_t{256} << 20;
+
 // Text, what the reader makes of it, and the document parts made of that, at their peak together.
 constexpr std::size_t BytesPerFileByte = 3;
 
@@ -233,6 +236,24 @@ std::size_t DocumentReadAhead::BytesInFlight() {
 void DocumentReadAhead::WaitUntilIdle() {
     std::unique_lock lock(mutex);
     idle.wait(lock, [&] { return Idle(); });
+}
+
+DocumentReadAhead ReadAheadForJobs(std::vector<std::string> files, std::size_t jobs) {
+    const std::size_t threads = jobs > 1 ? jobs - 1 : 0;
+    return DocumentReadAhead(std::move(files), threads, threads * BytesInFlightPerThread);
+}
+
+std::vector<std::string> SourceFiles(const std::string& folder, const std::vector<std::string>& names) {
+    std::vector<std::string> files;
+    files.reserve(names.size());
+    for (const std::string& name : names) files.push_back((std::filesystem::path(folder) / name).string());
+    return files;
+}
+
+EptDocument* LoadObjDocument(DocumentReadAhead& readAhead, const std::string& file, std::string* error) {
+    ObjDocumentParts parts;
+    return readAhead.Take(file, parts) ? AdoptObjDocument(file, std::move(parts), error)
+                                       : LoadObjDocument(file, error);
 }
 
 }  // namespace app

@@ -91,4 +91,14 @@ private:
     std::vector<std::thread> threads;
 };
 
+// For a job working on `jobs` files at once: its own thread, and jobs - 1 reading ahead with 256 MiB
+// in flight each.
+DocumentReadAhead ReadAheadForJobs(std::vector<std::string> files, std::size_t jobs);
+
+// The files of folder by their names, joined as the folder's listing joins them.
+std::vector<std::string> SourceFiles(const std::string& folder, const std::vector<std::string>& names);
+
+// LoadObjDocument, taking the file's parts from readAhead where they were read ahead.
+EptDocument* LoadObjDocument(DocumentReadAhead& readAhead, const std::string& file, std::string* error);
+
 }  // namespace app

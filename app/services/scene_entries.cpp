@@ -38,10 +38,8 @@ EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
     return Guarded<EptDocument*>(nullptr, [&] {
         const std::string name = PathString(file);
         std::string whyNot;
-        ObjDocumentParts parts;
-        EptDocument* document = readAhead && readAhead->Take(name, parts)
-                                    ? AdoptObjDocument(name, std::move(parts), &whyNot)
-                                    : LoadObjDocument(name, &whyNot);
+        EptDocument* document =
+            readAhead ? LoadObjDocument(*readAhead, name, &whyNot) : LoadObjDocument(name, &whyNot);
         if (loadObserver) loadObserver(name, document, whyNot);
         return document;
     });

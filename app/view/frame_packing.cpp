@@ -13,7 +13,7 @@ namespace {
 // The fastest level: the planes leave little for a slower search to find, and the page is written
 // in no more time than its values take to move.
 constexpr int Level = 1;
-// A gzip header and trailer round the deflate stream, as DecompressionStream('gzip') reads it.
+// A gzip header and trailer round the deflate stream, as the page's gunzip reads it.
 constexpr int GzipWindow = 16 + 15;
 constexpr int MemoryLevel = 8;
 

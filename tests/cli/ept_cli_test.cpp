@@ -199,6 +199,13 @@ TEST_F(EptCliTest, ExportWritesOneObjectOrAll) {
                            temp.File("all/Head.ept").string() + ": 2 points\n");
     EXPECT_EQ(temp.ReadBytes("all/Head.ept"), PointFileBytes(SecondFrame));
 
+    // The folder of the point file is made, as a chooser's "new folder" button makes it.
+    const Outcome intoNewFolder =
+        Run("export " + sceneArgument + " --object Head -o '" + temp.File("new/folder/head.ept").string() + "'");
+    EXPECT_EQ(intoNewFolder.exitCode, 0) << intoNewFolder.err;
+    EXPECT_EQ(intoNewFolder.out, temp.File("new/folder/head.ept").string() + ": 2 points\n");
+    EXPECT_EQ(temp.ReadBytes("new/folder/head.ept"), PointFileBytes(SecondFrame));
+
     const Outcome unanswered = Run("export " + sceneArgument + " --object Head </dev/null");
     EXPECT_EQ(unanswered.exitCode, 1);
     EXPECT_EQ(unanswered.err, "ept: Head: no point file chosen, nothing written (name one with -o)\n");
@@ -286,8 +293,8 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
         {"convert " + Quoted(file("notes.txt")) + " " + Quoted(out), file("notes.txt"), "is not a folder", 1},
         {"convert " + Quoted(file("frames")) + " " + Quoted(file("notes.txt")), file("notes.txt"),
          "is not a folder", 1},
-        {"export " + Quoted(file("tri.obj")) + " -o " + Quoted(file("notes.txt/x.ept")),
-         file("notes.txt/x.ept"), "cannot open for writing: Not a directory", 1},
+        {"export " + Quoted(file("tri.obj")) + " -o " + Quoted(file("notes.txt/x.ept")), file("notes.txt"),
+         "is not a folder", 1},
         {"check " + Quoted(file("notes.txt")), file("notes.txt"), "is not a folder", 2},
         {"check " + Quoted(file("nowhere")), file("nowhere"), "no such folder", 2},
         // A scene of the wrong kind.
@@ -320,6 +327,25 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
          "--frames: the first frame comes after the last (see ept view --help)", 2},
         {"play " + Quoted(file("still.eptscene")) + " --frames 2", "play",
          "--frames: 2: give FIRST:LAST, two frame numbers (see ept play --help)", 2},
+        {"play " + Quoted(file("still.eptscene")) + " --start-frame 1", "play",
+         "--start-frame: give --out FOLDER too, the folder to write into (see ept play --help)", 2},
+        {"play " + Quoted(file("still.eptscene")) + " --start-frame nan --format pc2 --out " + Quoted(out),
+         "play", "--start-frame: nan: give a frame number between -1e9 and 1e9 (see ept play --help)", 2},
+        {"play " + Quoted(file("still.eptscene")) + " --start-frame -inf --format mdd --out " + Quoted(out),
+         "play", "--start-frame: -inf: give a frame number between -1e9 and 1e9 (see ept play --help)", 2},
+        {"play " + Quoted(file("still.eptscene")) + " --start-frame 1.5 --out " + Quoted(out), "play",
+         "--start-frame: 1.5: OBJ frames are numbered by whole numbers, 0 or more (see ept play --help)", 2},
+        {"play " + Quoted(file("still.eptscene")) + " --start-frame -1 --format obj --out " + Quoted(out),
+         "play", "--start-frame: -1: OBJ frames are numbered by whole numbers, 0 or more", 2},
+        {"import " + Quoted(file("walk.pc2")) + " " + Quoted(out) + " --fps 23.976", "import",
+         "--fps: 23.976: the document's frame rate is a whole number of frames a second; give one (see ept "
+         "import --help)",
+         2},
+        {"import " + Quoted(file("walk.pc2")) + " " + Quoted(out) + " --fps 0", "import",
+         "--fps: must be above 0 (see ept import --help)", 2},
+        // Nothing would be left to import.
+        {"import " + Quoted(file("walk.pc2")) + " " + Quoted(out) + " --drop-first", file("walk.pc2"),
+         "holds only one sample; --drop-first would leave none", 1},
         // Folders the wrong way round.
         {"fill " + Quoted(file("cache")) + " " + Quoted(file("tri.obj")), "fill",
          file("cache") + " is a folder and " + file("tri.obj") +

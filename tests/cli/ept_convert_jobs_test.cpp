@@ -1,5 +1,6 @@
-// `ept convert` with files read ahead on many threads tells and writes exactly what it does with one
-// job: the same point files byte for byte, the same lines in the same order, the same exit.
+// `ept convert` (first objects, and all objects) with files read ahead on many threads tells and
+// writes exactly what it does with one job: the same point files byte for byte, the same lines in
+// the same order, the same exit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,21 +50,24 @@ TEST_F(EptConvertJobsTest, ManyJobsWriteAndTellWhatOneJobDoes) {
 
     const fs::path target = temp.File("points");
     const std::string command = "convert " + Quoted(source.string()) + " " + Quoted(target.string());
-    const EptOutcome oneJob = Run(command + " --jobs 1");
-    const std::map<std::string, std::string> written = Contents(target);
-    fs::remove_all(target);
-    EXPECT_EQ(oneJob.exitCode, 1);
-    EXPECT_NE(oneJob.err.find("walk_1013.obj (line 2:"), std::string::npos) << oneJob.err;
-    EXPECT_EQ(written.size(), 37u);
-
-    for (const char* jobs : {"8", "3"}) {
-        SCOPED_TRACE(jobs);
-        const EptOutcome many = Run(command + " --jobs " + jobs);
-        EXPECT_EQ(many.exitCode, oneJob.exitCode);
-        EXPECT_EQ(many.out, oneJob.out);
-        EXPECT_EQ(many.err, oneJob.err);
-        EXPECT_TRUE(Contents(target) == written);
+    for (const char* mode : {"", " --all-objects"}) {
+        SCOPED_TRACE(mode);
+        const EptOutcome oneJob = Run(command + mode + " --jobs 1");
+        const std::map<std::string, std::string> written = Contents(target);
         fs::remove_all(target);
+        EXPECT_EQ(oneJob.exitCode, 1);
+        EXPECT_NE(oneJob.err.find("walk_1013.obj (line 2:"), std::string::npos) << oneJob.err;
+        EXPECT_GE(written.size(), 37u);
+
+        for (const char* jobs : {"8", "3"}) {
+            SCOPED_TRACE(jobs);
+            const EptOutcome many = Run(command + mode + " --jobs " + jobs);
+            EXPECT_EQ(many.exitCode, oneJob.exitCode);
+            EXPECT_EQ(many.out, oneJob.out);
+            EXPECT_EQ(many.err, oneJob.err);
+            EXPECT_TRUE(Contents(target) == written);
+            fs::remove_all(target);
+        }
     }
 
     const EptOutcome noJobs = Run(command + " --jobs 0");

@@ -129,8 +129,13 @@ TEST_F(EptImportTest, Pc2AndMddSamplesBecomeNumberedPointFilesBitForBitInTheFill
         const Outcome outcome = Run("import " + Quoted(c.cache) + " " + Quoted(c.folder));
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "");
+        const std::string rate = std::string(c.name) == "run.v2"
+                                     ? temp.File(c.cache).string() +
+                                           ": its times are one frame apart at 30 frames a second: fill "
+                                           "with --fps 30\n"
+                                     : "";
         EXPECT_EQ(outcome.out,
-                  "12 samples, 12 point files written in " + temp.File(c.folder).string() + "\n");
+                  "12 samples, 12 point files written in " + temp.File(c.folder).string() + "\n" + rate);
         ExpectSamplesIn(c.folder, c.name, samples);
 
         // The module's own filler plays them in sample order, one frame each from frame 0 (the
@@ -266,30 +271,51 @@ TEST_F(EptImportTest, NumbersHaveFourDigitsAndMoreWhenTheyNeedThem) {
     EXPECT_EQ(ImportedFileName("take_2", 123456), "take_2_123456.ept");
 }
 
-TEST_F(EptImportTest, TimingThePointFilesCannotKeepIsOneWarningLine) {
+// The point files play one frame apart from frame 0: the options that keep a cache's own timing are
+// told with the report, on standard output; timing no option keeps is a warning.
+TEST_F(EptImportTest, TimingIsToldWithTheOptionsThatKeepIt) {
     const Samples samples = AwkwardSamples(3, 2);
     auto mddTimes = [](float a, float b, float c) { return std::vector<float>{a, b, c}; };
+    const std::string keep = ": the point files play from frame 0; ept play --start-frame ";
     struct Case {
         const char* what;
         std::string bytes;
         const char* suffix;
-        std::string warning;  // "" for none
+        std::string options;
+        std::vector<std::string> hints;  // after the summary, each after "<cache>: "
+        std::string warning;             // "" for none
     };
     const Case cases[] = {
-        {"PC2 from frame 0, a sample a frame", Pc2Bytes(2, 0.0f, 1.0f, 3, samples), "pc2", ""},
-        {"PC2 from frame 10", Pc2Bytes(2, 10.0f, 1.0f, 3, samples), "pc2",
-         "start frame 10 and sample rate 1 (frames per sample) are lost: the point files play one frame "
-         "apart from frame 0"},
-        {"PC2 two samples a frame", Pc2Bytes(2, 0.0f, 0.5f, 3, samples), "pc2",
-         "start frame 0 and sample rate 0.5 (frames per sample) are lost: the point files play one frame "
-         "apart from frame 0"},
-        {"MDD one frame apart at 30", MddBytes(3, 2, mddTimes(0, 1 / 30.0f, 2 / 30.0f), samples), "mdd", ""},
+        {"PC2 from frame 0, a sample a frame", Pc2Bytes(2, 0.0f, 1.0f, 3, samples), "pc2", "", {}, ""},
+        {"PC2 from frame 10", Pc2Bytes(2, 10.0f, 1.0f, 3, samples), "pc2", "",
+         {"start frame 10" + keep + "10 writes them back from there"}, ""},
+        {"PC2 two samples a frame", Pc2Bytes(2, 0.0f, 0.5f, 3, samples), "pc2", "",
+         {"sample rate 0.5 (frames per sample): at 30 frames a second its samples come 60 a second: fill "
+          "with --fps 60"},
+         ""},
+        {"PC2 from frame 1, two samples a frame at 24", Pc2Bytes(2, 1.0f, 0.5f, 3, samples), "pc2", "--fps 24",
+         {"start frame 1 (frame 2 at 48 frames a second)" + keep + "2 writes them back from there",
+          "sample rate 0.5 (frames per sample): at 24 frames a second its samples come 48 a second: fill "
+          "with --fps 48"},
+         ""},
+        {"PC2 at a rate no whole --fps keeps", Pc2Bytes(2, 0.0f, 0.7f, 3, samples), "pc2", "", {},
+         "sample rate 0.7 (frames per sample): at 30 frames a second its samples come 42.8571 a second, no "
+         "whole frame rate; their timing is lost: the point files play one frame apart"},
+        {"MDD one frame apart at 30", MddBytes(3, 2, mddTimes(0, 1 / 30.0f, 2 / 30.0f), samples), "mdd", "",
+         {"its times are one frame apart at 30 frames a second: fill with --fps 30"}, ""},
         {"MDD one frame apart from frame 1", MddBytes(3, 2, mddTimes(1 / 30.0f, 2 / 30.0f, 0.1f), samples),
-         "mdd", ""},
-        {"MDD at 24 frames a second", MddBytes(3, 2, mddTimes(0, 1 / 24.0f, 2 / 24.0f), samples), "mdd",
+         "mdd", "",
+         {"its times are one frame apart at 30 frames a second: fill with --fps 30",
+          "its first time, 0.0333333 seconds, is frame 1 at 30 frames a second" + keep +
+              "1 writes them back from there"},
+         ""},
+        {"MDD at 24 frames a second", MddBytes(3, 2, mddTimes(0, 1 / 24.0f, 2 / 24.0f), samples), "mdd", "",
+         {"its times are one frame apart at 24 frames a second: fill with --fps 24"}, ""},
+        {"MDD at 24 frames a second, told 30", MddBytes(3, 2, mddTimes(0, 1 / 24.0f, 2 / 24.0f), samples),
+         "mdd", "--fps 30", {"its times are one frame apart at 24 frames a second: fill with --fps 24"},
          "its times are not one frame apart at 30 frames a second (frame 1 comes 1.25 frames after frame "
          "0); they are lost: the point files play one frame apart from frame 0"},
-        {"MDD with a pause", MddBytes(3, 2, mddTimes(0, 1 / 30.0f, 3 / 30.0f), samples), "mdd",
+        {"MDD with a pause", MddBytes(3, 2, mddTimes(0, 1 / 30.0f, 3 / 30.0f), samples), "mdd", "", {},
          "its times are not one frame apart at 30 frames a second (frame 2 comes 2 frames after frame "
          "1); they are lost: the point files play one frame apart from frame 0"},
     };
@@ -299,11 +325,46 @@ TEST_F(EptImportTest, TimingThePointFilesCannotKeepIsOneWarningLine) {
         const std::string cache = "cache" + std::to_string(run) + "." + c.suffix;
         const std::string folder = "out" + std::to_string(run++);
         temp.WriteBytes(cache, c.bytes);
-        const Outcome outcome = Run("import " + Quoted(cache) + " " + Quoted(folder) + " --name n");
+        const Outcome outcome =
+            Run("import " + Quoted(cache) + " " + Quoted(folder) + " --name n " + c.options);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        std::string out = "3 samples, 3 point files written in " + temp.File(folder).string() + "\n";
+        for (const std::string& hint : c.hints) out += temp.File(cache).string() + ": " + hint + "\n";
+        EXPECT_EQ(outcome.out, out);
         EXPECT_EQ(outcome.err,
                   c.warning.empty() ? "" : "ept: " + temp.File(cache).string() + ": " + c.warning + "\n");
         ExpectSamplesIn(folder, "n", samples);
+    }
+}
+
+// Some packages write a rest frame first and count it: --drop-first leaves it out, and the timing
+// told is that of the samples kept.
+TEST_F(EptImportTest, DropFirstLeavesOutTheRestFrame) {
+    const Samples samples = AwkwardSamples(4, 2);
+    const Samples kept(samples.begin() + 1, samples.end());
+    struct Case {
+        const char* cache;
+        std::string bytes;
+        std::string hint;  // after "<cache>: "
+    };
+    const Case cases[] = {
+        {"rest.mdd", MddBytes(4, 2, {0, 0, 1 / 25.0f, 2 / 25.0f}, samples),
+         "its times are one frame apart at 25 frames a second: fill with --fps 25"},
+        {"rest.pc2", Pc2Bytes(2, 0.0f, 1.0f, 4, samples),
+         "start frame 1: the point files play from frame 0; ept play --start-frame 1 writes them back from "
+         "there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cache);
+        temp.WriteBytes(c.cache, c.bytes);
+        const std::string folder = std::string("kept_") + c.cache;
+        const Outcome outcome = Run("import " + Quoted(c.cache) + " " + Quoted(folder) + " --name n --drop-first");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, "3 samples (the first of 4 left out), 3 point files written in " +
+                                   temp.File(folder).string() + "\n" + temp.File(c.cache).string() + ": " +
+                                   c.hint + "\n");
+        ExpectSamplesIn(folder, "n", kept);
     }
 }
 
@@ -345,8 +406,10 @@ class ImportJobTest : public ModuleTest {
 protected:
     Outcome Import(const std::string& folder) {
         std::ostringstream out, err;
-        const int exitCode = app::cli::ExitCode(
-            app::jobs::Import({temp.File("walk.pc2").string(), temp.File(folder).string(), {}}, out, err));
+        app::jobs::ImportRequest request;
+        request.cache = temp.File("walk.pc2").string();
+        request.folder = temp.File(folder).string();
+        const int exitCode = app::cli::ExitCode(app::jobs::Import(request, out, err));
         return {exitCode, out.str(), err.str()};
     }
 };

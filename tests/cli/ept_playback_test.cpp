@@ -3,10 +3,12 @@
 // would read it (the PC2 and MDD decoders here are the test's own, not the host's).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,30 @@ TEST_F(EptPlaybackTest, FillFailuresAreOneLine) {
     EXPECT_FALSE(temp.Exists("sq.eptscene"));
 }
 
+// A textured square as a modelling package exports it, frames converted, the scene filled and saved:
+// the played frames carry its texture coordinates and faces naming them, and no normals.
+TEST_F(EptPlaybackTest, TextureCoordinatesGoThroughConvertFillAndPlay) {
+    const std::string textures = "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n";
+    for (int frame = 0; frame < 2; ++frame) {
+        const std::string z = std::to_string(frame);
+        temp.WriteBytes("frames/sq_000" + z + ".obj", "o Sq\nv 0 0 " + z + "\nv 1 0 " + z + "\nv 1 1 " + z +
+                                                          "\nv 0 1 " + z + "\n" + textures);
+    }
+    const std::string textured =
+        temp.WriteBytes("textured.obj", "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n" + textures).string();
+    const std::string points = temp.File("points").string();
+    ASSERT_EQ(Run("convert " + Quoted(temp.File("frames").string()) + " " + Quoted(points)).exitCode, 0);
+    const EptOutcome filled = Run("fill " + Quoted(textured) + " " + Quoted(points));
+    ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    const std::string out = temp.File("played").string();
+    const EptOutcome played = Run("play " + Quoted(temp.File("textured.eptscene").string()) +
+                                  " --step 0.5 --format obj --out " + Quoted(out));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(ReadFileBytes(fs::path(out) / "Sq_0001.obj"),
+              "o Sq\nv 0 0 0.5\nv 1 0 0.5\nv 1 1 0.5\nv 0 1 0.5\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 "
+              "3/3 4/4\n");
+}
+
 TEST_F(EptPlaybackTest, PlayWritesOBJFramesAtHalfSteps) {
     const std::string out = temp.File("frames").string();
     EptOutcome played =
@@ -160,8 +186,92 @@ TEST_F(EptPlaybackTest, PlayWritesMDDWithTimesAtTheDocumentsRate) {
     }
 }
 
+// The frames as each format numbers them, and the z of each frame's first point, for --start-frame.
+struct NumberedFrames {
+    std::vector<double> numbers;  // PC2: start + i * rate; MDD: time * fps; OBJ: the file's number
+    std::vector<float> z;
+};
+
+NumberedFrames ReadPc2Frames(const std::string& bytes) {
+    NumberedFrames frames;
+    const float start = ReadFloat(bytes, 20, false), rate = ReadFloat(bytes, 24, false);
+    for (uint32_t i = 0; i < Read32(bytes, 28, false); ++i) {
+        frames.numbers.push_back(start + double{rate} * i);
+        frames.z.push_back(ReadFloat(bytes, 32 + i * 48 + 8, false));
+    }
+    return frames;
+}
+
+NumberedFrames ReadMddFrames(const std::string& bytes, int fps) {
+    NumberedFrames frames;
+    const uint32_t count = Read32(bytes, 0, true);
+    for (uint32_t i = 0; i < count; ++i) {
+        frames.numbers.push_back(double{ReadFloat(bytes, 8 + 4 * i, true)} * fps);
+        frames.z.push_back(ReadFloat(bytes, 8 + 4 * count + i * 48 + 8, true));
+    }
+    return frames;
+}
+
+NumberedFrames ReadObjFrames(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    NumberedFrames frames;
+    for (const fs::path& file : files) {
+        const std::string name = file.stem().string();  // Sq_NNNN
+        frames.numbers.push_back(std::stod(name.substr(name.find('_') + 1)));
+        const std::string text = ReadFileBytes(file);
+        const std::size_t line = text.find("\nv ");  // the first point: "v x y z"
+        std::istringstream point(text.substr(line + 3));
+        float x = 0, y = 0, z = 0;
+        point >> x >> y >> z;
+        frames.z.push_back(z);
+    }
+    return frames;
+}
+
+// --start-frame renumbers what is written, in every format, and never what is evaluated.
+TEST_F(EptPlaybackTest, StartFrameRenumbersTheFramesWrittenNotThoseEvaluated) {
+    struct Case {
+        const char* format;
+        std::string options;
+        int fps;
+        std::vector<double> numbers;
+        std::vector<float> z;  // the evaluated frames', as without --start-frame
+    };
+    const Case cases[] = {
+        {"obj", "--start-frame 1", 30, {1, 2, 3}, {0, 1, 2}},
+        {"obj", "--start-frame 10 --step 0.5", 30, {10, 11, 12, 13, 14}, {0, 0.5f, 1, 1.5f, 2}},
+        {"obj", "--frames 1:2", 30, {0, 1}, {1, 2}},  // without it OBJ frames count from 0
+        {"pc2", "--start-frame 1", 30, {1, 2, 3}, {0, 1, 2}},
+        {"pc2", "--start-frame 1 --step 0.5", 30, {1, 1.5, 2, 2.5, 3}, {0, 0.5f, 1, 1.5f, 2}},
+        {"pc2", "--start-frame -4.5 --frames 1:2", 30, {-4.5, -3.5}, {1, 2}},
+        {"pc2", "--frames 1:2", 30, {1, 2}, {1, 2}},  // without it the frames played
+        {"mdd", "--start-frame 1", 30, {1, 2, 3}, {0, 1, 2}},
+        {"mdd", "--start-frame 2 --step 0.5 --fps 10", 10, {2, 2.5, 3, 3.5, 4}, {0, 0.5f, 1, 1.5f, 2}},
+        {"mdd", "--frames 1:2 --fps 24", 24, {1, 2}, {1, 2}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.options);
+        const fs::path out = temp.File("start" + std::to_string(run++));
+        const EptOutcome played = Run("play " + Quoted(scene) + " --cache " + Quoted(cache) + " " + c.options +
+                                      " --format " + c.format + " --out " + Quoted(out.string()));
+        ASSERT_EQ(played.exitCode, 0) << played.err;
+        const std::string format = c.format;
+        const NumberedFrames frames = format == "obj"   ? ReadObjFrames(out)
+                                      : format == "pc2" ? ReadPc2Frames(ReadFileBytes(out / "Sq.pc2"))
+                                                        : ReadMddFrames(ReadFileBytes(out / "Sq.mdd"), c.fps);
+        EXPECT_EQ(frames.z, c.z);
+        ASSERT_EQ(frames.numbers.size(), c.numbers.size());
+        for (std::size_t i = 0; i < c.numbers.size(); ++i)  // MDD times are float32 seconds
+            EXPECT_NEAR(frames.numbers[i], c.numbers[i], 1e-5 * c.fps) << i;
+    }
+}
+
 TEST_F(EptPlaybackTest, PlayAndViewRefuseWhatCannotPlay) {
     const std::string sceneWithCache = Quoted(scene) + " --cache " + Quoted(cache);
+    const std::string frameScene = temp.WriteBytes("Sq_0002.obj", ReadFileBytes(scene)).string();
     struct Case {
         std::string arguments;
         int exitCode;
@@ -180,6 +290,10 @@ TEST_F(EptPlaybackTest, PlayAndViewRefuseWhatCannotPlay) {
         {"play " + Quoted(scene) + " --cache " + Quoted(temp.MakeFolder("none").string()), 1,
          "holds no point files"},
         {"play " + sceneWithCache + " --format pc2 --out " + Quoted(scene), 1, "sq.obj: is not a folder"},
+        // Numbered from 1, the second frame would be written over the scene.
+        {"play " + Quoted(frameScene) + " --cache " + Quoted(cache) + " --start-frame 1 --out " +
+             Quoted(temp.File("").string()),
+         1, "Sq_0002.obj: the scene, which the frames would replace; nothing written"},
     };
     for (const Case& c : cases) {
         EptOutcome outcome = Run(c.arguments);

@@ -34,7 +34,7 @@ protected:
         EptObject* group = scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Rig");
         EptObject* mesh = scene::AddObject(document, group, EPT_OBJECT_MESH, "Walker",
                                            {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-        scene::Faces(mesh) = {{{0, 1, 2}, true}, {{0, 2, 3}, true}};
+        scene::Faces(mesh) = {{{0, 1, 2}, true, {}}, {{0, 2, 3}, true, {}}};
         scene::SetActiveObject(document, mesh);
         scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "");
         return Saved(document, "walk.eptscene");

@@ -70,7 +70,8 @@ TEST_F(ObjFramesTest, PointsReadBackBitForBitAndFacesStay) {
         }
         points.push_back(point);
     }
-    std::vector<scene::Face> faces = {{{0, 1, 2}, true}, {{3, 2, 1, 0}, true}, {{3999, 5, 6}, true}};
+    std::vector<scene::Face> faces = {
+        {{0, 1, 2}, true, {}}, {{3, 2, 1, 0}, true, {}}, {{3999, 5, 6}, true, {}}};
     EptObject* read = Written(points, faces);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->name, "Walker");
@@ -82,7 +83,8 @@ TEST_F(ObjFramesTest, PointsReadBackBitForBitAndFacesStay) {
 
 // No OBJ statement can hold points of other objects, so such faces stay out of the file.
 TEST_F(ObjFramesTest, FacesOfOtherObjectsPointsAreLeftOut) {
-    EptObject* read = Written({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}, true}, {{7, 8, 9}, false}});
+    EptObject* read =
+        Written({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}, true, {}}, {{7, 8, 9}, false, {}}});
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(scene::Faces(read).size(), 1u);
     EXPECT_EQ(scene::Faces(read)[0].corners, (std::vector<int32_t>{0, 1, 2}));

@@ -64,6 +64,44 @@ TEST(ObjReaderTest, ObjectsKeepTheirPointsAndFacesWithCornersAmongAllPoints) {
     EXPECT_TRUE(data.objects[2].points.empty());
 }
 
+TEST(ObjReaderTest, TextureCoordinatesAreTheFilesAndFacesNameThemWhenEveryCornerDoes) {
+    const app::ObjData data = Read(
+        "vt 0.25 0.5\nvt 1 2 3\nvt\nvt 7\n"
+        "o Mesh\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n");
+    ASSERT_EQ(data.textureCoordinates.size(), 3u);  // a keyword alone states nothing
+    EXPECT_EQ(data.textureCoordinates[0].u, 0.25f);
+    EXPECT_EQ(data.textureCoordinates[0].v, 0.5f);
+    EXPECT_EQ(data.textureCoordinates[0].w, 0.0f);
+    EXPECT_EQ(data.textureCoordinates[1].w, 3.0f);
+    EXPECT_EQ(data.textureCoordinates[2].u, 7.0f);
+    EXPECT_EQ(data.textureCoordinates[2].v, 0.0f);
+
+    const std::string points = "vt 0 0\nvt 1 0\nvt 0 1\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct Case {
+        const char* faces;
+        std::vector<int32_t> cornerTextures;
+    } cases[] = {
+        {"f 1 2 3\n", {}},
+        {"f 1/1 2/2 3/3\n", {0, 1, 2}},
+        {"f 1/3/1 2/2/1 3/1/1\n", {2, 1, 0}},
+        {"f -3/-3 -2/-2 -1/-1\n", {0, 1, 2}},
+        // One corner without, or naming one the file does not define: the face has none.
+        {"f 1/1 2/2 3//1\nf 1/1 2/2 3/3\n", {-1, -1, -1, 0, 1, 2}},
+        {"f 1/1 2/2 3/4\nf 1/1 2/2 3/3\n", {-1, -1, -1, 0, 1, 2}},
+        {"f 1/1 2/2 3/3\nf 1/0 2/2 3/3\n", {0, 1, 2, -1, -1, -1}},
+        {"f 1/1 2/2 3//1\n", {}},
+        {"f 1 2 3\nf 3/3 2/2 1/1\nf 1 2 3\n", {-1, -1, -1, 2, 1, 0, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        const app::ObjData read = Read(points + c.faces);
+        ASSERT_EQ(read.objects.size(), 1u) << c.faces;
+        EXPECT_EQ(read.objects[0].cornerTextures, c.cornerTextures) << c.faces;
+    }
+    // A texture coordinate defined after the face is not one the face can name.
+    EXPECT_EQ(Read("v 0 0 0\nf 1/1\nvt 0 0\nf 1/1\n").objects.at(0).cornerTextures,
+              (std::vector<int32_t>{-1, 0}));
+}
+
 TEST(ObjReaderTest, CoordinatesAreCorrectlyRoundedAndOddTextsReadAsOtherReadersDo) {
     using Limits = std::numeric_limits<float>;
     const float infinity = Limits::infinity();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -140,15 +141,15 @@ std::string Corner(std::mt19937& random, int points) {
     auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const std::string point =
         between(0, 3) ? std::to_string(between(1, points)) : "-" + std::to_string(between(1, points));
-    const char* rest[] = {"", "", "/1", "//1", "/1/1"};
-    return point + rest[between(0, 4)];
+    const char* rest[] = {"", "", "/1", "//1", "/1/1", "/2", "/-1/1"};
+    return point + rest[between(0, 6)];
 }
 
 // A generated OBJ file: objects, points, faces over the points seen so far, comments and groups.
 std::string GenerateObj(std::mt19937& random, int& pointsWritten) {
     auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const char* lineEnd = between(0, 1) ? "\n" : "\r\n";
-    std::string text = "vt 0 1\nvn 0 0 1" + std::string(lineEnd);
+    std::string text = "vt 0 1\nvt 0.25 0.75\nvn 0 0 1" + std::string(lineEnd);
     pointsWritten = 0;
     for (int line = between(0, 60); line > 0; --line) {
         switch (between(0, 7)) {
@@ -209,6 +210,9 @@ bool ExpectTheReferenceDocument(const std::string& file, std::string& difference
         tinyobj::LoadObj(&reference, &shapes, &materials, &warnings, &errors, &stream, nullptr, false));
     std::vector<float> loaded;
     std::vector<std::vector<int32_t>> faces;  // of three corners or more, as tinyobjloader keeps them
+    // Per face, u v of each corner when the face keeps texture coordinates; nullopt for a face that
+    // reaches into other objects' points, which keeps none.
+    std::vector<std::optional<std::vector<float>>> textures;
     for (EptObject* object : app::scene::Objects(document)) {
         const auto first = static_cast<int32_t>(loaded.size() / 3);
         for (const EptPoint& p : app::scene::Points(object)) loaded.insert(loaded.end(), {p.x, p.y, p.z});
@@ -217,6 +221,12 @@ bool ExpectTheReferenceDocument(const std::string& file, std::string& difference
             faces.push_back(face.corners);
             if (face.local)
                 for (int32_t& corner : faces.back()) corner += first;
+            std::optional<std::vector<float>>& uv = textures.emplace_back();
+            if (!face.local) continue;
+            uv.emplace();
+            for (int32_t texture : face.textureCorners)
+                uv->insert(uv->end(), {app::scene::TextureCoordinates(object).at(texture).u,
+                                       app::scene::TextureCoordinates(object).at(texture).v});
         }
     }
     app::scene::FreeDocument(document);
@@ -233,15 +243,28 @@ bool ExpectTheReferenceDocument(const std::string& file, std::string& difference
         EXPECT_EQ(std::bit_cast<uint32_t>(loaded[i]), std::bit_cast<uint32_t>(rounded)) << texts[i];
     }
     std::vector<std::vector<int32_t>> referenceFaces;
+    std::vector<std::vector<float>> referenceTextures;  // a face's only when every corner has one
     for (const tinyobj::shape_t& shape : shapes) {
         std::size_t next = 0;
         for (unsigned char corners : shape.mesh.num_face_vertices) {
             std::vector<int32_t>& face = referenceFaces.emplace_back();
-            for (unsigned char c = 0; c < corners; ++c)
-                face.push_back(shape.mesh.indices[next++].vertex_index);
+            std::vector<float>& uv = referenceTextures.emplace_back();
+            for (unsigned char c = 0; c < corners; ++c) {
+                const tinyobj::index_t& corner = shape.mesh.indices[next++];
+                face.push_back(corner.vertex_index);
+                if (corner.texcoord_index >= 0)
+                    uv.insert(uv.end(), {reference.texcoords[2 * corner.texcoord_index],
+                                         reference.texcoords[2 * corner.texcoord_index + 1]});
+            }
+            if (uv.size() != 2 * face.size()) uv.clear();
         }
     }
     EXPECT_EQ(faces, referenceFaces);
+    if (faces != referenceFaces) return true;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (textures[i]) {
+            EXPECT_EQ(*textures[i], referenceTextures[i]) << "face " << i;
+        }
     return true;
 }
 

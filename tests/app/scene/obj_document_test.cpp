@@ -75,6 +75,39 @@ TEST_F(ObjDocumentTest, EachObjectKeepsItsPointsInFileOrderAndItsOwnFaces) {
     EXPECT_EQ(second[1].corners, (std::vector<int32_t>{1, 2, 0}));
 }
 
+// What another package's exporter writes for two textured objects: the texture coordinates of the
+// file, each object's after its points, and faces naming both by their place in the whole file.
+TEST_F(ObjDocumentTest, EachObjectKeepsTheTextureCoordinatesOfItsFacesAndWritesThemBack) {
+    EptDocument* document =
+        Load("two.obj",
+             "o First\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\n"
+             "f 1/1/1 2/2/1 3/3/1\n"
+             "o Second\nv 5 0 0\nv 6 0 0\nv 5 1 0\nv 6 1 0\nvt 0.5 0.5\nvt 0.75 0.5 0.25\n"
+             "vt 0.5 0.75\nf 4/4 5/5 6/6\nf 5 7 6\n");
+    ASSERT_NE(document, nullptr);
+    const std::vector<EptObject*> objects = scene::Objects(document);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(scene::TextureCoordinates(objects[0]).size(), 3u);
+    EXPECT_EQ(scene::Faces(objects[0])[0].textureCorners, (std::vector<int32_t>{0, 1, 2}));
+    const std::vector<app::TextureCoordinate>& second = scene::TextureCoordinates(objects[1]);
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[1].u, 0.75f);
+    EXPECT_EQ(second[1].w, 0.25f);
+    EXPECT_EQ(scene::Faces(objects[1])[0].textureCorners, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_TRUE(scene::Faces(objects[1])[1].textureCorners.empty());
+
+    // The module's view of the mesh is what it was: points and the faces' point corners.
+    EXPECT_EQ(scene::Faces(objects[1])[0].corners, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(scene::Faces(objects[1])[1].corners, (std::vector<int32_t>{1, 3, 2}));
+
+    std::string error;
+    const std::string written = temp.File("second.obj").string();
+    ASSERT_TRUE(app::WriteObjFile(objects[1], written, error)) << error;
+    EXPECT_EQ(ept_test::ReadFileBytes(written),
+              "o Second\nv 5 0 0\nv 6 0 0\nv 5 1 0\nv 6 1 0\nvt 0.5 0.5\nvt 0.75 0.5 0.25\nvt 0.5 0.75\n"
+              "f 1/1 2/2 3/3\nf 2 4 3\n");
+}
+
 TEST_F(ObjDocumentTest, PointsBeforeAnyObjectFormOneNamedAfterTheFile) {
     EptDocument* document = Load("walk_0007.obj", "v 1 2 3\nv 4 5 6\no Tail\nv 7 8 9\nf 1 2 3\n");
     ASSERT_NE(document, nullptr);

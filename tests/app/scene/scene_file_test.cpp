@@ -84,11 +84,13 @@ protected:
             {3.0f, 1.0f / 3.0f, -123456.789f},
         };
         EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", points);
-        scene::Faces(mesh) = {{{0, 1, 2}, true}, {{3, 2, 1, 0}, true}};
+        scene::Faces(mesh) = {{{0, 1, 2}, true, {2, 0, 1}}, {{3, 2, 1, 0}, true, {}}};
+        scene::TextureCoordinates(mesh) = {
+            {0.25f, 0.5f, 0.0f}, {1.0f, -0.0f, 0.5f}, {std::bit_cast<float>(0x7fc00001u), 1e-45f, 0.0f}};
         AddTrack(mesh, 3);
         EptObject* group = scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Gr\xfcppe");
         EptObject* child = scene::AddObject(document, group, EPT_OBJECT_MESH, "Würfel/Seite:1", {{1, 2, 3}});
-        scene::Faces(child) = {{{4, 0, 1}, false}};
+        scene::Faces(child) = {{{4, 0, 1}, false, {}}};
         scene::AddObject(document, group, EPT_OBJECT_MESH, "");
         scene::SetActiveObject(document, child);
         return document;
@@ -124,10 +126,18 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackWholeAndSavesToTheSameBytes) {
         << "NaN payloads, -0, infinities, subnormals bit for bit";
     ASSERT_EQ(scene::Faces(objects[0]).size(), 2u);
     EXPECT_EQ(scene::Faces(objects[0])[1].corners, (std::vector<int32_t>{3, 2, 1, 0}));
+    EXPECT_EQ(scene::Faces(objects[0])[0].textureCorners, (std::vector<int32_t>{2, 0, 1}));
+    EXPECT_TRUE(scene::Faces(objects[0])[1].textureCorners.empty());
+    const std::vector<app::TextureCoordinate>& textures = scene::TextureCoordinates(objects[0]);
+    ASSERT_EQ(textures.size(), 3u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(textures[1].v), 0x80000000u);
+    EXPECT_EQ(textures[1].w, 0.5f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(textures[2].u), 0x7fc00001u) << "bit for bit, as points";
     std::vector<EptObject*> children = scene::Children(objects[1]);
     ASSERT_EQ(children.size(), 2u);
     EXPECT_EQ(children[0]->name, "Würfel/Seite:1");
     EXPECT_FALSE(scene::Faces(children[0])[0].local);
+    EXPECT_TRUE(scene::TextureCoordinates(children[0]).empty());
     EXPECT_EQ(scene::ActiveObject(loaded), children[0]);
 
     ASSERT_EQ(scene::Tracks(objects[0]).size(), 1u);
@@ -204,6 +214,15 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
          "of 5 points"},
         {"a face beyond the points", edited([](auto& json) { json["objects"][0]["faces"][1][3] = 4; }),
          "faces[1]: no point 4"},
+        {"a texture corner beyond the texture coordinates",
+         edited([](auto& json) { json["objects"][0]["faces"][0]["textureCorners"][1] = 3; }),
+         "faces[0]: no texture coordinate 3"},
+        {"texture corners of another count than the corners",
+         edited([](auto& json) { json["objects"][0]["faces"][0]["textureCorners"].erase(0); }),
+         "faces[0].textureCorners: 2 for 3 corners"},
+        {"fewer texture coordinates than announced",
+         edited([](auto& json) { json["objects"][0]["textureCoordinateCount"] = 4; }),
+         "textureCoordinates: not the base64 of 4 texture coordinates"},
         {"a document face beyond the scene",
          edited([](auto& json) { json["objects"][1]["children"][0]["faces"][0]["documentCorners"][0] = 6; }),
          "no point 6 in the scene"},
@@ -219,7 +238,9 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
          "name: not a text"},
         {"a key time that is no time", edited([&](auto& json) { firstKeys(json)[2]["time"] = {1}; }),
          "keys[2].time: not a time"},
-        {"a key time over the denominator 0", edited([&](auto& json) { firstKeys(json)[2]["time"] = {1, 0}; }),
+        {"a key time over the denominator 0", edited([&](auto& json) {
+             firstKeys(json)[2]["time"] = {1, 0};
+         }),
          "keys[2].time: a time over the denominator 0"},
         {"objects nested without end",
          [] {

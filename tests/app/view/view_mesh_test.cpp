@@ -20,13 +20,14 @@ TEST_F(ViewMeshTest, JoinsTheObjectsInDocumentOrderWithTheirFaces) {
     EptDocument* document = scene::CreateDocument();
     EptObject* first =
         scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "first", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    scene::Faces(first) = {{{0, 1, 2}, true}, {{0, 1, 3}, true}};  // the second names a point first lacks
+    scene::Faces(first) = {{{0, 1, 2}, true, {}},
+                           {{0, 1, 3}, true, {}}};  // the second names a point first lacks
     EptObject* group = scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "group");
     EptObject* child = scene::AddObject(document, group, EPT_OBJECT_MESH, "child",
                                         {{2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}});
     // A quad of its own, a face from first's last point into child's by document-wide corners, and
     // one past the eight points of the document.
-    scene::Faces(child) = {{{0, 1, 2, 3}, true}, {{2, 3, 4}, false}, {{5, 6, 8}, false}};
+    scene::Faces(child) = {{{0, 1, 2, 3}, true, {}}, {{2, 3, 4}, false, {}}, {{5, 6, 8}, false, {}}};
     EptObject* last = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "last", {{9, 9, 9}});
 
     const app::ViewMesh mesh = app::CollectViewMesh(document);

@@ -6,12 +6,15 @@ VIEW_PAGE_SAMPLE is the test program that writes a page of a made-up animation t
 page writer; EPT is the built ept, whose demo page is opened too. Exits 77 (skipped) when no chromium is found; scripts/test.sh installs it.
 """
 
+import base64
 import os
+import random
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
@@ -81,6 +84,47 @@ class ViewPageInBrowser(unittest.TestCase):
         self.assertTrue(self.browser.requests)
         for url in self.browser.requests:
             self.assertTrue(url.startswith(("file:", "data:")), url)
+
+    def test_chromiums_own_screenshot_shows_the_mesh(self):
+        # As scripts make thumbnails: the picture is taken once virtual time has run out, which
+        # does not wait for anything the browser does not count as pending work.
+        shot = os.path.join(self.folder.name, "thumbnail.png")
+        width, height = 800, 600
+        with tempfile.TemporaryDirectory(prefix="ept-chromium-") as profile:
+            flags = ["--headless", f"--screenshot={shot}", f"--window-size={width},{height}",
+                     "--virtual-time-budget=2000", f"--user-data-dir={profile}"]
+            if hasattr(os, "geteuid") and os.geteuid() == 0:
+                flags.append("--no-sandbox")
+            subprocess.run([self.executable, *flags, chromium.page_url(self.page)], check=True,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=120)
+        with open(shot, "rb") as file:
+            picture = chromium.pixels(file.read(), TOP, height - 50)
+        mesh = sum(differs(pixel, BACKGROUND) for pixel in picture)
+        self.assertGreater(mesh, len(picture) // 20, "the screenshot shows little but background")
+
+    def test_the_pages_gunzip_inflates_every_kind_of_block(self):
+        self.show(self.page, "frame=0")
+        data = bytes(random.Random(16).choice(b"ab\x00\xff") for _ in range(70000)) + bytes(range(256)) * 300
+        strategies = {"stored": (0, zlib.Z_DEFAULT_STRATEGY), "fixed": (9, zlib.Z_FIXED),
+                      "dynamic": (9, zlib.Z_DEFAULT_STRATEGY), "runs": (9, zlib.Z_RLE)}
+        for kind, (level, strategy) in strategies.items():
+            packer = zlib.compressobj(level, zlib.DEFLATED, 31, 9, strategy)
+            packed = packer.compress(data) + packer.flush()
+            inflated = self.browser.evaluate(
+                f"Array.from(gunzip(Uint8Array.from(atob('{base64.b64encode(packed).decode()}'), "
+                "c => c.charCodeAt(0)))).join(',')")
+            self.assertEqual(inflated, ",".join(map(str, data)), kind)
+        # Damaged data is refused, not inflated to something else: in its codes, or in a stored
+        # block, where only the checksum tells.
+        for level, at in ((9, 0.5), (0, 0.5)):
+            packer = zlib.compressobj(level, zlib.DEFLATED, 31)
+            packed = bytearray(packer.compress(data) + packer.flush())
+            packed[int(len(packed) * at)] ^= 0x5A
+            refused = self.browser.evaluate(
+                f"(() => {{ try {{ gunzip(Uint8Array.from(atob('{base64.b64encode(packed).decode()}'), "
+                "c => c.charCodeAt(0))); return 'inflated'; } catch (e) { return e.message; } })()")
+            self.assertEqual(refused, "the gzip data is damaged", f"level {level}")
 
     def test_the_demos_page_shows_the_flag_moving(self):
         demo = os.path.join(self.folder.name, "demo")

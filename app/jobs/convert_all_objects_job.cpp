@@ -1,0 +1,171 @@
+#include "app/jobs/convert_all_objects_job.h"
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "app/files/shown_name.h"
+#include "app/files/target_folder.h"
+#include "app/formats/module_contract.h"
+#include "app/formats/object_file_name.h"
+#include "app/jobs/obj_source_folder.h"
+#include "app/jobs/write_report.h"
+#include "app/scene/obj_document.h"
+#include "app/services/document_read_ahead.h"
+#include "app/scene/scene.h"
+#include "app/services/binary_files.h"
+#include "app/services/choosers.h"
+#include "app/services/messages.h"
+#include "app/services/registry.h"
+
+namespace app::jobs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shown(EptObject* object) {
+    return object->name.empty() ? "(unnamed object)" : ShownName(object->name);
+}
+
+struct Run {
+    std::string target;
+    std::vector<std::string> written, skipped, failed;
+    std::map<std::string, std::vector<std::string>> sourcesOf;  // point file: what was written into it
+    std::size_t objects = 0;
+    bool noExportCommand = false;
+};
+
+// Exports one mesh object of a loaded OBJ file as the point file of its frame.
+void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::string& source,
+                  const std::string& number, std::ostream& err) {
+    ++run.objects;
+    const std::string about = ShownName(source) + ": " + Shown(mesh);
+    if (scene::Points(mesh).empty()) {
+        run.skipped.push_back(about + " (has no points)");
+        return;
+    }
+    const std::string name = ObjectFileName(mesh->name);
+    const std::string folder = (fs::path(run.target) / name).string();
+    if (!MakeTargetFolder(folder, err)) {
+        run.failed.push_back(about + " (no folder " + ShownName(folder) + ")");
+        return;
+    }
+    scene::SetActiveObject(document, mesh);
+    // As a host's menu asks before it offers the command.
+    const std::optional<int32_t> state = registry::QueryCommandState(ExportCommandId, document);
+    if (!state) {
+        run.noExportCommand = true;
+        return;
+    }
+    const std::string file =
+        (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
+    if (*state != EPT_COMMAND_ENABLED) {
+        run.failed.push_back(ShownName(file) + " (the export command is not enabled for " + Shown(mesh) +
+                             ")");
+        return;
+    }
+    // The host's records of this export only, so that they do not grow with the files.
+    ClearWriteJournal();
+    choosers::ForgetRequests();
+    messages::ForgetProgress();
+    choosers::QueueAnswer(file);
+    registry::RunCommand(ExportCommandId, document);
+    const std::vector<WrittenFile>& journal = WriteJournal();
+    if (journal.empty()) {
+        run.failed.push_back(ShownName(file) + " (the export command wrote nothing)");
+        return;
+    }
+    if (!journal.back().complete) {
+        run.failed.push_back(ShownName(journal.back().path) + " (" + write_report::Failure(journal.back()) +
+                             ")");
+        return;
+    }
+    std::vector<std::string>& into = run.sourcesOf[journal.back().path];
+    if (into.empty()) run.written.push_back(journal.back().path);
+    into.push_back(about);
+}
+
+}  // namespace
+
+std::optional<std::string> FrameNumberText(std::string_view objFileName) {
+    const std::size_t dot = objFileName.rfind('.');
+    const std::string_view stem = dot == std::string_view::npos ? objFileName : objFileName.substr(0, dot);
+    const std::size_t underscore = stem.rfind('_');
+    const std::string_view text = underscore == std::string_view::npos ? stem : stem.substr(underscore + 1);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return std::string(text);
+}
+
+Outcome ConvertAllObjects(const std::string& source, const std::string& target, std::ostream& out,
+                          std::ostream& err, std::size_t jobs) {
+    const std::optional<ObjSourceListing> listing = ListObjSource(source, err);
+    if (!listing) return Outcome::Failed;
+    Run run;
+    run.target = target;
+    for (const auto& [name, why] : listing->passedOver)
+        run.skipped.push_back(ShownName(name) + " (" + why + ")");
+    if (listing->converted.empty()) {
+        err << "ept: " << ShownName(source) << ": no .obj files"
+            << (run.skipped.empty() ? "" : "; skipped: " + Joined(run.skipped)) << "\n";
+        return Outcome::Failed;
+    }
+    if (!MakeTargetFolder(target, err)) return Outcome::Failed;
+
+    const std::size_t total = listing->converted.size();
+    std::size_t done = 0;
+    std::vector<std::string> frames;  // the files loaded, in their order
+    for (const std::string& name : listing->converted)
+        if (FrameNumberText(name)) frames.push_back(name);
+    DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs);
+    for (const std::string& name : listing->converted) {
+        messages::ShowStatus("converting: " + std::to_string(++done) + " of " +
+                             write_report::Counted(total, "OBJ file"));
+        const std::optional<std::string> number = FrameNumberText(name);
+        if (!number) {
+            run.skipped.push_back(ShownName(name) +
+                                  " (its name does not end in \"_\" and a number, as frames do)");
+            continue;
+        }
+        std::string error;
+        EptDocument* document = LoadObjDocument(readAhead, (fs::path(source) / name).string(), &error);
+        if (!document) {
+            run.skipped.push_back(ShownName(name) + " (" + error + ")");
+            continue;
+        }
+        const std::vector<EptObject*> meshes = scene::MeshObjects(document);
+        if (meshes.empty()) run.skipped.push_back(ShownName(name) + " (holds no mesh object)");
+        for (EptObject* mesh : meshes) {
+            ExportObject(run, document, mesh, name, *number, err);
+            if (run.noExportCommand) break;
+        }
+        scene::FreeDocument(document);
+        if (run.noExportCommand) {
+            messages::ClearStatus();
+            err << "ept: the module registered no export command\n";
+            return Outcome::Failed;
+        }
+    }
+    messages::ClearStatus();
+
+    // Two objects or two files whose names come to one point file: only the later one's points are left.
+    for (const auto& [file, sources] : run.sourcesOf)
+        for (std::size_t i = 0; i + 1 < sources.size(); ++i)
+            run.failed.push_back(ShownName(file) + " (" + sources[i] + " overwritten by " + sources.back() +
+                                 ")");
+
+    for (const std::string& file : run.written) write_report::PrintWritten(out, file);
+    const std::size_t objFiles = listing->converted.size() + listing->passedOver.size();
+    std::string summary = write_report::Counted(objFiles, "OBJ file") + ", " +
+                          write_report::Counted(run.objects, "mesh object") + ", " +
+                          write_report::Counted(run.written.size(), "point file") + " written";
+    if (!run.skipped.empty()) summary += "; skipped: " + Joined(run.skipped);
+    if (!run.failed.empty()) summary += "; not written: " + Joined(run.failed);
+    const bool whole = run.skipped.empty() && run.failed.empty();
+    if (whole)
+        out << summary << "\n";
+    else
+        err << "ept: " << ShownName(source) << ": " << summary << "\n";
+    return DoneIf(whole);
+}
+
+}  // namespace app::jobs
