@@ -3,6 +3,8 @@
 // a file read ahead is handed over only when it read whole and has not changed since (same size,
 // modification and change times, device and inode); anything else is read again at its turn, by the
 // same path as without reading ahead, so every refusal and its reason comes at that file's turn.
+// Reads ahead go through that path as well, so a read fault played for a file (app/files/faults.h)
+// fails its read ahead, and the file's turn meets the fault again and reports it there.
 #pragma once
 
 #include <condition_variable>
