@@ -2,15 +2,19 @@
 // track's evaluation), at 10k, 100k and 1M points, each against its plain baseline in the same
 // iterations; "ratio" is step time over baseline time.
 //   WholeFrameStep: time moves on one frame, so the pair of keys moves on by one. Baseline: one point
-//     file read with fread into a fresh array, and one blend: the file that is new, and the arithmetic.
+//     file read with fread into a fresh array, and one blend: the file that is new (a copy, which the
+//     step has not just read), and the arithmetic.
 //   HalfFrameStep: time moves half a frame within the same pair. Baseline: the blend alone. The other
 //     half steps, which cross a key, are whole-frame steps in cost and are made outside the timing.
 //   StepAtManyKeys: whole-frame steps of 10k points on a track of 1,000 keys against the same steps
-//     on a track of 48 keys of the same files; "ratio" near 1 means the step does not grow with keys.
+//     on a track of 48 keys of copies of the same files; "ratio" near 1 means the step does not grow
+//     with keys.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "bench/track_playback.h"
@@ -59,6 +63,13 @@ std::vector<EptPoint> ReadWithFread(const std::string& file) {
 void BM_WholeFrameStep(benchmark::State& state) {
     const auto points = static_cast<int32_t>(state.range(0));
     Playback playback(points, FrameCount);
+    // The baseline reads copies, not the file the step has just brought into the caches.
+    ept_bench::ScratchFolder copies;
+    std::vector<std::string> copied;
+    for (int f = 0; f < FrameCount; ++f) {
+        copied.push_back(copies.File(("frame_" + std::to_string(f) + ".ept").c_str()));
+        std::filesystem::copy_file(playback.File(f), copied.back());
+    }
     const std::vector<EptPoint> kept = Frame(points, 0);
     std::vector<EptPoint> out(static_cast<std::size_t>(points));
     int frame = 0;
@@ -73,7 +84,7 @@ void BM_WholeFrameStep(benchmark::State& state) {
         },
         [&] { playback.HostEvaluate(0, frame); },
         [&] {
-            const std::vector<EptPoint> fresh = ReadWithFread(playback.File(frame + 1));
+            const std::vector<EptPoint> fresh = ReadWithFread(copied[frame + 1]);
             PlainBlend(kept, fresh, 0.0f, out);
         });
     if (!playback.Holds(Frame(points, frame))) std::abort();

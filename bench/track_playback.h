@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -28,16 +29,18 @@ namespace ept_bench {
 using app::PathParameter;
 using app::PointCacheId;
 
-// The same blend as the track's, written as plainly as it goes.
+// The same blend as the track's, written as plainly as it goes, the coordinates as one array. The
+// weight is hidden from the compiler, as the track's is: a weight it can see (0 or 0.5) lets it blend
+// in float, which the track never can.
 inline void PlainBlend(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b, float x,
                        std::vector<EptPoint>& out) {
+    benchmark::DoNotOptimize(x);
     const float w = static_cast<float>(1.0 - double{x});
-    const std::size_t n = out.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i].x = static_cast<float>(double{w} * a[i].x + double{x * b[i].x});
-        out[i].y = static_cast<float>(double{w} * a[i].y + double{x * b[i].y});
-        out[i].z = static_cast<float>(double{w} * a[i].z + double{x * b[i].z});
-    }
+    const float* const first = &a.data()->x;
+    const float* const second = &b.data()->x;
+    float* const to = &out.data()->x;
+    const std::size_t n = 3 * out.size();
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<float>(double{w} * first[i] + double{x * second[i]});
     benchmark::DoNotOptimize(out.data());
 }
 
@@ -67,7 +70,7 @@ inline std::vector<EptPoint> Frame(int32_t points, int frame) {
 
 // One host with the module started and registered, one mesh with a track of `frames` keys whose
 // point files lie in a folder of their own; with `shortTrack` above 0, a second mesh whose track has
-// keys for the first `shortTrack` of those files.
+// keys for copies of the first `shortTrack` of those files, in a second folder.
 class Playback {
 public:
     Playback(int32_t points, int frames, int shortTrack = 0) : points_(points) {
@@ -86,10 +89,13 @@ public:
             app::scene::Points(mesh_) = Frame(points, f);
             ept::WritePointFile(mesh_, host::Path(host::Text(files_.back().c_str())));
         }
-        tracks_.push_back(AddTrack(mesh_, frames));
+        tracks_.push_back(AddTrack(mesh_, folder_.File(""), frames));
         if (shortTrack > 0) {
+            // Copies of its own, so that neither track reads a file the other has just brought in.
+            for (int f = 0; f < shortTrack; ++f)
+                std::filesystem::copy_file(files_[f], shortFolder_.File(("frame_" + std::to_string(f) + ".ept").c_str()));
             EptObject* other = app::scene::AddObject(document_, nullptr, EPT_OBJECT_MESH, "Short", Frame(points, 0));
-            tracks_.push_back(AddTrack(other, shortTrack));
+            tracks_.push_back(AddTrack(other, shortFolder_.File(""), shortTrack));
         }
         keys_ = tracks_.front().keys;
         evaluate_ = app::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId)->Evaluate;
@@ -138,14 +144,15 @@ private:
         std::vector<EptNode*> keys;
     };
 
-    // A track on mesh with keys for the first `frames` files, one frame apart at the document's rate.
-    Track AddTrack(EptObject* mesh, int frames) {
+    // A track on mesh with keys for the first `frames` files of folder, one frame apart at the
+    // document's rate.
+    Track AddTrack(EptObject* mesh, const std::string& folder, int frames) {
         const EptHostInterface& table = *app::HostInterface();
         Track made;
         made.mesh = mesh;
         made.track = table.AllocateTrack(PointCacheId);
         made.sequence = table.AllocateSequence(PointCacheId);
-        app::scene::SetParameter(made.sequence, PathParameter, folder_.File(""));
+        app::scene::SetParameter(made.sequence, PathParameter, folder);
         const int32_t rate = app::scene::FrameRate(document_);
         for (int f = 0; f < frames; ++f) {
             EptNode* key = table.AllocateKey(PointCacheId);
@@ -163,6 +170,7 @@ private:
 
     int32_t points_;
     ept_bench::ScratchFolder folder_;
+    ept_bench::ScratchFolder shortFolder_;
     EptDocument* document_ = nullptr;
     EptObject* mesh_ = nullptr;
     std::vector<Track> tracks_;

@@ -36,6 +36,8 @@ void CopyPoints(const Point* source, int32_t count, EptPoint* out) {
 // rounded to float before the sum, which is made in double and rounded to float. x = 0 and x = 1 so
 // give either file's finite coordinates exactly, but for the sign of a zero (-0 + 0 is +0) and a
 // coordinate whose partner is NaN or infinite (0 * inf is NaN): the arithmetic is the format's.
+// A Point is three floats without padding, as the host's points are (stack.h), so both runs of points
+// and the result are blended as single arrays of coordinates, which vectorizes without shuffling.
 void BlendPoints(const Point* first, const Point* second, float x, int32_t count, EptPoint* out) {
     const float w = static_cast<float>(1.0 - static_cast<double>(x));
     const auto mix = [w, x](float a, float b) {
@@ -43,10 +45,11 @@ void BlendPoints(const Point* first, const Point* second, float x, int32_t count
         return static_cast<float>(static_cast<double>(w) * static_cast<double>(a) +
                                   static_cast<double>(weighted));
     };
-    for (int32_t i = 0; i < count; ++i) {
-        out[i] = EptPoint{mix(first[i].x, second[i].x), mix(first[i].y, second[i].y),
-                          mix(first[i].z, second[i].z)};
-    }
+    const float* const a = &first->x;
+    const float* const b = &second->x;
+    float* const o = &out->x;
+    const int64_t values = int64_t{3} * count;
+    for (int64_t i = 0; i < values; ++i) o[i] = mix(a[i], b[i]);
 }
 
 }  // namespace

@@ -10,4 +10,10 @@ std::string ObjectFileName(std::string_view objectName) {
     return safe;
 }
 
+std::optional<std::string> ObjectFolderName(std::string_view objectName) {
+    std::string name = ObjectFileName(objectName);
+    if (name == "." || name == "..") return std::nullopt;
+    return name;
+}
+
 }  // namespace app

@@ -2,6 +2,7 @@
 // after objects itself (`ept play`'s OBJ frames, PC2 and MDD files, `ept import`'s point files).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ namespace app {
 // suffix: every "/", ":" and "\" becomes "_"; an empty name gives "unnamed". Nothing else changes,
 // so ".hidden" stays ".hidden".
 std::string ObjectFileName(std::string_view objectName);
+
+// The folder of an object's own files (`ept convert --all-objects`), named as ObjectFileName gives
+// it; none for "." and "..", which name the folder itself or the one above rather than one of their own.
+std::optional<std::string> ObjectFolderName(std::string_view objectName);
 
 }  // namespace app

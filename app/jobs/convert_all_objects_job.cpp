@@ -44,7 +44,12 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
         run.skipped.push_back(about + " (has no points)");
         return;
     }
-    const std::string name = ObjectFileName(mesh->name);
+    const std::optional<std::string> folderName = ObjectFolderName(mesh->name);
+    if (!folderName) {
+        run.skipped.push_back(about + " (its name gives no folder of its own)");
+        return;
+    }
+    const std::string& name = *folderName;
     const std::string folder = (fs::path(run.target) / name).string();
     if (!MakeTargetFolder(folder, err)) {
         run.failed.push_back(about + " (no folder " + ShownName(folder) + ")");

@@ -30,9 +30,9 @@ Outcome FillAllObjectsAndSave(EptDocument* document, const FillRequest& request,
     std::vector<FilledTrack> filled;
     std::vector<std::string> withoutFolder;
     for (EptObject* mesh : meshes) {
-        const std::string folder =
-            (std::filesystem::path(request.cacheFolder) / ObjectFileName(mesh->name)).string();
-        if (!std::filesystem::is_directory(folder, error)) {
+        const std::optional<std::string> name = ObjectFolderName(mesh->name);
+        const std::string folder = name ? (std::filesystem::path(request.cacheFolder) / *name).string() : "";
+        if (!name || !std::filesystem::is_directory(folder, error)) {
             withoutFolder.push_back(ShownName(mesh->name.empty() ? "(unnamed object)" : mesh->name));
             continue;
         }

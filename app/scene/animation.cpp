@@ -37,16 +37,20 @@ double Seconds(EptTime time) {
 }
 
 KeysAtTime KeysAt(EptNode* sequence, double seconds) {
-    std::vector<EptNode*> keys = scene::KeysInTimeOrder(sequence);
+    const std::vector<EptNode*>& keys = scene::KeysInTimeOrder(sequence);
     // Keys without a place in time come last; they play at no time.
-    while (!keys.empty() && !scene::HasPlaceInTime(scene::KeyTime(keys.back()))) keys.pop_back();
-    if (keys.empty()) return {};
+    const auto placed = std::partition_point(keys.begin(), keys.end(), [](EptNode* key) {
+        return scene::HasPlaceInTime(scene::KeyTime(key));
+    });
+    if (placed == keys.begin()) return {};
+    EptNode* const firstKey = keys.front();
+    EptNode* const lastKey = *(placed - 1);
     // Written so that a time that is not a number counts as before the first key.
-    if (!(seconds >= Seconds(scene::KeyTime(keys.front())))) return {nullptr, keys.front(), 0.0};
-    if (seconds >= Seconds(scene::KeyTime(keys.back()))) return {keys.back(), nullptr, 0.0};
+    if (!(seconds >= Seconds(scene::KeyTime(firstKey)))) return {nullptr, firstKey, 0.0};
+    if (seconds >= Seconds(scene::KeyTime(lastKey))) return {lastKey, nullptr, 0.0};
     // The last key at or before t; the one after it is then later than t.
-    auto after = std::upper_bound(keys.begin(), keys.end(), seconds,
-                                  [](double t, EptNode* key) { return t < Seconds(scene::KeyTime(key)); });
+    const auto after = std::upper_bound(keys.begin(), placed, seconds,
+                                        [](double t, EptNode* key) { return t < Seconds(scene::KeyTime(key)); });
     EptNode* const next = *after;
     EptNode* const key = *(after - 1);
     const double start = Seconds(scene::KeyTime(key));

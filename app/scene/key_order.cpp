@@ -21,11 +21,25 @@ bool TimeBefore(EptTime a, EptTime b) {
     return aNumerator * std::abs(double(b.denominator)) < bNumerator * std::abs(double(a.denominator));
 }
 
-std::vector<EptNode*> KeysInTimeOrder(EptNode* sequence) {
-    std::vector<EptNode*> keys = Children(sequence);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](EptNode* a, EptNode* b) { return TimeBefore(KeyTime(a), KeyTime(b)); });
-    return keys;
+namespace {
+// By time, equal times by insertion: the order a stable sort of the keys as inserted gives.
+bool KeyBefore(EptNode* a, EptNode* b) {
+    const EptTime at = KeyTime(a), bt = KeyTime(b);
+    if (TimeBefore(at, bt)) return true;
+    return !TimeBefore(bt, at) && a->insertedAs < b->insertedAs;
 }
+}  // namespace
+
+void PlaceInTimeOrder(EptNode* sequence, EptNode* key) {
+    std::vector<EptNode*>& keys = sequence->keysInTimeOrder;
+    const auto at = std::find(keys.begin(), keys.end(), key);
+    if (at == keys.end()) return;
+    // Out to the back, then in before the first key it comes before; the others keep their order.
+    std::rotate(at, at + 1, keys.end());
+    const auto place = std::upper_bound(keys.begin(), keys.end() - 1, key, KeyBefore);
+    std::rotate(place, keys.end() - 1, keys.end());
+}
+
+const std::vector<EptNode*>& KeysInTimeOrder(EptNode* sequence) { return sequence->keysInTimeOrder; }
 
 }  // namespace app::scene

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/scene/key_order.h"
+
 
 EptNode_::EptNode_(int32_t kind, int32_t pluginId, const EptNodeTypeRecord& record)
     : kind(kind), pluginId(pluginId), record(record) {}
@@ -176,7 +178,16 @@ bool InsertChild(EptNode* parent, int32_t parentKind, EptNode* child, int32_t ch
 }  // namespace
 
 bool InsertKey(EptNode* sequence, EptNode* key) {
-    return InsertChild(sequence, EPT_KIND_SEQUENCE, key, EPT_KIND_KEY);
+    // Room in the time order first, so that nothing fails once the key is the sequence's.
+    if (sequence && sequence->kind == EPT_KIND_SEQUENCE) {
+        std::vector<EptNode*>& ordered = sequence->keysInTimeOrder;
+        if (ordered.size() == ordered.capacity()) ordered.reserve(std::max<std::size_t>(8, 2 * ordered.size()));
+    }
+    if (!InsertChild(sequence, EPT_KIND_SEQUENCE, key, EPT_KIND_KEY)) return false;
+    key->insertedAs = sequence->children.size() - 1;
+    sequence->keysInTimeOrder.push_back(key);
+    PlaceInTimeOrder(sequence, key);
+    return true;
 }
 
 bool InsertSequence(EptNode* track, EptNode* sequence, int32_t flags) {
@@ -209,6 +220,7 @@ void FreeLooseNode(EptNode* node) {
 bool SetKeyTime(EptNode* key, EptTime time) {
     if (!key || key->kind != EPT_KIND_KEY) return false;
     key->time = time;
+    if (key->parent) PlaceInTimeOrder(key->parent, key);
     return true;
 }
 

@@ -44,6 +44,8 @@ struct EptNode_ {
     std::unique_ptr<EptParameters_> parameters;  // keys and sequences only
     EptNode_* parent = nullptr;                  // the sequence of a key, the track of a sequence
     std::vector<EptNode_*> children;             // owned: sequences of a track, keys of a sequence
+    std::vector<EptNode_*> keysInTimeOrder;      // sequences: the children in the one key order
+    std::size_t insertedAs = 0;                  // keys: the place among the sequence's children
     EptTime time{0.0f, 1.0f};                    // keys
     EptTime start{0.0f, 1.0f};                   // sequences
     EptTime end{0.0f, 1.0f};

@@ -10,7 +10,7 @@
 #include "app/formats/base64.h"
 #include "app/formats/byte_order.h"
 #include "app/files/replacing_writer.h"
-#include "app/view/frame_packing.h"
+#include "app/view/frame_pipeline.h"
 #include "app/view/three_js.h"
 
 namespace app {
@@ -134,6 +134,13 @@ std::string DataBlock(std::string_view attribute, std::string_view bytes) {
     return block + "</script>\n";
 }
 
+// A frame's element, made in the text it replaces so that its room is used again.
+void FrameElement(const std::string& packed, std::string& element) {
+    element = "<script type=\"application/octet-stream\" class=\"ept-frame\">";
+    AppendBase64(element, packed.data(), packed.size());
+    element += "</script>\n";
+}
+
 std::string Info(const std::string& title, double frameRate, std::size_t pointCount,
                  const std::vector<int32_t>& frameNumbers, const std::vector<double>& frameSeconds) {
     char rate[32];
@@ -146,12 +153,12 @@ std::string Info(const std::string& title, double frameRate, std::size_t pointCo
 }  // namespace
 
 struct ViewPageWriter::Output {
+    explicit Output(std::size_t packingThreads) : frames(packingThreads, FrameElement) {}
     ReplacingWriter page;
-    FramePacker packer;
-    std::string packed;
+    FramePipeline frames;
 };
 
-ViewPageWriter::ViewPageWriter() : out_(new Output) {}
+ViewPageWriter::ViewPageWriter(std::size_t packingThreads) : out_(new Output(packingThreads)) {}
 
 ViewPageWriter::~ViewPageWriter() {
     if (open_) out_->page.Abandon();
@@ -236,17 +243,28 @@ bool ViewPageWriter::AddFrame(int32_t number, double seconds, const std::vector<
         return Fail(frame + " comes after frame " + std::to_string(frameNumbers_.back()));
     if (!frameSeconds_.empty() && seconds < frameSeconds_.back())
         return Fail(frame + " is timed before the frame ahead of it");
-    if (!out_->packer.Pack(points.data(), points.size(), out_->packed))
-        return Fail("not enough memory to pack " + frame);
-    if (!Write(out_->page, DataBlock("class=\"ept-frame\"", out_->packed))) return WriteFailed();
     frameNumbers_.push_back(number);
     frameSeconds_.push_back(seconds);
-    return true;
+    return out_->frames.Add(points.data(), points.size(), TakeFrame()) || FramesFailed();
+}
+
+// Packed frames go straight to the file: they are large, and the writer's buffer would only copy them.
+FramePipeline::Take ViewPageWriter::TakeFrame() {
+    return [this](const std::string& element) {
+        return out_->page.WriteThrough(element.data(), element.size()) == element.size();
+    };
+}
+
+bool ViewPageWriter::FramesFailed() {
+    if (const std::optional<std::size_t> frame = out_->frames.FailedFrame())
+        return Fail("not enough memory to pack frame " + std::to_string(frameNumbers_[*frame]));
+    return WriteFailed();
 }
 
 bool ViewPageWriter::Finish() {
     if (failed_) return false;
     if (frameNumbers_.empty()) return Fail("no frames to show");
+    if (!out_->frames.Finish(TakeFrame())) return FramesFailed();
     const std::string info = Info(title_, frameRate_, pointCount_, frameNumbers_, frameSeconds_);
     if (!Write(out_->page, "<script type=\"application/json\" id=\"ept-info\">" + info + "</script>\n"))
         return WriteFailed();

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/view/frame_pipeline.h"
 #include "host/host_api.h"
 
 namespace app {
@@ -32,13 +33,15 @@ struct ViewAnimation {
 // False so too for a frame rate that is not a positive finite number, or a time that is not finite.
 bool WriteViewPage(const std::string& target, const ViewAnimation& animation, std::string& error);
 
-// The same page written a frame at a time, so that no more than one frame is held: Open with what
+// The same page written a frame at a time, so that no more than a few frames are held: Open with what
 // every frame shares, AddFrame for each frame in playing order, then Finish. WriteViewPage's checks
 // are made as the values come; the first failure gives up the page, nothing left behind, and every
 // later call fails with the same Error(). A writer destroyed before Finish leaves nothing either.
 class ViewPageWriter {
 public:
-    ViewPageWriter();
+    // Frames are packed on packingThreads threads besides the caller's (0: the caller's alone); the
+    // page's bytes are the same however many.
+    explicit ViewPageWriter(std::size_t packingThreads = DefaultPackingThreads());
     ~ViewPageWriter();
     ViewPageWriter(const ViewPageWriter&) = delete;
     ViewPageWriter& operator=(const ViewPageWriter&) = delete;
@@ -57,6 +60,8 @@ private:
     bool Fail(std::string reason);
     bool WriteFailed();
     bool WriteTemplateUpTo(std::string_view place);
+    FramePipeline::Take TakeFrame();
+    bool FramesFailed();
 
     struct Output;
     Output* out_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/object_file_name.h"
 #include "app/jobs/convert_all_objects_job.h"
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
@@ -151,6 +152,7 @@ TEST_F(EptAllObjectsTest, WhatCannotBeConvertedWholeIsToldAndFails) {
         {"wave4.obj", FrameText(4), "wave4.obj (its name does not end in \"_\" and a number, as frames do)"},
         {"walk_0004.obj", "o Flag\nv 1 2 3\nvv\n", "walk_0004.obj (line 3: \"vv\" is not an OBJ statement)"},
         {"walk_0004.obj", "o Empty\nvt 0 0\n", "walk_0004.obj: Empty (has no points)"},
+        {"walk_0004.obj", "o ..\nv 1 2 3\n", "walk_0004.obj: .. (its name gives no folder of its own)"},
         {"walk_0004.obj", "o Flag\nv 1 2 3\no Flag\nv 4 5 6\n",
          "Flag_0004.ept (walk_0004.obj: Flag overwritten by walk_0004.obj: Flag)"},
         {"other_0001.obj", FrameText(1),
@@ -161,6 +163,7 @@ TEST_F(EptAllObjectsTest, WhatCannotBeConvertedWholeIsToldAndFails) {
         const EptOutcome outcome = Run("convert " + Quoted(frames) + " " + Quoted(cache) + " --all-objects");
         EXPECT_EQ(outcome.exitCode, 1) << c.file << "\n" << outcome.err;
         EXPECT_NE(outcome.err.find(c.says), std::string::npos) << c.file << "\n" << outcome.err;
+        EXPECT_FALSE(fs::exists(temp.File(".._0004.ept"))) << "written beside the target folder";
         // The other files are converted all the same.
         EXPECT_TRUE(fs::exists(fs::path(cache) / "arm_left" / "arm_left_0003.ept")) << c.file;
         fs::remove(extra);
@@ -203,6 +206,17 @@ TEST(FrameNumberText, IsTheDigitsAfterTheLastUnderscore) {
         {"walk_-1.obj", std::nullopt}, {"walk_1a.obj", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(app::jobs::FrameNumberText(c.name), c.number) << c.name;
+}
+
+TEST(ObjectFolderName, IsTheFileNameUnlessThatNamesNoFolderOfItsOwn) {
+    const struct {
+        const char* object;
+        std::optional<std::string> folder;
+    } cases[] = {
+        {"arm:left", "arm_left"}, {"", "unnamed"},      {".hidden", ".hidden"},
+        {"...", "..."},           {"..", std::nullopt}, {".", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::ObjectFolderName(c.object), c.folder) << c.object;
 }
 
 }  // namespace

@@ -213,6 +213,45 @@ TEST_F(ViewPageTest, FramesComeBackBitForBitAndSmoothMotionPacksSmall) {
     EXPECT_LT(packedText, 0.4 * (4.0 / 3) * 12 * Points * FrameCount);
 }
 
+// Frames are packed on threads and come back in order: the page is the same file whether the
+// writer's own thread packs every frame or several threads share them. The frames mix planes that
+// deflate and planes of noise that are stored, and more frames than the threads have slots for.
+TEST_F(ViewPageTest, ThePageIsTheSameHoweverManyThreadsPackIt) {
+    constexpr int Points = 3000, FrameCount = 20;
+    app::ViewAnimation animation;
+    animation.title = "noise";
+    uint32_t seed = 18;
+    for (int frame = 0; frame < FrameCount; ++frame) {
+        std::vector<EptPoint> points;
+        for (int i = 0; i < Points; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            points.push_back({static_cast<float>(i), 0.01f * static_cast<float>(frame),
+                              std::bit_cast<float>(0x3F800000u | (seed >> 9))});
+        }
+        animation.frameNumbers.push_back(frame);
+        animation.frameSeconds.push_back(frame / 30.0);
+        animation.framePoints.push_back(std::move(points));
+    }
+    std::string first;
+    for (std::size_t threads : {0, 1, 3}) {
+        SCOPED_TRACE(threads);
+        const std::string target = temp.File("noise" + std::to_string(threads) + ".html");
+        app::ViewPageWriter writer(threads);
+        ASSERT_TRUE(writer.Open(target, animation.title, 30, {}, Points)) << writer.Error();
+        for (int frame = 0; frame < FrameCount; ++frame)
+            ASSERT_TRUE(writer.AddFrame(frame, frame / 30.0, animation.framePoints[frame])) << writer.Error();
+        ASSERT_TRUE(writer.Finish()) << writer.Error();
+        const std::string page = ReadFileBytes(target);
+        if (first.empty()) {
+            first = page;
+            const std::vector<std::string> frames = Frames(page);
+            ASSERT_EQ(frames.size(), std::size_t{FrameCount});
+            for (int i = 0; i < FrameCount; ++i) EXPECT_EQ(frames[i], BytesOf(animation.framePoints[i])) << i;
+        }
+        EXPECT_TRUE(page == first) << "the page differs from the one packed on the writer's thread";
+    }
+}
+
 TEST_F(ViewPageTest, CarriesThreeJsAsTheNpmPackageHasIt) {
     const std::filesystem::path package = std::filesystem::path(EPT_SOURCE_DIR) / "web/node_modules/three";
     std::string module = ReadFileBytes(package / "build/three.module.js");
