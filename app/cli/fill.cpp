@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/cli/commands.h"
+#include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/jobs/fill_all_objects_job.h"
 #include "app/jobs/fill_job.h"
@@ -22,7 +23,7 @@ struct FillOptions {
 
 // SCENE's name with the suffix "eptscene", beside it.
 std::string DefaultOutput(const std::string& sceneFile) {
-    std::filesystem::path path = std::filesystem::absolute(sceneFile);
+    std::filesystem::path path = AbsolutePath(sceneFile);
     return path.replace_extension("eptscene").string();
 }
 

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <system_error>
 #include <vector>
+
+#include "app/files/absolute_path.h"
 
 namespace app::faults {
 namespace {
@@ -24,9 +25,7 @@ State& Faults() {
 
 // Compared lexically, so that a file not there yet is matched as well as one that is.
 std::filesystem::path Normal(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-    return (absolute.empty() ? std::filesystem::path(path) : absolute).lexically_normal();
+    return std::filesystem::path(AbsolutePath(path)).lexically_normal();
 }
 
 bool IsAtOrBelow(const std::filesystem::path& path, const std::filesystem::path& root) {

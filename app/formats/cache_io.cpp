@@ -100,7 +100,9 @@ bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<Ept
 }
 
 bool FrameReader::OpenHeader(const std::string& file, const char* headerName, std::size_t headerSize,
-                             unsigned char* header, std::string& error) {
+                             unsigned char* header, std::string& error, std::string& warning) {
+    error.clear();
+    warning.clear();
     if (!input_.Open(file, error)) return false;
     if (input_.Length() < headerSize) {
         error = std::string("too short for ") + headerName + " (" + std::to_string(input_.Length()) + " bytes)";
@@ -109,11 +111,19 @@ bool FrameReader::OpenHeader(const std::string& file, const char* headerName, st
     return input_.Read(header, headerSize, error);
 }
 
-void FrameReader::Expect(ByteOrder order, int32_t pointCount, int32_t frameCount) {
+bool FrameReader::ExpectFrames(ByteOrder order, int32_t pointCount, int32_t frameCount, uint64_t headerSize,
+                               uint64_t frameExtra, bool whole, std::string& error, std::string& warning) {
+    uint64_t frameBytes = 0, announced = 0;
+    const bool fits = SizeOf(static_cast<uint64_t>(pointCount), sizeof(EptPoint), frameExtra, frameBytes) &&
+                      SizeOf(frameBytes, static_cast<uint64_t>(frameCount), headerSize, announced);
+    error = RefusalOfSize(!fits, announced, input_.Length(), whole ? announced : frameBytes);
+    if (!error.empty()) return false;
+    warning = WarningOfTrailingBytes(announced, input_.Length());
     order_ = order;
     pointCount_ = pointCount;
     frameCount_ = frameCount;
     read_ = 0;
+    return true;
 }
 
 bool FrameReader::Next(std::vector<EptPoint>& out, std::string& error) {

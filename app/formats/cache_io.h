@@ -59,12 +59,17 @@ public:
     bool Next(std::vector<EptPoint>& out, std::string& error);
 
 protected:
-    // Opens file and reads its first headerSize bytes into header. False with "too short for
-    // <headerName> (<n> bytes)" for a file shorter than its header, or why it cannot be read.
+    // Clears error and warning, opens file and reads its first headerSize bytes into header. False
+    // with "too short for <headerName> (<n> bytes)" for a file shorter than its header, or why it
+    // cannot be read.
     bool OpenHeader(const std::string& file, const char* headerName, std::size_t headerSize,
-                    unsigned char* header, std::string& error);
-    // After the header has been checked against the file's length.
-    void Expect(ByteOrder order, int32_t pointCount, int32_t frameCount);
+                    unsigned char* header, std::string& error, std::string& warning);
+    // Expects the frames a header announced, once its counts were taken: after headerSize bytes,
+    // frameCount frames of pointCount points and frameExtra bytes more each. False, with error set,
+    // when the file is shorter or the memory they need passes the host's cap (all the frames at once
+    // when whole, else one); warning tells of bytes past them.
+    bool ExpectFrames(ByteOrder order, int32_t pointCount, int32_t frameCount, uint64_t headerSize,
+                      uint64_t frameExtra, bool whole, std::string& error, std::string& warning);
     InputFile input_;
 
 private:

@@ -8,6 +8,7 @@ namespace app::mdd {
 namespace {
 
 constexpr std::size_t CountsSize = 8;
+constexpr std::size_t TimeSize = 4;
 constexpr ByteOrder FileByteOrder = ByteOrder::Big;
 
 }  // namespace
@@ -17,28 +18,24 @@ bool Reader::Open(const std::string& file, std::string& error, std::string& warn
 }
 
 bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
-    error.clear();
-    warning.clear();
     unsigned char counts[CountsSize];
-    if (!OpenHeader(file, "an MDD header", CountsSize, counts, error)) return false;
+    if (!OpenHeader(file, "an MDD header", CountsSize, counts, error, warning)) return false;
     const int32_t frameCount = LoadInt32(counts, FileByteOrder);
     const int32_t pointCount = LoadInt32(counts + 4, FileByteOrder);
     error = cache_io::RefusalOfCount(frameCount, "frames");
     if (error.empty()) error = cache_io::RefusalOfCount(pointCount, "points");
     if (!error.empty()) return false;
     // Per frame: its time and its points.
-    uint64_t frameBytes = 0, announced = 0;
-    const bool fits = cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 4, frameBytes) &&
-                      cache_io::SizeOf(frameBytes, static_cast<uint64_t>(frameCount), CountsSize, announced);
-    error = cache_io::RefusalOfSize(!fits, announced, input_.Length(), whole ? announced : frameBytes);
-    if (!error.empty()) return false;
-
-    std::vector<unsigned char> times(4 * static_cast<std::size_t>(frameCount));
-    if (!input_.Read(times.data(), times.size(), error)) return false;
+    if (!ExpectFrames(FileByteOrder, pointCount, frameCount, CountsSize, TimeSize, whole, error, warning))
+        return false;
+    std::vector<unsigned char> times(TimeSize * static_cast<std::size_t>(frameCount));
+    if (!input_.Read(times.data(), times.size(), error)) {
+        warning.clear();
+        return false;
+    }
     times_.resize(static_cast<std::size_t>(frameCount));
-    for (std::size_t i = 0; i < times_.size(); ++i) times_[i] = LoadFloat(&times[4 * i], FileByteOrder);
-    warning = cache_io::WarningOfTrailingBytes(announced, input_.Length());
-    Expect(FileByteOrder, pointCount, frameCount);
+    for (std::size_t i = 0; i < times_.size(); ++i)
+        times_[i] = LoadFloat(&times[TimeSize * i], FileByteOrder);
     return true;
 }
 

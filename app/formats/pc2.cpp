@@ -20,10 +20,8 @@ bool Reader::Open(const std::string& file, std::string& error, std::string& warn
 }
 
 bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
-    error.clear();
-    warning.clear();
     unsigned char header[HeaderSize];
-    if (!OpenHeader(file, "a PC2 header", HeaderSize, header, error)) return false;
+    if (!OpenHeader(file, "a PC2 header", HeaderSize, header, error, warning)) return false;
     if (std::memcmp(header, Signature, sizeof Signature) != 0) {
         error = "not a PC2 file (no \"POINTCACHE2\" signature)";
         return false;
@@ -40,16 +38,10 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
     error = cache_io::RefusalOfCount(pointCount, "points");
     if (error.empty()) error = cache_io::RefusalOfCount(sampleCount, "samples");
     if (!error.empty()) return false;
-    uint64_t sampleBytes = 0, announced = 0;
-    const bool fits =
-        cache_io::SizeOf(static_cast<uint64_t>(pointCount), 12, 0, sampleBytes) &&
-        cache_io::SizeOf(sampleBytes, static_cast<uint64_t>(sampleCount), HeaderSize, announced);
-    error = cache_io::RefusalOfSize(!fits, announced, input_.Length(), whole ? announced : sampleBytes);
-    if (!error.empty()) return false;
-    warning = cache_io::WarningOfTrailingBytes(announced, input_.Length());
+    if (!ExpectFrames(FileByteOrder, pointCount, sampleCount, HeaderSize, 0, whole, error, warning))
+        return false;
     startFrame_ = startFrame;
     sampleRate_ = sampleRate;
-    Expect(FileByteOrder, pointCount, sampleCount);
     return true;
 }
 

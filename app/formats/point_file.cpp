@@ -12,42 +12,69 @@ namespace {
 
 constexpr ByteOrder FileByteOrder = ByteOrder::Little;
 constexpr uint64_t CountSize = 4;
-constexpr uint64_t PointSize = 12;
+constexpr uint64_t CoordinateSize = 4;
+constexpr uint64_t PointSize = 3 * CoordinateSize;
 
 std::string Points(uint64_t count) { return std::to_string(count) + (count == 1 ? " point" : " points"); }
 
 bool ReadChecked(const std::string& file, std::vector<EptPoint>& out, std::string& error,
                  std::string& warning) {
-    cache_io::InputFile input;
+    Reader input;
     if (!input.Open(file, error)) return false;
-    if (input.Length() < CountSize) {
-        error = "too short for a point count (" + std::to_string(input.Length()) + " bytes)";
+    const uint64_t length = *input.Length();
+    if (!input.Count()) {
+        error = "too short for a point count (" + std::to_string(length) + " bytes)";
         return false;
     }
-    unsigned char head[CountSize];
-    if (!input.Read(head, CountSize, error)) return false;
-    const int32_t count = LoadInt32(head, FileByteOrder);
+    const int32_t count = *input.Count();
     if (count <= 0) {
         out.clear();
         return true;
     }
-    const uint64_t announced = CountSize + PointSize * static_cast<uint64_t>(count);
-    if (input.Length() < announced) {
+    const uint64_t announced = LengthOf(count);
+    if (length < announced) {
         error = "announces " + Points(static_cast<uint64_t>(count)) + " but holds only " +
-                std::to_string((input.Length() - CountSize) / PointSize);
+                std::to_string(PointsIn(length));
         return false;
     }
-    error = cache_io::RefusalOfSize(false, announced, input.Length(), announced - CountSize);
+    error = cache_io::RefusalOfSize(false, announced, length, announced - CountSize);
     if (!error.empty()) return false;
     std::vector<EptPoint> points;
-    if (!cache_io::ReadPoints(input, FileByteOrder, count, points, error)) return false;
-    if (input.Length() > announced)
-        warning = std::to_string(input.Length() - announced) + " bytes after its points were not read";
+    if (!input.ReadPoints(count, points, error)) return false;
+    if (length > announced)
+        warning = std::to_string(length - announced) + " bytes after its points were not read";
     out = std::move(points);
     return true;
 }
 
 }  // namespace
+
+bool Reader::Open(const std::string& file, std::string& error) {
+    if (!input_.Open(file, error)) return false;
+    length_ = input_.Length();
+    if (*length_ < CountSize) return true;
+    unsigned char head[CountSize];
+    if (!input_.Read(head, CountSize, error)) return false;
+    count_ = LoadInt32(head, FileByteOrder);
+    return true;
+}
+
+bool Reader::ReadPoints(int32_t count, std::vector<EptPoint>& out, std::string& error) {
+    return cache_io::ReadPoints(input_, FileByteOrder, count, out, error);
+}
+
+bool Reader::ReadCoordinates(uint32_t* out, std::size_t count, std::string& error) {
+    if (!input_.Read(out, CoordinateSize * count, error)) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = Load32(reinterpret_cast<const unsigned char*>(out + i), FileByteOrder);
+    return true;
+}
+
+uint64_t LengthOf(int32_t count) { return CountSize + PointSize * static_cast<uint64_t>(count); }
+
+uint64_t PointsIn(uint64_t length) { return (length - CountSize) / PointSize; }
+
+uint64_t CoordinatesIn(uint64_t length) { return (length - CountSize) / CoordinateSize; }
 
 bool Read(const std::string& file, std::vector<EptPoint>& out, std::string& error, std::string& warning) {
     error.clear();

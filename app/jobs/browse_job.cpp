@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
@@ -136,9 +137,7 @@ void TellWhenOutsideTheFolder(const std::string& chosen, const std::string& sequ
 // is to be saved when it changed), else the failure, told on err or for the caller to word.
 Step Press(const Target& target, const BrowseRequest& request, std::ostream& err) {
     if (!request.choose.empty()) {
-        std::error_code failure;
-        const std::filesystem::path absolute = std::filesystem::absolute(request.choose, failure);
-        const std::string chosen = failure ? request.choose : absolute.lexically_normal().string();
+        const std::string chosen = AbsolutePath(request.choose);
         if (std::string reason = UnchoosableReason(chosen, request.sequence); !reason.empty()) {
             err << "ept: " << ShownName(chosen) << ": " << reason << "\n";
             return Browsed{};

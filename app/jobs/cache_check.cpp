@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "app/files/partial_files.h"
-#include "app/formats/cache_io.h"
 #include "app/formats/module_contract.h"
+#include "app/formats/point_file.h"
 #include "app/jobs/renumber_job.h"
 #include "app/jobs/write_report.h"
 #include "app/services/folders.h"
@@ -83,55 +83,51 @@ void AddAbout(std::vector<Finding>& findings, Problem problem, std::vector<std::
 
 // Reads one point file the way the module's reader would, noting what makes it play differently.
 void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& findings) {
-    cache_io::InputFile input;
+    point_file::Reader input;
     std::string error;
-    if (!input.Open(path, error)) {
+    const bool opened = input.Open(path, error);
+    file.length = input.Length();
+    file.count = input.Count();
+    if (!opened) {
         Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
         return;
     }
-    const uint64_t length = input.Length();
-    file.length = length;
-    unsigned char head[4];
-    if (length < 4) {
+    const uint64_t length = *file.length;
+    if (!file.count) {
         Add(findings, Problem::NoCount, file.name,
             Counted(length, "byte", "bytes") +
                 ", too short for its count: reads as no points, its key writes nothing");
         return;
     }
-    if (!input.Read(head, 4, error)) {
-        Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
-        return;
-    }
-    const int32_t count = LoadInt32(head, ByteOrder::Little);
-    file.count = count;
+    const int32_t count = *file.count;
     if (count <= 0) {
         Add(findings, Problem::CountNotPositive, file.name,
             "count " + std::to_string(count) + ": reads as no points, its key writes nothing");
         return;
     }
-    const uint64_t needed = 4 + 12 * uint64_t(count);
+    const uint64_t needed = point_file::LengthOf(count);
     if (length < needed) {
-        const uint64_t missing = 3 * uint64_t(count) - (length - 4) / 4;
+        const uint64_t missing = 3 * uint64_t(count) - point_file::CoordinatesIn(length);
         Add(findings, Problem::Truncated, file.name,
             "announces " + Counted(uint64_t(count), "point", "points") + ", holds " +
-                std::to_string((length - 4) / 12) + ": " + Counted(length, "byte", "bytes") +
+                std::to_string(point_file::PointsIn(length)) + ": " + Counted(length, "byte", "bytes") +
                 " where its count of " + std::to_string(count) + " needs " + std::to_string(needed) + ": " +
                 Counted(missing, "coordinate reads", "coordinates read") + " as 0");
     } else if (length > needed) {
         Add(findings, Problem::TrailingBytes, file.name,
             Counted(length - needed, "byte", "bytes") + " after its last point, never read", false);
     }
-    const uint64_t values = (std::min(length, needed) - 4) / 4;
+    const uint64_t values = point_file::CoordinatesIn(std::min(length, needed));
     uint64_t index = 0, firstNonFinite = 0;
-    std::vector<unsigned char> chunk(ChunkSize);
+    std::vector<uint32_t> chunk(ChunkSize / 4);
     while (index < values) {
-        const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(values - index, ChunkSize / 4));
-        if (!input.Read(chunk.data(), 4 * take, error)) {
+        const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(values - index, chunk.size()));
+        if (!input.ReadCoordinates(chunk.data(), take, error)) {
             Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
             return;
         }
         for (std::size_t i = 0; i < take; ++i, ++index) {
-            const uint32_t bits = Load32(&chunk[4 * i], ByteOrder::Little);
+            const uint32_t bits = chunk[i];
             if ((bits & 0x7F800000u) != 0x7F800000u) continue;
             if (file.nonFinite++ == 0) firstNonFinite = index / 3;
         }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 #include <vector>
+#include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/formats/module_contract.h"
 #include "app/scene/key_order.h"
@@ -44,10 +45,10 @@ std::vector<std::string> TrackPlayOrder(EptNode* track) {
 
 Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ostream& err) {
     // A chooser answers a full path, as a real one does.
-    std::error_code ignored;
-    const std::string folder = std::filesystem::absolute(request.folder, ignored).lexically_normal().string();
+    const std::string folder = AbsolutePath(request.folder);
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
+        std::error_code ignored;
         err << "ept: " << ShownName(request.folder) << ": "
             << (!std::filesystem::exists(folder, ignored)         ? "no such folder"
                 : !std::filesystem::is_directory(folder, ignored) ? "is not a folder"

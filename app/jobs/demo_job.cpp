@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
 #include "app/jobs/convert_job.h"
@@ -70,7 +71,7 @@ bool OnScene(const std::string& file, std::ostream& err, const std::function<boo
 
 Outcome Demo(const std::string& given, std::ostream& out, std::ostream& err) {
     const std::string folder =
-        given.empty() ? FreshFolder(err) : fs::absolute(given).lexically_normal().string();
+        given.empty() ? FreshFolder(err) : AbsolutePath(given);
     if (folder.empty() || !MakeTargetFolder(folder, err)) return Outcome::Failed;
     const demo::FlagSize size;
     const std::string frames = (fs::path(folder) / "frames").string();

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
@@ -124,9 +125,7 @@ Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream
 
     if (request.output) {
         // A chooser answers full paths.
-        std::error_code ignored;
-        std::string answer = std::filesystem::absolute(*request.output, ignored).string();
-        if (answer.empty()) answer = *request.output;
+        const std::string answer = AbsolutePath(*request.output);
         // As a chooser's "new folder" button would: a group's folder, or the folder of a mesh's file.
         const std::string folder =
             target->type == EPT_OBJECT_GROUP ? answer : std::filesystem::path(answer).parent_path().string();

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/scene/animation.h"
 #include "app/services/choosers.h"
@@ -72,10 +73,9 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
         return false;
     }
     // A chooser answers a full path, as a real one does.
-    std::error_code error;
-    std::string folder = std::filesystem::absolute(request.cacheFolder, error).lexically_normal().string();
-    if (folder.empty()) folder = request.cacheFolder;
+    std::string folder = AbsolutePath(request.cacheFolder);
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         err << "ept: " << ShownName(request.cacheFolder) << ": "
             << (std::filesystem::exists(folder, error) ? "is not a folder" : "no such folder") << "\n";

@@ -18,7 +18,7 @@ struct FillRequest {
     std::string cacheFolder;                // answers the folder chooser, made absolute first
     std::optional<std::string> objectName;  // the first object of that name, depth first
     bool force = false;                     // fill even when the folder will not play as it should
-    std::optional<int32_t> frameRate;       // set first, so that the keys land at this rate; above 0
+    std::optional<int32_t> frameRate = {};  // set first, so that the keys land at this rate; above 0
     EptObject* object = nullptr;            // this object rather than one found by objectName
 };
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
@@ -177,12 +178,6 @@ std::string DefaultName(const std::string& cache) {
     return PathSuffix(name.string()) ? name.stem().string() : name.string();
 }
 
-std::string Absolute(const std::string& folder) {
-    std::error_code ignored;
-    const std::string absolute = fs::absolute(folder, ignored).lexically_normal().string();
-    return absolute.empty() ? folder : absolute;
-}
-
 // Point files of folder the import did not write (an earlier import of more samples, another
 // cache): the track filler plays them among these, so the person is told. Nothing is removed.
 void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, std::size_t written,
@@ -247,7 +242,7 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
     const TimingLines timingLines = TimingOf(timing, request.frameRate, scene::FrameRate(document));
     for (const std::string& line : timingLines.warnings)
         err << "ept: " << ShownName(request.cache) << ": " << line << "\n";
-    const std::string folder = Absolute(request.folder);
+    const std::string folder = AbsolutePath(request.folder);
     if (!MakeTargetFolder(folder, err)) return Outcome::Failed;
 
     const std::string name = request.name.value_or(DefaultName(request.cache));

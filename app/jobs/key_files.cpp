@@ -8,9 +8,8 @@
 #include <system_error>
 
 #include "app/files/shown_name.h"
-#include "app/formats/byte_order.h"
-#include "app/formats/cache_io.h"
 #include "app/formats/module_contract.h"
+#include "app/formats/point_file.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/key_order.h"
@@ -33,23 +32,22 @@ struct FileState {
 // promises.
 FileState Inspect(const std::string& path, const std::string& object, std::size_t points) {
     FileState state{false, KeyFault::Missing, path, {}};
-    cache_io::InputFile input;
+    point_file::Reader input;
     std::string error;
-    unsigned char head[4];
-    if (!input.Open(path, error) || (input.Length() >= 4 && !input.Read(head, 4, error))) {
+    if (!input.Open(path, error)) {
         state = {true, KeyFault::Unreadable, path, "cannot be read: " + error};
         return state;
     }
-    const int32_t count = input.Length() < 4 ? 0 : LoadInt32(head, ByteOrder::Little);
+    const int32_t count = input.Count().value_or(0);
     // A file too short for its count is told as such, whatever the count: its header is the fault.
-    if (count > 0 && input.Length() < 4 + 12 * static_cast<uint64_t>(count)) {
+    if (count > 0 && *input.Length() < point_file::LengthOf(count)) {
         state = {true, KeyFault::Short, path,
                  "announces " + write_report::Counted(count, "point") + ", holds " +
-                     std::to_string((input.Length() - 4) / 12)};
+                     std::to_string(point_file::PointsIn(*input.Length()))};
     } else if (count <= 0 || static_cast<std::size_t>(count) != points) {
         state = {true, KeyFault::CountDiffers, path,
-                 (input.Length() < 4 ? std::string("holds no point count")
-                                     : "holds " + write_report::Counted(std::max(count, 0), "point")) +
+                 (!input.Count() ? std::string("holds no point count")
+                                 : "holds " + write_report::Counted(std::max(count, 0), "point")) +
                      " where \"" + object + "\" has " + std::to_string(points)};
     }
     return state;

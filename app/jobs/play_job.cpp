@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/files/absolute_path.h"
 #include "app/files/replacing_writer.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
@@ -147,11 +148,7 @@ Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out
     playback::FrameSink evaluateOnly;
     std::unique_ptr<OutputSink> output;
     if (request.outFolder) {
-        std::error_code ignored;
-        std::string folder =
-            std::filesystem::absolute(*request.outFolder, ignored).lexically_normal().string();
-        output =
-            std::make_unique<OutputSink>(folder.empty() ? *request.outFolder : folder, request.format,
+        output = std::make_unique<OutputSink>(AbsolutePath(*request.outFolder), request.format,
                                               request.startFrame, err);
     }
     playback::FrameSink& sink = output ? static_cast<playback::FrameSink&>(*output) : evaluateOnly;

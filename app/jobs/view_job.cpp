@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/scene/scene.h"
 #include "app/view/view_mesh.h"
@@ -64,9 +65,7 @@ private:
 }  // namespace
 
 std::string DefaultViewPage(const std::string& sceneFile) {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(sceneFile, error);
-    if (path.empty()) path = sceneFile;
+    std::filesystem::path path = AbsolutePath(sceneFile);
     return path.replace_extension("html").string();
 }
 

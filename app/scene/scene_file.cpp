@@ -13,6 +13,7 @@
 #include "app/files/shown_name.h"
 #include "app/formats/base64.h"
 #include "app/formats/byte_order.h"
+#include "app/formats/utf8.h"
 #include "app/files/file_contents.h"
 #include "app/files/replacing_writer.h"
 #include "app/scene/scene.h"
@@ -50,37 +51,10 @@ float FloatAt(std::string_view bytes, std::size_t offset) {
 
 // ---- Texts: UTF-8 where they are, else their bytes kept whole ----------------------------------
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF): what a JSON text holds.
-bool IsUtf8(std::string_view text) {
-    std::size_t i = 0;
-    auto continuation = [&](std::size_t at, uint8_t low = 0x80, uint8_t high = 0xBF) {
-        return at < text.size() && static_cast<uint8_t>(text[at]) >= low &&
-               static_cast<uint8_t>(text[at]) <= high;
-    };
-    while (i < text.size()) {
-        uint8_t lead = static_cast<uint8_t>(text[i]);
-        std::size_t length = lead < 0x80   ? 1
-                             : lead < 0xC2 ? 0
-                             : lead < 0xE0 ? 2
-                             : lead < 0xF0 ? 3
-                             : lead < 0xF5 ? 4
-                                           : 0;
-        if (length == 0) return false;
-        // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
-        uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-        uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-        if (length > 1 && !continuation(i + 1, low, high)) return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if (!continuation(i + k)) return false;
-        i += length;
-    }
-    return true;
-}
-
 // A name or parameter that is no UTF-8 (a folder named in another encoding) still has to come back
 // byte for byte, or the scene would lose its cache: such a text is saved as {"bytes": base64}.
 OrderedJson TextJson(const std::string& text) {
-    if (IsUtf8(text)) return text;
+    if (utf8::IsValid(text)) return text;
     return OrderedJson{{"bytes", Base64(text)}};
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/files/absolute_path.h"
 #include "app/files/file_contents.h"
 #include "app/files/shown_name.h"
 #include "app/formats/obj_reader.h"
@@ -15,16 +16,10 @@ bool HasSceneSuffix(const std::string& path) {
     return std::filesystem::path(path).extension() == ".eptscene";
 }
 
-std::string AbsoluteFile(const std::string& path) {
-    std::error_code failure;
-    std::filesystem::path absolute = std::filesystem::absolute(path, failure).lexically_normal();
-    return failure ? path : absolute.string();
-}
-
 }  // namespace
 
 EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
-    const std::string file = AbsoluteFile(path);
+    const std::string file = AbsolutePath(path);
     if (HasSceneSuffix(file)) return LoadScene(file, error);
 
     std::string contents;
@@ -43,7 +38,7 @@ EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
 }
 
 bool IsSavedSceneInput(const std::string& path) {
-    const std::string file = AbsoluteFile(path);
+    const std::string file = AbsolutePath(path);
     std::string contents;
     return HasSceneSuffix(file) || (ReadWholeFile(file, contents) && LooksLikeScene(contents));
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/files/absolute_path.h"
 #include "app/services/guarded.h"
 #include "app/services/table.h"
 #include "app/services/values.h"
@@ -42,9 +43,7 @@ std::optional<std::string> AskTerminal(const Request& request) {
     std::cerr << ", empty to cancel: " << std::flush;
     std::string line;
     if (!std::getline(std::cin, line) || line.empty()) return std::nullopt;
-    std::error_code failure;
-    std::filesystem::path absolute = std::filesystem::absolute(line, failure).lexically_normal();
-    return failure ? line : absolute.string();
+    return AbsolutePath(line);
 }
 
 int32_t SelectFile(EptPath* inOut, int32_t /*fileType*/, int32_t mode, const EptText* title) {

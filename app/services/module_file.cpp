@@ -1,5 +1,6 @@
 #include "app/services/module_file.h"
 
+#include "app/files/absolute_path.h"
 #include "app/files/open_file.h"
 
 #include <dlfcn.h>
@@ -26,10 +27,8 @@ std::string LoaderReason(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<ModuleFile> ModuleFile::Open(const std::string& path, std::string& error) {
-    std::error_code failure;
     // Absolute, so dlopen never searches the library path for a bare file name.
-    std::filesystem::path absolute = std::filesystem::absolute(path, failure);
-    std::string fullPath = failure ? path : absolute.lexically_normal().string();
+    const std::string fullPath = AbsolutePath(path);
     // The loader would wait forever on a FIFO.
     std::string reason;
     const int fd = OpenForReading(fullPath, reason);

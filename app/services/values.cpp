@@ -4,6 +4,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "app/formats/utf8.h"
+
 namespace app {
 
 namespace {
@@ -47,8 +49,6 @@ void DestroyCounted(std::unordered_set<const void*>& live, Handle* handle) {
     delete handle;
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 }  // namespace
@@ -56,39 +56,12 @@ bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDF
 std::u32string DecodeUtf8(std::string_view utf8) {
     std::u32string chars;
     chars.reserve(utf8.size());
-    const std::size_t size = utf8.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            chars.push_back(lead);
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
         char32_t c = 0;
-        char32_t minimum = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            extra = 1, c = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, c = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, c = lead & 0x07, minimum = 0x10000;
-        }
-        bool valid = extra != 0 && size - i > extra;
-        for (std::size_t k = 1; valid && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if (!IsContinuation(next)) valid = false;
-            c = (c << 6) | (next & 0x3F);
-        }
+        const std::size_t length = utf8::Sequence(utf8.substr(i), c);
         // Overlong forms and surrogates are as invalid as stray bytes: each of their bytes is kept.
-        if (valid && c >= minimum && IsScalarValue(c)) {
-            chars.push_back(c);
-            i += extra + 1;
-        } else {
-            chars.push_back(EscapedByte(lead));
-            ++i;
-        }
+        chars.push_back(length ? c : EscapedByte(static_cast<unsigned char>(utf8[i])));
+        i += length ? length : 1;
     }
     return chars;
 }
@@ -97,26 +70,10 @@ std::string EncodeUtf8(std::u32string_view chars) {
     std::string utf8;
     utf8.reserve(chars.size());
     for (char32_t c : chars) {
-        if (IsEscapedByte(c)) {
+        if (IsEscapedByte(c))
             utf8.push_back(static_cast<char>(c - ByteEscape));
-            continue;
-        }
-        if (!IsScalarValue(c)) c = Replacement;
-        if (c < 0x80) {
-            utf8.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        else
+            utf8::Append(IsScalarValue(c) ? c : Replacement, utf8);
     }
     return utf8;
 }

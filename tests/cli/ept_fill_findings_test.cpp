@@ -9,15 +9,12 @@
 
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
-#include "tests/support/module_fixture.h"
+#include "tests/support/square_cache.h"
 
 namespace {
 
 using namespace ept_test;
 namespace fs = std::filesystem;
-
-// A square of four points at height z.
-std::string Square(float z) { return PointFileBytes({{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}}); }
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
@@ -25,23 +22,22 @@ std::set<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-class EptFillFindingsTest : public HostTest {
+class EptFillFindingsTest : public EptTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        scene = temp.WriteBytes("sq.obj", "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n").string();
+        EptTest::SetUp();
+        scene = temp.WriteBytes("sq.obj", SquareObj()).string();
         saved = temp.File("sq.eptscene").string();
     }
-    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
 
     std::string scene, saved;
 };
 
 TEST_F(EptFillFindingsTest, AFolderThatPlaysWrongIsRefusedUnlessForced) {
     const std::string cache = temp.MakeFolder("cache").string();
-    temp.WriteBytes("cache/sq_0000.ept", Square(0));
-    temp.WriteBytes("cache/sq_0001.ept", PointFileBytes({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}}));
-    temp.WriteBytes("cache/sq_0002.ept", Square(2).substr(0, 4 + 12 * 2));
+    temp.WriteBytes("cache/sq_0000.ept", SquarePointFile(0));
+    temp.WriteBytes("cache/sq_0001.ept", SquarePointFile(1, 3));
+    temp.WriteBytes("cache/sq_0002.ept", SquarePointFile(2, 4, 2));
 
     EptOutcome refused = Run("fill " + Quoted(scene) + " " + Quoted(cache));
     EXPECT_EQ(refused.exitCode, 1);
@@ -88,7 +84,7 @@ TEST_F(EptFillFindingsTest, RenumberPutsFramesNamedWithoutAnUnderscoreInNumericO
     // As another package's exporter names them: wave1.obj ... wave12.obj, converted.
     const fs::path cache = temp.MakeFolder("cache");
     for (int frame = 1; frame <= 12; ++frame)
-        temp.WriteBytes("cache/wave" + std::to_string(frame) + ".ept", Square(float(frame)));
+        temp.WriteBytes("cache/wave" + std::to_string(frame) + ".ept", SquarePointFile(float(frame)));
 
     EptOutcome checked = Run("check " + Quoted(cache.string()));
     EXPECT_EQ(checked.exitCode, 1);
@@ -126,7 +122,7 @@ TEST_F(EptFillFindingsTest, RenumberPutsFramesNamedWithoutAnUnderscoreInNumericO
     EptOutcome again = Run("renumber " + Quoted(cache.string()));
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.out.find("nothing to rename"), std::string::npos) << again.out;
-    temp.WriteBytes("narrow/wave3.ept", Square(3));
+    temp.WriteBytes("narrow/wave3.ept", SquarePointFile(3));
     ASSERT_EQ(Run("renumber " + Quoted(temp.File("narrow").string()) + " --width 2").exitCode, 0);
     EXPECT_TRUE(temp.Exists("narrow/wave_03.ept"));
 }
@@ -148,7 +144,7 @@ TEST_F(EptFillFindingsTest, RenumberRenamesNothingWhenNamesCollide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path folder = temp.MakeFolder("case" + std::to_string(round++));
-        for (const std::string& name : c.files) WriteFileBytes(folder / name, Square(0));
+        for (const std::string& name : c.files) WriteFileBytes(folder / name, SquarePointFile(0));
         const std::set<std::string> before = Names(folder);
         EptOutcome refused = Run("renumber " + Quoted(folder.string()));
         EXPECT_EQ(refused.exitCode, 1);

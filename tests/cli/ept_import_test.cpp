@@ -20,6 +20,7 @@
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
+#include "tests/support/square_cache.h"
 #include "app/cli/commands.h"
 
 namespace {
@@ -27,6 +28,7 @@ namespace {
 using Samples = std::vector<std::vector<uint32_t>>;  // per sample: x y z bits per point
 
 using Outcome = ept_test::EptOutcome;
+using ept_test::Entries;
 
 void Put(std::string& bytes, uint32_t value, bool big) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (big ? 8 * (3 - i) : 8 * i)));
@@ -78,14 +80,6 @@ std::vector<uint32_t> DecodePointFile(const std::string& bytes) {
     std::vector<uint32_t> values;
     for (std::size_t i = 4; i + 4 <= bytes.size(); i += 4) values.push_back(at(i));
     return values;
-}
-
-std::vector<std::string> Entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<std::string> NumberedNames(const std::string& name, int count) {
@@ -197,7 +191,7 @@ TEST_F(EptImportTest, Pc2AndMddPlayBackBitForBitAfterImportAndFill) {
     std::vector<float> times;
     for (int i = 0; i < 6; ++i) times.push_back(static_cast<float>(i) / 30.0f);
     temp.WriteBytes("walk.mdd", MddBytes(6, Points, times, samples));
-    temp.WriteBytes("square.obj", "o Square\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+    temp.WriteBytes("square.obj", ept_test::SquareObj("Square"));
 
     for (const char* format : {"pc2", "mdd"}) {
         SCOPED_TRACE(format);

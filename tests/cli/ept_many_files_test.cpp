@@ -19,10 +19,8 @@ using namespace ept_test;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class EptManyFilesTest : public HostTest {
+class EptManyFilesTest : public EptTest {
 protected:
-    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
-
     static double Seconds(const std::function<void()>& work) {
         const auto start = Clock::now();
         work();

@@ -2,7 +2,6 @@
 // words a person knows, once.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,42 +11,19 @@
 
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/square_cache.h"
 
 namespace {
 
 using namespace ept_test;
 namespace fs = std::filesystem;
 
-std::string Int32LE(int32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-    return bytes;
-}
-
-std::string PointFile(float z) {
-    std::string bytes = Int32LE(4);
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& corner : corners)
-        for (float value : {corner[0], corner[1], z}) bytes += Int32LE(std::bit_cast<int32_t>(value));
-    return bytes;
-}
-
-constexpr const char* Square = "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
-
-class EptMessagesTest : public HostTest {
+class EptMessagesTest : public SquareCacheTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        temp.WriteBytes("sq.obj", Square);
-        for (int frame = 0; frame < 3; ++frame)
-            temp.WriteBytes("cache/sq_000" + std::to_string(frame) + ".ept", PointFile(float(frame)));
-        EptOutcome filled =
-            Run("fill " + Quoted(temp.File("sq.obj").string()) + " " + Quoted(temp.File("cache").string()));
-        EXPECT_EQ(filled.exitCode, 0) << filled.err;
-        scene = temp.File("sq.eptscene").string();
+        SquareCacheTest::SetUp();
+        scene = Fill();
     }
-
-    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
 
     std::string scene;
 };
@@ -59,7 +35,7 @@ TEST_F(EptMessagesTest, OneLineNamingTheFileAndWhatIsWrong) {
     const std::string longName = temp.File(std::string(300, 'n') + ".obj").string();
     temp.MakeFolder("out/Sq.pc2");
     const std::string pc2 = temp.File("out/Sq.pc2").string();
-    temp.WriteBytes("-dashed.obj", Square);
+    temp.WriteBytes("-dashed.obj", SquareObj());
     struct Case {
         std::string arguments;
         int exitCode;
@@ -84,7 +60,7 @@ TEST_F(EptMessagesTest, OneLineNamingTheFileAndWhatIsWrong) {
 }
 
 TEST_F(EptMessagesTest, NameHoldingANewlineIsQuoted) {
-    temp.WriteBytes("objs/two\nlines_0000.obj", Square);
+    temp.WriteBytes("objs/two\nlines_0000.obj", SquareObj());
     EptOutcome converted =
         Run("convert " + Quoted(temp.File("objs").string()) + " " + Quoted(temp.File("points").string()));
     EXPECT_EQ(converted.exitCode, 0) << converted.err;
@@ -92,7 +68,7 @@ TEST_F(EptMessagesTest, NameHoldingANewlineIsQuoted) {
               "\"" + temp.File("points").string() + "/two\\nlines_0000.ept\": 4 points\n");
 
     // Every command that names the file, the folder or the scene keeps each of its lines whole.
-    temp.WriteBytes("objs/bad\nname.OBJ", Square);
+    temp.WriteBytes("objs/bad\nname.OBJ", SquareObj());
     const std::string objs = Quoted(temp.File("objs").string());
     const std::string points = Quoted(temp.File("points").string());
     const std::string named = Quoted(temp.File("new\nscene.eptscene").string());

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,38 +14,17 @@
 
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/square_cache.h"
 
 namespace {
 
 using namespace ept_test;
 namespace fs = std::filesystem;
 
-std::string Int32LE(int32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-    return bytes;
-}
-
-std::string PointFile(float z) {
-    std::string bytes = Int32LE(4);
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& corner : corners)
-        for (float value : {corner[0], corner[1], z}) bytes += Int32LE(std::bit_cast<int32_t>(value));
-    return bytes;
-}
-
-class EptNoHangTest : public HostTest {
-protected:
-    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
-};
+class EptNoHangTest : public SquareCacheTest {};
 
 TEST_F(EptNoHangTest, FifoIsNoFileToRead) {
-    temp.WriteBytes("sq.obj", "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
-    for (int frame = 0; frame < 3; ++frame)
-        temp.WriteBytes("cache/sq_000" + std::to_string(frame) + ".ept", PointFile(float(frame)));
-    const std::string scene = temp.File("sq.obj").string();
-    const std::string cache = temp.File("cache").string();
-    EptOutcome filled = Run("fill " + Quoted(scene) + " " + Quoted(cache));
+    EptOutcome filled = Run("fill " + Quoted(obj) + " " + Quoted(cache));
     ASSERT_EQ(filled.exitCode, 0) << filled.err;
     const std::string saved = temp.File("sq.eptscene").string();
     const std::string fifoKey = temp.File("cache/sq_0001.ept").string();
@@ -78,8 +56,9 @@ TEST_F(EptNoHangTest, FifoIsNoFileToRead) {
         EXPECT_NE(run.exitCode, 124) << "waited on the FIFO";
         EXPECT_NE(run.exitCode, 0) << run.err << run.out;
         // Playback words a key it cannot play as a degraded frame of its own kind.
-        if (!command.starts_with("play ") && !command.starts_with("view "))
+        if (!command.starts_with("play ") && !command.starts_with("view ")) {
             EXPECT_NE((run.err + run.out).find("not a regular file"), std::string::npos) << run.err << run.out;
+        }
     }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,26 +13,12 @@
 
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/square_cache.h"
 
 namespace {
 
 using namespace ept_test;
 namespace fs = std::filesystem;
-
-std::string Int32LE(int32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-    return bytes;
-}
-
-// A point file of the four-point square lifted to z, announcing `count` points.
-std::string PointFile(float z, int32_t count = 4) {
-    std::string bytes = Int32LE(count);
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& corner : corners)
-        for (float value : {corner[0], corner[1], z}) bytes += Int32LE(std::bit_cast<int32_t>(value));
-    return bytes;
-}
 
 std::size_t Count(const std::string& text, const std::string& word) {
     std::size_t count = 0;
@@ -41,20 +26,12 @@ std::size_t Count(const std::string& text, const std::string& word) {
     return count;
 }
 
-class EptNoSilentFailureTest : public HostTest {
+class EptNoSilentFailureTest : public SquareCacheTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        temp.WriteBytes("sq.obj", "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
-        for (int frame = 0; frame < 3; ++frame)
-            temp.WriteBytes("cache/sq_000" + std::to_string(frame) + ".ept", PointFile(float(frame)));
-        cache = temp.File("cache").string();
-        EptOutcome filled = Run("fill " + Quoted(temp.File("sq.obj").string()) + " " + Quoted(cache));
-        EXPECT_EQ(filled.exitCode, 0) << filled.err;
-        scene = temp.File("sq.eptscene").string();
+        SquareCacheTest::SetUp();
+        scene = Fill();
     }
-
-    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
 
     // ept with standard output sent where `redirect` says (a shell redirection).
     EptOutcome RunTo(const std::string& arguments, const std::string& redirect) {
@@ -64,14 +41,13 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", temp.ReadBytes("ept.err")};
     }
 
-    std::string cache;
     std::string scene;
 };
 
 TEST_F(EptNoSilentFailureTest, FileSearchSwitchingFoldersIsToldOnce) {
     fs::remove(temp.File("cache/sq_0001.ept"));
-    temp.WriteBytes("old/sq_0001.ept", PointFile(10));
-    temp.WriteBytes("old/sq_0002.ept", PointFile(20));
+    temp.WriteBytes("old/sq_0001.ept", SquarePointFile(10));
+    temp.WriteBytes("old/sq_0002.ept", SquarePointFile(20));
     EptOutcome played = Run("play " + Quoted(scene));
     EXPECT_EQ(Count(played.err, "ept: sq_0001.ept: not in its track's folder; the file search found it in " +
                                     temp.File("old").string() + ", which the track now plays from\n"),
@@ -104,7 +80,7 @@ TEST_F(EptNoSilentFailureTest, StandardOutputThatCannotBeWrittenFails) {
 
 TEST_F(EptNoSilentFailureTest, ModuleOutOfMemoryFailsTheCommand) {
     // 16 bytes announcing 2^31 - 1 points: the module's block for them is refused.
-    temp.WriteBytes("cache/sq_0001.ept", Int32LE(2147483647) + std::string(12, '\0'));
+    temp.WriteBytes("cache/sq_0001.ept", SquarePointFile(0, 2147483647, 1));
     EptOutcome played = Run("play " + Quoted(scene));
     EXPECT_EQ(played.exitCode, 1) << played.out;
     EXPECT_NE(played.err.find("NO MEMORY"), std::string::npos) << played.err;

@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +19,7 @@
 
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/square_cache.h"
 
 extern char** environ;
 
@@ -27,20 +27,6 @@ namespace {
 
 using namespace ept_test;
 namespace fs = std::filesystem;
-
-std::string Int32LE(int32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-    return bytes;
-}
-
-std::string PointFile(float z) {
-    std::string bytes = Int32LE(4);
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& corner : corners)
-        for (float value : {corner[0], corner[1], z}) bytes += Int32LE(std::bit_cast<int32_t>(value));
-    return bytes;
-}
 
 std::vector<std::string> Temporaries(const fs::path& folder) {
     std::vector<std::string> names;
@@ -50,21 +36,13 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
     return names;
 }
 
-class EptNothingLeftTest : public HostTest {
+class EptNothingLeftTest : public SquareCacheTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        temp.WriteBytes("sq.obj", "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
-        for (int frame = 0; frame < 3; ++frame)
-            temp.WriteBytes("cache/sq_000" + std::to_string(frame) + ".ept", PointFile(float(frame)));
-        EptOutcome filled =
-            Run("fill " + Quoted(temp.File("sq.obj").string()) + " " + Quoted(temp.File("cache").string()));
-        EXPECT_EQ(filled.exitCode, 0) << filled.err;
-        scene = temp.File("sq.eptscene").string();
+        SquareCacheTest::SetUp();
+        scene = Fill();
         out = temp.MakeFolder("out");
     }
-
-    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
 
     // A play that writes Sq.pc2 into out for far longer than the test waits, started once its
     // temporary is there.

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -21,49 +20,15 @@
 
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/square_cache.h"
 
 namespace {
 
 using namespace ept_test;
 namespace fs = std::filesystem;
 
-std::string Int32LE(int32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-    return bytes;
-}
-
-// A point file of a four-point square lifted to z.
-std::string PointFile(float z) {
-    std::string bytes = Int32LE(4);
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& corner : corners)
-        for (float value : {corner[0], corner[1], z}) bytes += Int32LE(std::bit_cast<int32_t>(value));
-    return bytes;
-}
-
-std::string Square(const std::string& name) {
-    return "o " + name + "\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
-}
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-class EptNothingLostTest : public HostTest {
+class EptNothingLostTest : public SquareCacheTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        for (int frame = 0; frame < 3; ++frame)
-            temp.WriteBytes("cache/sq_000" + std::to_string(frame) + ".ept", PointFile(float(frame)));
-        cache = temp.File("cache").string();
-    }
-
-    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
 
     // A saved scene of the OBJ text whose objects named in `animated` each have a track from cache.
     std::string AnimatedScene(const std::string& objText, const std::vector<std::string>& animated) {
@@ -78,8 +43,6 @@ protected:
         }
         return saved;
     }
-
-    std::string cache;
 };
 
 // Two animated objects whose names give one file: refused before anything is written, both named.
@@ -95,7 +58,7 @@ TEST_F(EptNothingLostTest, PlayRefusesTwoObjectsWritingOneFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first + " / " + c.second + " as " + c.format);
-        const std::string scene = AnimatedScene(Square(c.first) + Square(c.second), {c.first});
+        const std::string scene = AnimatedScene(SquareObj(c.first) + SquareObj(c.second), {c.first});
         // The second object of a shared name is reached through a second fill of the first match
         // only when the names differ; two of one name get their tracks as one object and a copy.
         if (c.first != c.second) {
@@ -119,7 +82,7 @@ TEST_F(EptNothingLostTest, PlayRefusesTwoObjectsWritingOneFile) {
 
 // A NUL in a saved object's name would cut the file's path short: one line, nothing written.
 TEST_F(EptNothingLostTest, PlayRefusesAnObjectNameHoldingNul) {
-    const std::string scene = AnimatedScene(Square("notes"), {"notes"});
+    const std::string scene = AnimatedScene(SquareObj("notes"), {"notes"});
     nlohmann::json saved = nlohmann::json::parse(temp.ReadBytes("scene.eptscene"));
     saved["objects"][0]["name"] = std::string("notes\0.pc2", 10);
     temp.WriteBytes("scene.eptscene", saved.dump());
@@ -131,7 +94,7 @@ TEST_F(EptNothingLostTest, PlayRefusesAnObjectNameHoldingNul) {
         EXPECT_EQ(played.err,
                   "ept: \"notes\\0.pc2\": the object's name holds a NUL character, which no file "
                   "name can; nothing written\n");
-        EXPECT_EQ(FolderNames(temp.File("out")), std::vector<std::string>{"notes"});
+        EXPECT_EQ(Entries(temp.File("out")), std::vector<std::string>{"notes"});
         EXPECT_EQ(temp.ReadBytes("out/notes"), "keep me");
     }
 }
@@ -139,8 +102,8 @@ TEST_F(EptNothingLostTest, PlayRefusesAnObjectNameHoldingNul) {
 // Output that would replace a file the run reads: the scene itself, or a point file of a track.
 TEST_F(EptNothingLostTest, PlayRefusesToReplaceWhatItReads) {
     // OBJ frames played into their own folder: the scene is frame 0 of its own object.
-    temp.WriteBytes("frames/flag_0000.obj", Square("flag"));
-    temp.WriteBytes("frames/flag_0001.obj", Square("flag"));
+    temp.WriteBytes("frames/flag_0000.obj", SquareObj("flag"));
+    temp.WriteBytes("frames/flag_0001.obj", SquareObj("flag"));
     const std::string frame0 = temp.File("frames/flag_0000.obj").string();
     EptOutcome own = Run("play " + Quoted(frame0) + " --cache " + Quoted(cache) + " --out " +
                          Quoted(temp.File("frames").string()));
@@ -150,12 +113,12 @@ TEST_F(EptNothingLostTest, PlayRefusesToReplaceWhatItReads) {
                            "another folder)\n"),
               std::string::npos)
         << own.err;
-    EXPECT_EQ(temp.ReadBytes("frames/flag_0000.obj"), Square("flag"));
-    EXPECT_EQ(FolderNames(temp.File("frames")), (std::vector<std::string>{"flag_0000.obj", "flag_0001.obj"}));
+    EXPECT_EQ(temp.ReadBytes("frames/flag_0000.obj"), SquareObj("flag"));
+    EXPECT_EQ(Entries(temp.File("frames")), (std::vector<std::string>{"flag_0000.obj", "flag_0001.obj"}));
 
     // A saved scene under the name of the PC2 file it would play into, the folder given by a
     // second name.
-    const std::string saved = AnimatedScene(Square("Sq"), {"Sq"});
+    const std::string saved = AnimatedScene(SquareObj("Sq"), {"Sq"});
     fs::rename(saved, temp.File("Sq.pc2"));
     fs::create_directory_symlink(temp.path(), temp.File("alias"));
     const std::string before = temp.ReadBytes("Sq.pc2");
@@ -171,7 +134,7 @@ TEST_F(EptNothingLostTest, PlayRefusesToReplaceWhatItReads) {
 // A file written over keeps its owner, group and permissions, and one of several names (hard
 // links) is written in place, so that every name shows the new contents.
 TEST_F(EptNothingLostTest, ReplacedFilesKeepOwnerAndLinks) {
-    const std::string scene = AnimatedScene(Square("Sq"), {"Sq"});
+    const std::string scene = AnimatedScene(SquareObj("Sq"), {"Sq"});
     const std::string play =
         "play " + Quoted(scene) + " --format pc2 --out " + Quoted(temp.File("out").string());
     ASSERT_EQ(Run(play).exitCode, 0);
@@ -201,7 +164,7 @@ TEST_F(EptNothingLostTest, ReplacedFilesKeepOwnerAndLinks) {
 
 // Two fills of one scene at once: each waits for the other, so the scene keeps every new track.
 TEST_F(EptNothingLostTest, FillsAtOnceKeepEveryTrack) {
-    const std::string scene = AnimatedScene(Square("sq"), {"sq"});
+    const std::string scene = AnimatedScene(SquareObj("sq"), {"sq"});
     constexpr int Fills = 4;
     std::string command;
     for (int i = 0; i < Fills; ++i)
@@ -219,7 +182,7 @@ TEST_F(EptNothingLostTest, FillsAtOnceKeepEveryTrack) {
 
 // A fill or browse started while another process holds the scene waits for it, then saves.
 TEST_F(EptNothingLostTest, FillWaitsForTheSceneLock) {
-    const std::string scene = AnimatedScene(Square("sq"), {"sq"});
+    const std::string scene = AnimatedScene(SquareObj("sq"), {"sq"});
     const int fd = ::open(temp.File(".scene.eptscene.ept-lock").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);

@@ -14,27 +14,12 @@
 
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/square_cache.h"
 
 namespace {
 
 using namespace ept_test;
 namespace fs = std::filesystem;
-
-std::string Int32LE(int32_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-    return bytes;
-}
-
-// A point file: its count, then x y z per point, little-endian.
-std::string PointFile(int32_t count, float z, int32_t written = -1) {
-    std::string bytes = Int32LE(count);
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int32_t i = 0; i < (written < 0 ? count : written); ++i)
-        for (float value : {corners[i % 4][0], corners[i % 4][1], z})
-            bytes += Int32LE(std::bit_cast<int32_t>(value));
-    return bytes;
-}
 
 uint32_t Read32(const std::string& bytes, std::size_t at, bool bigEndian) {
     uint32_t value = 0;
@@ -48,20 +33,14 @@ float ReadFloat(const std::string& bytes, std::size_t at, bool bigEndian) {
     return std::bit_cast<float>(Read32(bytes, at, bigEndian));
 }
 
-class EptPlaybackTest : public HostTest {
+class EptPlaybackTest : public SquareCacheTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        scene = temp.WriteBytes("sq.obj", "o Sq\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n").string();
-        cache = temp.MakeFolder("cache").string();
-        for (int frame = 0; frame < 3; ++frame)
-            temp.WriteBytes("cache/sq_000" + std::to_string(frame) + ".ept", PointFile(4, float(frame)));
+        SquareCacheTest::SetUp();
+        scene = obj;
     }
 
-    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
-
     std::string scene;
-    std::string cache;
 };
 
 TEST_F(EptPlaybackTest, FillSavesTheSceneWithTheTrackItMade) {
@@ -309,14 +288,14 @@ TEST_F(EptPlaybackTest, FilesThatDoNotPlayTheirKeysAreToldOnceAndExitOne) {
         std::string one, two;  // sq_0001.ept and sq_0002.ept
         std::string line;      // after "ept: <first>: "
     } cases[] = {
-        {"another point count", PointFile(5, 1), PointFile(6, 2),
+        {"another point count", SquarePointFile(1, 5), SquarePointFile(2, 6),
          "holds 5 points where \"Sq\" has 4 (1 more such point file): 3 of 3 frames do not play their "
          "keys' points\n"},
-        {"fewer points than announced", PointFile(4, 1, 2), PointFile(4, 2, 1),
+        {"fewer points than announced", SquarePointFile(1, 4, 2), SquarePointFile(2, 4, 1),
          "announces 4 points, holds 2 (1 more such point file): 3 of 3 frames do not play their keys' "
          "points whole\n"},
         // Key 1 is one of the keys around frames 0 and 1 only.
-        {"one short file", PointFile(4, 1, 2), PointFile(4, 2),
+        {"one short file", SquarePointFile(1, 4, 2), SquarePointFile(2),
          "announces 4 points, holds 2: 2 of 3 frames do not play their keys' points whole\n"},
     };
     const std::string saved = temp.File("sq.eptscene").string();
@@ -438,7 +417,7 @@ TEST_F(EptPlaybackTest, FpsOnFillViewAndPlaySetsTheDocumentsWholeRate) {
     EXPECT_EQ(viewed.exitCode, 0) << viewed.err;
     EXPECT_NE(viewed.out.find("3 frames"), std::string::npos) << viewed.out;
 
-    for (const std::string command :
+    for (const std::string& command :
          {"fill " + Quoted(scene) + " " + Quoted(cache), "play " + Quoted(saved), "view " + Quoted(saved)}) {
         EptOutcome fraction = Run(command + " --fps 29.97");
         const std::string name = command.substr(0, command.find(' '));

@@ -18,7 +18,7 @@ namespace {
 using namespace ept_test;
 namespace scene = app::scene;
 
-class EptSceneTest : public HostTest {
+class EptSceneTest : public EptTest {
 protected:
     // Saved by this process's host; the ept run loads it into its own.
     std::string Saved(EptDocument* document, const std::string& name) {
@@ -39,8 +39,6 @@ protected:
         scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "");
         return Saved(document, "walk.eptscene");
     }
-
-    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
 };
 
 TEST_F(EptSceneTest, ShowsTheObjectsOfASavedScene) {

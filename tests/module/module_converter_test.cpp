@@ -21,6 +21,7 @@ namespace {
 namespace choosers = app::choosers;
 namespace dialogs = app::dialogs;
 using ept_test::ConverterCommandId;
+using ept_test::Entries;
 using ept_test::ObjText;
 using ept_test::PointFileBytes;
 

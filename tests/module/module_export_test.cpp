@@ -18,6 +18,7 @@ namespace {
 
 namespace choosers = app::choosers;
 namespace scene = app::scene;
+using ept_test::Entries;
 using ept_test::ExportCommandId;
 using ept_test::PointFileBytes;
 

@@ -20,4 +20,10 @@ EptOutcome RunEpt(const std::string& arguments, const TempDir& temp);
 // A path quoted for the shell.
 std::string Quoted(const std::string& path);
 
+// Host scenarios that run ept in their temporary folder.
+class EptTest : public HostTest {
+protected:
+    EptOutcome Run(const std::string& arguments) { return RunEpt(arguments, temp); }
+};
+
 }  // namespace ept_test

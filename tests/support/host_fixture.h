@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/path.h"
 #include "host/text.h"
@@ -36,6 +37,8 @@ private:
 // Whole-file helpers for any path.
 std::string ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
+// The names in folder (files and folders alike), sorted; none when it cannot be listed.
+std::vector<std::string> Entries(const std::filesystem::path& folder);
 
 // Module-side values from host strings (the fixture must be set up).
 host::Path ModulePath(const std::filesystem::path& name);

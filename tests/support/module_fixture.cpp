@@ -43,13 +43,4 @@ void ModuleTest::TearDown() {
     HostTest::TearDown();
 }
 
-std::vector<std::string> ModuleTest::Entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace ept_test

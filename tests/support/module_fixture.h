@@ -33,9 +33,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The names in folder (files and folders alike), sorted.
-    static std::vector<std::string> Entries(const std::filesystem::path& folder);
-
     std::unique_ptr<app::ModuleFile> module;
 };
 

@@ -18,6 +18,7 @@
 
 namespace {
 
+using ept_test::Entries;
 using ept_test::ObjText;
 
 struct Outcome {
