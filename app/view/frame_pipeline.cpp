@@ -22,11 +22,12 @@ FramePipeline::~FramePipeline() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-// Threads start with the first frame, so a page that fails before it starts none. A slot more than
-// there are threads lets the calling thread predict a frame while every thread packs one.
+// Threads start with the first frame, so a page that fails before it starts none. Two slots a thread
+// and two more keep a frame queued for every thread while the calling thread predicts, writes or
+// packs one itself.
 void FramePipeline::Start() {
     started_ = true;
-    slots_.resize(threadCount_ + 2);
+    slots_.resize(2 * threadCount_ + 2);
     for (std::size_t i = 0; i < threadCount_; ++i) {
         try {
             threads_.emplace_back([this] { Work(); });
@@ -72,10 +73,20 @@ bool FramePipeline::TakePacked(const Take& take, bool waitForOldest) {
             if (taken_ == added_) return true;
             slot = &slots_[taken_ % slots_.size()];
             const auto finished = [slot] { return slot->state == State::Packed || slot->state == State::Failed; };
-            if (waitForOldest)
-                packed_.wait(lock, finished);
-            else if (!finished())
-                return true;
+            if (!waitForOldest && !finished()) return true;
+            // Rather than wait idle, the calling thread packs the next frame no thread has taken.
+            while (!finished()) {
+                if (picked_ == added_) {
+                    packed_.wait(lock);
+                    continue;
+                }
+                Slot& next = slots_[picked_++ % slots_.size()];
+                next.state = State::Packing;
+                lock.unlock();
+                const bool done = Pack(inlineCompressor_, next, inlinePacked_);
+                lock.lock();
+                next.state = done ? State::Packed : State::Failed;
+            }
         }
         // A finished slot is the calling thread's until it is queued again.
         if (slot->state == State::Failed) {

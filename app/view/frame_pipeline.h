@@ -1,7 +1,8 @@
 // The frames of a view page packed (app/view/frame_packing.h) on a few threads and handed back in
 // the order they came: the calling thread predicts each frame from the ones before, the threads
-// compress and wrap it, and the page gets the same bytes as if one thread did it all. At most a few
-// frames are held at once, however many the page has.
+// compress and wrap it (the calling thread too, while it would wait for one), and the page gets the
+// same bytes as if one thread did it all. At most a few frames are held at once, however many the
+// page has.
 #pragma once
 
 #include <condition_variable>
@@ -72,7 +73,7 @@ private:
     bool stopped_ = false;
     bool started_ = false;
 
-    FrameCompressor inlineCompressor_;  // with no threads
+    FrameCompressor inlineCompressor_;  // the calling thread's: with no threads, or while it waits
     std::string inlinePacked_;
 
     std::mutex mutex_;
