@@ -158,19 +158,12 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
             run.failed.push_back(ShownName(file) + " (" + sources[i] + " overwritten by " + sources.back() +
                                  ")");
 
-    for (const std::string& file : run.written) write_report::PrintWritten(out, file);
     const std::size_t objFiles = listing->converted.size() + listing->passedOver.size();
-    std::string summary = write_report::Counted(objFiles, "OBJ file") + ", " +
-                          write_report::Counted(run.objects, "mesh object") + ", " +
-                          write_report::Counted(run.written.size(), "point file") + " written";
-    if (!run.skipped.empty()) summary += "; skipped: " + Joined(run.skipped);
-    if (!run.failed.empty()) summary += "; not written: " + Joined(run.failed);
+    const std::string counts = write_report::Counted(objFiles, "OBJ file") + ", " +
+                               write_report::Counted(run.objects, "mesh object") + ", " +
+                               write_report::Counted(run.written.size(), "point file") + " written";
     const bool whole = run.skipped.empty() && run.failed.empty();
-    if (whole)
-        out << summary << "\n";
-    else
-        err << "ept: " << ShownName(source) << ": " << summary << "\n";
-    return DoneIf(whole);
+    return TellConverted(source, run.written, counts, run.skipped, run.failed, whole, out, err);
 }
 
 }  // namespace app::jobs

@@ -150,18 +150,11 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
             failed.push_back(ShownName(file) + " (" + ShownName(names[i]) + " overwritten by " +
                              ShownName(names.back()) + ")");
 
-    for (const std::string& file : written) write_report::PrintWritten(out, file);
     const std::size_t objFiles = listing->converted.size() + listing->passedOver.size();
-    std::string summary = write_report::Counted(objFiles, "OBJ file") + ", " +
-                          write_report::Counted(written.size(), "point file") + " written";
-    if (!skipped.empty()) summary += "; skipped: " + Joined(skipped);
-    if (!failed.empty()) summary += "; not written: " + Joined(failed);
+    const std::string counts = write_report::Counted(objFiles, "OBJ file") + ", " +
+                               write_report::Counted(written.size(), "point file") + " written";
     const bool whole = skipped.empty() && failed.empty() && written.size() == objFiles;
-    if (whole)
-        out << summary << "\n";
-    else
-        err << "ept: " << ShownName(source) << ": " << summary << "\n";
-    return DoneIf(whole);
+    return TellConverted(source, written, counts, skipped, failed, whole, out, err);
 }
 
 }  // namespace app::jobs
