@@ -14,6 +14,7 @@ Command AddConvert(CLI::App& ept) {
         std::string source;
         std::string target;
         bool allObjects = false;
+        std::size_t jobs = jobs::DefaultConvertJobs();
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
@@ -29,6 +30,10 @@ Command AddConvert(CLI::App& ept) {
     command->add_flag("--all-objects", options->allObjects,
                       "every mesh object of each file, each into TARGET_DIR/OBJECT/ (for frames holding "
                       "several objects; the files are to be named NAME_NUMBER.obj)");
+    command
+        ->add_option("--jobs", options->jobs,
+                     "how many OBJ files are worked on at once (default: one a core; 1 reads each at its turn)")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
     AddModuleOption(*command, options->modulePath);
     return {command, [options, command] {
                 if (const FolderHolds source = WhatFolderHolds(options->source);
@@ -44,8 +49,9 @@ Command AddConvert(CLI::App& ept) {
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
                     return ExitCode(options->allObjects
                                         ? jobs::ConvertAllObjects(options->source, options->target, std::cout,
-                                                                  std::cerr)
-                                        : jobs::Convert(options->source, options->target, std::cout, std::cerr));
+                                                                  std::cerr, options->jobs)
+                                        : jobs::Convert(options->source, options->target, std::cout, std::cerr,
+                                                        options->jobs));
                 });
             }};
 }

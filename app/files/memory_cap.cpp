@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -11,7 +12,10 @@
 namespace app::memory {
 namespace {
 
-std::size_t cap = DefaultCap();
+std::atomic<std::size_t> cap = DefaultCap();
+std::atomic<std::size_t> heldByModule = 0;
+std::atomic<std::size_t> heldAhead = 0;
+std::function<void()> aheadRelease;
 
 // A limit file's number; "max" and anything unreadable are no limit.
 std::optional<std::size_t> ReadLimit(const std::string& file) {
@@ -41,6 +45,29 @@ std::vector<std::string> GroupAndAncestors(const std::string& root, std::string 
 void SetCap(std::size_t bytes) { cap = bytes; }
 
 std::size_t Cap() { return cap; }
+
+void SetHeldByModule(std::size_t bytes) { heldByModule.store(bytes, std::memory_order_relaxed); }
+
+std::size_t HeldByModule() { return heldByModule.load(std::memory_order_relaxed); }
+
+bool TakeAhead(std::size_t bytes) {
+    std::size_t held = heldAhead.load();
+    for (;;) {
+        const std::size_t used = held + HeldByModule();
+        if (used > Cap() || bytes > Cap() - used) return false;
+        if (heldAhead.compare_exchange_weak(held, held + bytes)) return true;
+    }
+}
+
+void GiveBackAhead(std::size_t bytes) { heldAhead -= bytes; }
+
+std::size_t HeldAhead() { return heldAhead; }
+
+void SetAheadRelease(std::function<void()> release) { aheadRelease = std::move(release); }
+
+void ReleaseAhead() {
+    if (aheadRelease) aheadRelease();
+}
 
 std::optional<std::size_t> CgroupMemoryLimit(const std::string& cgroupFile, const std::string& root) {
     std::ifstream stream(cgroupFile);

@@ -11,6 +11,7 @@
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/obj_document.h"
+#include "app/services/document_read_ahead.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
@@ -101,7 +102,7 @@ std::optional<std::string> FrameNumberText(std::string_view objFileName) {
 }
 
 Outcome ConvertAllObjects(const std::string& source, const std::string& target, std::ostream& out,
-                          std::ostream& err) {
+                          std::ostream& err, std::size_t jobs) {
     const std::optional<ObjSourceListing> listing = ListObjSource(source, err);
     if (!listing) return Outcome::Failed;
     Run run;
@@ -117,6 +118,10 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
 
     const std::size_t total = listing->converted.size();
     std::size_t done = 0;
+    std::vector<std::string> frames;  // the files loaded, in their order
+    for (const std::string& name : listing->converted)
+        if (FrameNumberText(name)) frames.push_back(name);
+    DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs);
     for (const std::string& name : listing->converted) {
         messages::ShowStatus("converting: " + std::to_string(++done) + " of " +
                              write_report::Counted(total, "OBJ file"));
@@ -127,7 +132,7 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
             continue;
         }
         std::string error;
-        EptDocument* document = LoadObjDocument((fs::path(source) / name).string(), &error);
+        EptDocument* document = LoadObjDocument(readAhead, (fs::path(source) / name).string(), &error);
         if (!document) {
             run.skipped.push_back(ShownName(name) + " (" + error + ")");
             continue;
@@ -153,19 +158,12 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
             run.failed.push_back(ShownName(file) + " (" + sources[i] + " overwritten by " + sources.back() +
                                  ")");
 
-    for (const std::string& file : run.written) write_report::PrintWritten(out, file);
     const std::size_t objFiles = listing->converted.size() + listing->passedOver.size();
-    std::string summary = write_report::Counted(objFiles, "OBJ file") + ", " +
-                          write_report::Counted(run.objects, "mesh object") + ", " +
-                          write_report::Counted(run.written.size(), "point file") + " written";
-    if (!run.skipped.empty()) summary += "; skipped: " + Joined(run.skipped);
-    if (!run.failed.empty()) summary += "; not written: " + Joined(run.failed);
+    const std::string counts = write_report::Counted(objFiles, "OBJ file") + ", " +
+                               write_report::Counted(run.objects, "mesh object") + ", " +
+                               write_report::Counted(run.written.size(), "point file") + " written";
     const bool whole = run.skipped.empty() && run.failed.empty();
-    if (whole)
-        out << summary << "\n";
-    else
-        err << "ept: " << ShownName(source) << ": " << summary << "\n";
-    return DoneIf(whole);
+    return TellConverted(source, run.written, counts, run.skipped, run.failed, whole, out, err);
 }
 
 }  // namespace app::jobs

@@ -4,6 +4,7 @@
 // track filler plays in the order of the frames.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,7 +23,8 @@ std::optional<std::string> FrameNumberText(std::string_view objFileName);
 // object's name under target (made when missing), with a progress line on a terminal. One line per
 // file written and a summary on out; the summary goes to err when a file or an object gave none.
 // Failed unless done whole.
+// With jobs above 1 the next files are read ahead (ReadAheadForJobs); what is written and told is the same.
 Outcome ConvertAllObjects(const std::string& source, const std::string& target, std::ostream& out,
-                          std::ostream& err);
+                          std::ostream& err, std::size_t jobs = 1);
 
 }  // namespace app::jobs

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/dialogs.h"
+#include "app/services/document_read_ahead.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
 #include "app/services/values.h"
@@ -45,9 +47,27 @@ std::string WhyNoFile(EptDocument* document) {
     return {};
 }
 
+// Reading ahead for the converter's loads while it is alive.
+class ConverterReadAhead {
+public:
+    ConverterReadAhead(const std::string& source, const std::vector<std::string>& names, std::size_t jobs)
+        : readAhead(ReadAheadForJobs(SourceFiles(source, names), jobs)) {
+        LoadDocumentsReadAhead(&readAhead);
+    }
+    ~ConverterReadAhead() { LoadDocumentsReadAhead(nullptr); }
+    ConverterReadAhead(const ConverterReadAhead&) = delete;
+    ConverterReadAhead& operator=(const ConverterReadAhead&) = delete;
+
+private:
+    DocumentReadAhead readAhead;
+};
+
 }  // namespace
 
-Outcome Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err) {
+std::size_t DefaultConvertJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+Outcome Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err,
+                std::size_t jobs) {
     const std::optional<ObjSourceListing> listing = ListObjSource(source, err);
     if (!listing) return Outcome::Failed;
     std::vector<std::string> skipped;
@@ -80,7 +100,10 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
     ClearWriteJournal();
     dialogs::Type(dialog, ConverterSourceField, source);
     dialogs::Type(dialog, ConverterTargetField, target);
-    dialogs::Press(dialog, ConverterRunButton);
+    {
+        const ConverterReadAhead readAhead(source, listing->converted, jobs);
+        dialogs::Press(dialog, ConverterRunButton);
+    }
     ObserveDocumentLoads(nullptr);
     messages::ClearStatus();
     if (dialogs::IsOpen(dialog)) dialogs::CloseWindow(dialog);
@@ -127,18 +150,11 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
             failed.push_back(ShownName(file) + " (" + ShownName(names[i]) + " overwritten by " +
                              ShownName(names.back()) + ")");
 
-    for (const std::string& file : written) write_report::PrintWritten(out, file);
     const std::size_t objFiles = listing->converted.size() + listing->passedOver.size();
-    std::string summary = write_report::Counted(objFiles, "OBJ file") + ", " +
-                          write_report::Counted(written.size(), "point file") + " written";
-    if (!skipped.empty()) summary += "; skipped: " + Joined(skipped);
-    if (!failed.empty()) summary += "; not written: " + Joined(failed);
+    const std::string counts = write_report::Counted(objFiles, "OBJ file") + ", " +
+                               write_report::Counted(written.size(), "point file") + " written";
     const bool whole = skipped.empty() && failed.empty() && written.size() == objFiles;
-    if (whole)
-        out << summary << "\n";
-    else
-        err << "ept: " << ShownName(source) << ": " << summary << "\n";
-    return DoneIf(whole);
+    return TellConverted(source, written, counts, skipped, failed, whole, out, err);
 }
 
 }  // namespace app::jobs

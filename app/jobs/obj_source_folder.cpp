@@ -7,6 +7,7 @@
 
 #include "app/files/faults.h"
 #include "app/files/shown_name.h"
+#include "app/jobs/write_report.h"
 #include "app/services/values.h"
 
 namespace app::jobs {
@@ -62,6 +63,21 @@ std::string Joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
+}
+
+Outcome TellConverted(const std::string& source, const std::vector<std::string>& written,
+                      const std::string& counts, const std::vector<std::string>& skipped,
+                      const std::vector<std::string>& failed, bool whole, std::ostream& out,
+                      std::ostream& err) {
+    for (const std::string& file : written) write_report::PrintWritten(out, file);
+    std::string summary = counts;
+    if (!skipped.empty()) summary += "; skipped: " + Joined(skipped);
+    if (!failed.empty()) summary += "; not written: " + Joined(failed);
+    if (whole)
+        out << summary << "\n";
+    else
+        err << "ept: " << ShownName(source) << ": " << summary << "\n";
+    return DoneIf(whole);
 }
 
 }  // namespace app::jobs

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/jobs/outcome.h"
+
 namespace app::jobs {
 
 struct ObjSourceListing {
@@ -21,5 +23,13 @@ std::optional<ObjSourceListing> ListObjSource(const std::string& source, std::os
 
 // "a, b, c".
 std::string Joined(const std::vector<std::string>& parts);
+
+// The end of a conversion of source: each written point file on out, then "<counts>; skipped: ...;
+// not written: ..." on out when the conversion was whole, else on err naming source.
+// Done only when whole.
+Outcome TellConverted(const std::string& source, const std::vector<std::string>& written,
+                      const std::string& counts, const std::vector<std::string>& skipped,
+                      const std::vector<std::string>& failed, bool whole, std::ostream& out,
+                      std::ostream& err);
 
 }  // namespace app::jobs

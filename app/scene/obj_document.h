@@ -2,10 +2,32 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "app/scene/scene.h"
 #include "host/host_api.h"
 
 namespace app {
+
+// An OBJ file read and made into the objects of a document, before the scene holds them: plain data,
+// so it may be made on any thread and dropped without a trace.
+struct ObjDocumentParts {
+    struct Object {
+        std::string name;
+        std::vector<EptPoint> points;
+        std::vector<scene::Face> faces;
+        std::vector<TextureCoordinate> textureCoordinates;  // of its own faces
+    };
+    std::vector<Object> objects;  // in file order
+};
+
+// The parts of the file's document. False, out empty and why in error, when ReadObj refuses the file
+// or memory runs out ("not enough memory for the file"). Touches no scene state.
+bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::string& error);
+
+// A new document of the parts (taken over), as LoadObjDocument makes it from the file they were read
+// from. Null, leaving no document behind, when memory runs out; error, when given, then holds why.
+EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts, std::string* error = nullptr);
 
 // A new document of the file's mesh objects, points and faces, with the texture coordinates of
 // each object's own faces; its path `file`, its first object active.

@@ -54,6 +54,8 @@ void* AllocateMemory(std::size_t size, int32_t line, const char* sourceFile) {
     ++state.requests;
     std::string tag = std::string(sourceFile ? sourceFile : "?") + ":" + std::to_string(line);
     const std::size_t room = Cap() - std::min(Cap(), state.outstandingBytes);
+    // What is held ahead counts against the cap, but never refuses the module what fits without it.
+    if (size <= room && size > room - std::min(room, HeldAhead())) ReleaseAhead();
     void* block = nullptr;
     if (!ChosenToFail(state, tag) && size <= room) block = std::malloc(size == 0 ? 1 : size);
     if (!block) {
@@ -64,6 +66,7 @@ void* AllocateMemory(std::size_t size, int32_t line, const char* sourceFile) {
     ++counts.blocks;
     counts.bytes += size;
     state.outstandingBytes += size;
+    SetHeldByModule(state.outstandingBytes);
     state.blocks.emplace(block, Block{size, &counts});
     return block;
 }
@@ -85,6 +88,7 @@ void FreeMemory(void* pointer) {
         --counts->blocks;
         counts->bytes -= found->second.size;
         state.outstandingBytes -= found->second.size;
+        SetHeldByModule(state.outstandingBytes);
     }
     state.blocks.erase(found);
     std::free(pointer);
@@ -159,6 +163,7 @@ void ResetMemory() {
     std::unordered_map<void*, memory::Block> blocks = std::move(state.blocks);
     state = memory::State{};
     state.blocks = std::move(blocks);
+    memory::SetHeldByModule(0);
     memory::SetCap(memory::DefaultCap());
     ForgetLiveHandles();
 }

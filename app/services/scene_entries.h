@@ -16,4 +16,9 @@ using DocumentLoadObserver =
     std::function<void(const std::string& file, EptDocument* loaded, const std::string& whyNot)>;
 void ObserveDocumentLoads(DocumentLoadObserver observer);
 
+// Where LoadDocument takes a file's document from when it was read ahead; null: it reads every file
+// at its turn. One at a time, kept alive by the caller while set; ResetHost forgets it.
+class DocumentReadAhead;
+void LoadDocumentsReadAhead(DocumentReadAhead* readAhead);
+
 }  // namespace app

@@ -1,6 +1,6 @@
 // `ept convert` as a job against the built module: the folders checked before anything runs, the
 // dialog driven as a person drives it, and one summary that names every OBJ file left without a
-// point file and why.
+// point file and why; all of it the same whether files are read ahead of the converter or not.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,7 +26,8 @@ struct Outcome {
     std::string out, err;
 };
 
-class ConvertJobTest : public ModuleTest {
+// By the jobs of the run: one reads each file at its turn, more read the next files ahead.
+class ConvertJobTest : public ModuleTest, public ::testing::WithParamInterface<std::size_t> {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -36,7 +37,7 @@ protected:
 
     Outcome Convert(const std::string& from, const std::string& to) {
         std::ostringstream out, err;
-        const int exitCode = app::cli::ExitCode(app::jobs::Convert(from, to, out, err));
+        const int exitCode = app::cli::ExitCode(app::jobs::Convert(from, to, out, err, GetParam()));
         return {exitCode, out.str(), err.str()};
     }
     Outcome Convert() { return Convert(source.string(), target.string()); }
@@ -52,7 +53,7 @@ protected:
 
 const std::string Walk = ObjText({{"Walk", {{1, 2, 3}, {4, 5, 6}}}});
 
-TEST_F(ConvertJobTest, EveryObjFileGivesAPointFileAndOneSummary) {
+TEST_P(ConvertJobTest, EveryObjFileGivesAPointFileAndOneSummary) {
     Source("walk_0001.obj", Walk);
     Source("walk_0002.obj", ObjText({{"Walk", {{7, 8, 9}}}}));
     Source("notes.txt", "not an OBJ file, and not looked at");
@@ -66,11 +67,13 @@ TEST_F(ConvertJobTest, EveryObjFileGivesAPointFileAndOneSummary) {
     EXPECT_TRUE(app::scene::Documents().empty());
 }
 
-TEST_F(ConvertJobTest, TheSummaryNamesEveryFileLeftWithoutAPointFile) {
+TEST_P(ConvertJobTest, TheSummaryNamesEveryFileLeftWithoutAPointFile) {
     Source("a.obj", Walk);
     Source("bad.obj", "this is no OBJ file\n");
     Source("empty.obj", "o Empty\no Walk\nv 1 2 3\n");
     Source("none.obj", "# nothing\n");
+    Source("locked.obj", Walk);
+    app::faults::MakeUnreadable((source / "locked.obj").string());
     Source("B.OBJ", Walk);
     Source(".obj", Walk);
     std::filesystem::create_directories(source / "sub.obj");
@@ -80,14 +83,15 @@ TEST_F(ConvertJobTest, TheSummaryNamesEveryFileLeftWithoutAPointFile) {
     EXPECT_EQ(outcome.out, Target(".ept") + ": 2 points\n" + Target("a.ept") + ": 2 points\n");
     EXPECT_EQ(outcome.err,
               "ept: " + source.string() +
-                  ": 6 OBJ files, 2 point files written; skipped: "
+                  ": 7 OBJ files, 2 point files written; skipped: "
                   "B.OBJ (suffix is OBJ, not obj), bad.obj (line 1: \"this\" is not an OBJ statement), "
-                  "empty.obj (its first object has no points), none.obj (holds no objects)\n");
-    // The module's own line for the file it could not load passes through unchanged.
-    EXPECT_EQ(app::messages::Log(), std::vector<std::string>{"Achtung kein Dokument"});
+                  "empty.obj (its first object has no points), locked.obj (cannot read the file), "
+                  "none.obj (holds no objects)\n");
+    // The module's own line for each file it could not load passes through unchanged.
+    EXPECT_EQ(app::messages::Log(), std::vector<std::string>(2, "Achtung kein Dokument"));
 }
 
-TEST_F(ConvertJobTest, FailedWritesAreNamed) {
+TEST_P(ConvertJobTest, FailedWritesAreNamed) {
     Source("a.obj", Walk);
     Source("b.obj", Walk);
     std::filesystem::create_directories(target);
@@ -121,7 +125,7 @@ TEST_F(ConvertJobTest, FailedWritesAreNamed) {
 }
 
 // One line, before the converter runs at all: no dialog opens and no target folder is made.
-TEST_F(ConvertJobTest, FoldersThatCannotServeStopBeforeAnythingRuns) {
+TEST_P(ConvertJobTest, FoldersThatCannotServeStopBeforeAnythingRuns) {
     const auto locked = temp.MakeFolder("locked");
     ept_test::WriteFileBytes(locked / "a.obj", Walk);
     app::faults::MakeUnreadable(locked.string());
@@ -157,5 +161,7 @@ TEST_F(ConvertJobTest, FoldersThatCannotServeStopBeforeAnythingRuns) {
     EXPECT_EQ(app::dialogs::LiveHandles(), 1u);  // the converter's, never opened
     EXPECT_TRUE(app::dialogs::OpenDialogs().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ConvertJobTest, ::testing::Values(std::size_t{1}, std::size_t{8}));
 
 }  // namespace

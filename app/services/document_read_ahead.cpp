@@ -1,0 +1,259 @@
+#include "app/services/document_read_ahead.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/files/memory_cap.h"
+
+namespace app {
+namespace {
+
+// What each thread reading ahead may keep in flight, so that a few large frames keep all busy.
+constexpr std::size_t BytesInFlightPerThread = std::size_t{256} << 20;
+
+// Text, what the reader makes of it, and the document parts made of that, at their peak together.
+constexpr std::size_t BytesPerFileByte = 3;
+
+std::string Normal(const std::string& file) { return std::filesystem::path(file).lexically_normal().string(); }
+
+}  // namespace
+
+DocumentReadAhead::DocumentReadAhead(std::vector<std::string> files, std::size_t threadCount,
+                                     std::size_t bytesInFlight)
+    : budget(bytesInFlight) {
+    entries.resize(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        indexOf.emplace(Normal(files[i]), i);
+        entries[i].file = std::move(files[i]);
+    }
+    threadCount = std::min(threadCount, entries.size());
+    if (threadCount == 0) return;
+    memory::SetAheadRelease([this] { Stop(); });
+    waiters.resize(threadCount);
+    threads.reserve(threadCount);
+    for (std::size_t t = 0; t < threadCount; ++t) threads.emplace_back([this, t] { Work(t); });
+}
+
+DocumentReadAhead::~DocumentReadAhead() {
+    Stop();
+    if (!waiters.empty()) memory::SetAheadRelease(nullptr);
+}
+
+bool DocumentReadAhead::IdentityOf(const std::string& file, Identity& out) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    out.device = status.st_dev;
+    out.inode = status.st_ino;
+    out.size = static_cast<unsigned long long>(status.st_size);
+    out.modified = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+    out.changed = status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec;
+    return true;
+}
+
+void DocumentReadAhead::Changed() {
+    ++generation;
+    changed.notify_all();
+}
+
+void DocumentReadAhead::Wait(std::unique_lock<std::mutex>& lock, std::size_t thread) {
+    Waiter& waiter = waiters[thread];
+    waiter.waiting = true;
+    waiter.seen = generation;
+    idle.notify_all();
+    changed.wait(lock, [&] { return generation != waiter.seen; });
+    waiter.waiting = false;
+}
+
+bool DocumentReadAhead::Idle() const {
+    return std::all_of(waiters.begin(), waiters.end(), [&](const Waiter& waiter) {
+        return waiter.done || (waiter.waiting && waiter.seen == generation);
+    });
+}
+
+void DocumentReadAhead::GiveBack(Entry& entry) {
+    inFlight -= entry.held;
+    memory::GiveBackAhead(entry.held);
+    entry.held = 0;
+}
+
+void DocumentReadAhead::Drop(Entry& entry) {
+    if (entry.state == State::Taken) return;
+    if (entry.state != State::Reading) {
+        entry.parts = {};
+        GiveBack(entry);
+    }
+    entry.state = State::Dropped;  // one being read gives back what it holds when its read ends
+}
+
+void DocumentReadAhead::PassGranted() {
+    while (granted < next && entries[granted].state != State::Claimed) ++granted;
+}
+
+void DocumentReadAhead::Work(std::size_t thread) {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+        if (!toFree.empty()) {
+            ObjDocumentParts freed = std::move(toFree.back());
+            toFree.pop_back();
+            lock.unlock();
+            freed = {};
+            lock.lock();
+            continue;
+        }
+        if (next >= entries.size()) {
+            Wait(lock, thread);
+            continue;
+        }
+        const std::size_t index = next++;
+        Entry& entry = entries[index];
+        if (entry.state != State::Waiting) continue;
+        entry.state = State::Claimed;
+        lock.unlock();
+        Identity before;
+        const bool known = IdentityOf(entry.file, before);
+        lock.lock();
+        const std::size_t bytes = static_cast<std::size_t>(before.size) * BytesPerFileByte;
+        while (!stopping && entry.state == State::Claimed) {
+            if (granted == index) {
+                // Not there, or not a file: its turn tells why.
+                if (!known) {
+                    entry.state = State::Failed;
+                    break;
+                }
+                if (inFlight == 0 || bytes <= budget - std::min(budget, inFlight)) {
+                    if (memory::TakeAhead(bytes)) {
+                        entry.state = State::Reading;
+                        entry.held = bytes;
+                        entry.identity = before;
+                        inFlight += bytes;
+                        ++reading;
+                        break;
+                    }
+                    // Too much for the memory cap even alone: read at its turn.
+                    if (inFlight == 0) {
+                        entry.state = State::Failed;
+                        break;
+                    }
+                }
+            }
+            Wait(lock, thread);
+        }
+        if (entry.state == State::Claimed) entry.state = State::Dropped;
+        PassGranted();
+        Changed();
+        if (entry.state != State::Reading) continue;
+
+        lock.unlock();
+        ObjDocumentParts parts;
+        std::string error;
+        Identity after;
+        const bool read = ReadObjDocumentParts(entry.file, parts, error) && IdentityOf(entry.file, after) &&
+                          after == before;
+        if (!read) parts = {};
+        lock.lock();
+        --reading;
+        if (stopping || entry.state == State::Dropped || !read) {
+            entry.state = stopping || entry.state == State::Dropped ? State::Dropped : State::Failed;
+            GiveBack(entry);
+            lock.unlock();
+            parts = {};  // freed outside the lock
+            lock.lock();
+        } else {
+            entry.parts = std::move(parts);
+            entry.state = State::Ready;
+        }
+        Changed();
+    }
+    waiters[thread].done = true;
+    idle.notify_all();
+    changed.notify_all();
+}
+
+bool DocumentReadAhead::Take(const std::string& file, ObjDocumentParts& out) {
+    out = {};
+    if (threads.empty()) return false;
+    const auto found = indexOf.find(Normal(file));
+    if (found == indexOf.end()) return false;
+    const std::size_t index = found->second;
+    ObjDocumentParts parts;
+    Identity read;
+    {
+        std::unique_lock lock(mutex);
+        if (stopping || index < turn) return false;
+        for (std::size_t skipped = turn; skipped < index; ++skipped) Drop(entries[skipped]);
+        turn = index + 1;
+        next = std::max(next, turn);
+        Entry& entry = entries[index];
+        if (entry.state == State::Waiting || entry.state == State::Claimed) entry.state = State::Dropped;
+        PassGranted();
+        Changed();
+        changed.wait(lock, [&] { return entry.state != State::Reading; });
+        if (entry.state != State::Ready) {
+            Drop(entry);
+            Changed();
+            return false;
+        }
+        parts = std::move(entry.parts);
+        read = entry.identity;
+        GiveBack(entry);
+        entry.state = State::Taken;
+        Changed();
+    }
+    Identity now;
+    if (!IdentityOf(file, now) || now != read) return false;
+    out = std::move(parts);
+    return true;
+}
+
+void DocumentReadAhead::FreeLater(ObjDocumentParts&& parts) {
+    ObjDocumentParts freed = std::move(parts);
+    std::lock_guard lock(mutex);
+    if (threads.empty() || stopping) return;
+    toFree.push_back(std::move(freed));
+    Changed();
+}
+
+void DocumentReadAhead::Stop() {
+    {
+        std::unique_lock lock(mutex);
+        stopping = true;
+        Changed();
+        changed.wait(lock, [&] { return reading == 0; });
+        for (Entry& entry : entries) Drop(entry);
+    }
+    for (std::thread& thread : threads)
+        if (thread.joinable()) thread.join();
+    toFree.clear();
+}
+
+std::size_t DocumentReadAhead::BytesInFlight() {
+    std::lock_guard lock(mutex);
+    return inFlight;
+}
+
+void DocumentReadAhead::WaitUntilIdle() {
+    std::unique_lock lock(mutex);
+    idle.wait(lock, [&] { return Idle(); });
+}
+
+DocumentReadAhead ReadAheadForJobs(std::vector<std::string> files, std::size_t jobs) {
+    const std::size_t threads = jobs > 1 ? jobs - 1 : 0;
+    return DocumentReadAhead(std::move(files), threads, threads * BytesInFlightPerThread);
+}
+
+std::vector<std::string> SourceFiles(const std::string& folder, const std::vector<std::string>& names) {
+    std::vector<std::string> files;
+    files.reserve(names.size());
+    for (const std::string& name : names) files.push_back((std::filesystem::path(folder) / name).string());
+    return files;
+}
+
+EptDocument* LoadObjDocument(DocumentReadAhead& readAhead, const std::string& file, std::string* error) {
+    ObjDocumentParts parts;
+    return readAhead.Take(file, parts) ? AdoptObjDocument(file, std::move(parts), error)
+                                       : LoadObjDocument(file, error);
+}
+
+}  // namespace app
