@@ -118,7 +118,8 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
 
     const std::size_t total = listing->converted.size();
     std::size_t done = 0;
-    std::vector<std::string> frames;  // the files loaded, in their order
+    std::vector<std::string> frames;      // the files loaded, in their order
+    std::vector<std::string> unnumbered;  // the files passed over for their names, told together
     for (const std::string& name : listing->converted)
         if (FrameNumberText(name)) frames.push_back(name);
     DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs);
@@ -127,8 +128,7 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
                              write_report::Counted(total, "OBJ file"));
         const std::optional<std::string> number = FrameNumberText(name);
         if (!number) {
-            run.skipped.push_back(ShownName(name) +
-                                  " (its name does not end in \"_\" and a number, as frames do)");
+            unnumbered.push_back(name);
             continue;
         }
         std::string error;
@@ -151,6 +151,14 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
         }
     }
     messages::ClearStatus();
+    // A folder of frames named wave1.obj, wave2.obj, ... would otherwise repeat the reason for each.
+    if (unnumbered.size() == 1)
+        run.skipped.push_back(ShownName(unnumbered.front()) +
+                              " (its name does not end in \"_\" and a number, as frames do)");
+    else if (unnumbered.size() > 1)
+        run.skipped.push_back(ShownName(unnumbered.front()) + " and " +
+                              write_report::Counted(unnumbered.size() - 1, "other file") +
+                              " (their names do not end in \"_\" and a number, as frames do)");
 
     // Two objects or two files whose names come to one point file: only the later one's points are left.
     for (const auto& [file, sources] : run.sourcesOf)
