@@ -38,7 +38,7 @@ Command AddCheck(CLI::App& ept) {
     command->add_flag("--json", options->json, "the same report as JSON, for scripts");
     AddModuleOption(*command, options->modulePath);
     return {command, [options, command] {
-                if (const FolderHolds holds = WhatFolderHolds(options->folder);
+                if (const jobs::FolderHolds holds = jobs::WhatFolderHolds(options->folder);
                     holds.pointFiles == 0 && holds.objFiles > 0) {
                     UsageError(*command, options->folder +
                                              " holds OBJ files and no point files: convert them first (ept convert " +

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/cli/session.h"
+#include "app/jobs/folder_holds.h"
 #include "app/jobs/outcome.h"
 #include "app/jobs/playback_run.h"
 #include "host/host_api.h"
@@ -36,14 +37,6 @@ Command AddRenumber(CLI::App& ept);
 // Says a usage error as one line, "ept: <command>: <what> (see ept <command> --help)", on standard
 // error. Answers 2, the exit code of a usage error.
 int UsageError(const CLI::App& command, const std::string& what);
-
-// What a folder given on the command line holds, for the hint when folders come the wrong way round.
-struct FolderHolds {
-    bool folder = false;         // false also when it cannot be listed
-    std::size_t objFiles = 0;    // suffix "obj", exactly
-    std::size_t pointFiles = 0;  // suffix "ept", exactly
-};
-FolderHolds WhatFolderHolds(const std::string& path);
 
 // --fps as given, checked: the document's frame rate is a whole number of frames a second. False
 // after a usage error of command for a fraction or a number too big.

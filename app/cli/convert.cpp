@@ -36,7 +36,7 @@ Command AddConvert(CLI::App& ept) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
     AddModuleOption(*command, options->modulePath);
     return {command, [options, command] {
-                if (const FolderHolds source = WhatFolderHolds(options->source);
+                if (const jobs::FolderHolds source = jobs::WhatFolderHolds(options->source);
                     source.objFiles == 0 && source.pointFiles > 0)
                     return UsageError(*command, options->source +
                                                     " holds point files and no OBJ files: SOURCE_DIR, the folder "

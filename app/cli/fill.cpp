@@ -85,12 +85,6 @@ Command AddFill(CLI::App& ept) {
                     return UsageError(*command, options->request.scene + " is a folder and " +
                                                     options->request.cacheFolder +
                                                     " a file: SCENE comes first, then CACHE_DIR");
-                if (const FolderHolds holds = WhatFolderHolds(options->request.cacheFolder);
-                    !options->allObjects && holds.pointFiles == 0 && holds.objFiles > 0)
-                    return UsageError(*command, options->request.cacheFolder +
-                                                    " holds OBJ files and no point files: convert them first (ept "
-                                                    "convert " + options->request.cacheFolder +
-                                                    " CACHE_DIR), then fill from CACHE_DIR");
                 if (*object) options->request.objectName = options->objectName;
                 return RunFill(*options);
             }};

@@ -11,6 +11,7 @@
 #include "app/services/registry.h"
 #include "app/scene/scene.h"
 #include "app/jobs/check_job.h"
+#include "app/jobs/folder_holds.h"
 #include "app/jobs/write_report.h"
 #include "app/formats/module_contract.h"
 #include "app/scene/scene_file.h"
@@ -98,7 +99,12 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
     registry::RunCommand(TrackFillerCommandId, document);
     const std::vector<EptNode*>& tracks = scene::Tracks(object);
     if (tracks.size() == tracksBefore) {
-        err << "ept: " << ShownName(request.cacheFolder) << ": holds no point files (suffix .ept): no track made\n";
+        err << "ept: " << ShownName(request.cacheFolder) << ": holds no point files (suffix .ept)";
+        // OBJ frames given where their point files are due: the step before is missing.
+        if (WhatFolderHolds(request.cacheFolder).objFiles > 0)
+            err << ", only OBJ files: convert them first (ept convert " << ShownName(request.cacheFolder)
+                << " CACHE_DIR), then fill from CACHE_DIR";
+        err << ": no track made\n";
         return false;
     }
     made = FilledTrack{};

@@ -361,10 +361,12 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
          file("frames") + " holds OBJ files and no point files: convert them first (ept convert " +
              file("frames") + " CACHE_DIR), then check CACHE_DIR (see ept check --help)",
          2},
-        {"fill " + Quoted(file("tri.obj")) + " " + Quoted(file("frames")), "fill",
-         file("frames") + " holds OBJ files and no point files: convert them first (ept convert " +
-             file("frames") + " CACHE_DIR), then fill from CACHE_DIR (see ept fill --help)",
-         2},
+        {"fill " + Quoted(file("tri.obj")) + " " + Quoted(file("frames")), file("frames"),
+         "holds no point files (suffix .ept), only OBJ files: convert them first (ept convert " + file("frames") +
+             " CACHE_DIR), then fill from CACHE_DIR: no track made",
+         1},
+        {"play " + Quoted(file("tri.obj")) + " --cache " + Quoted(file("frames")), file("frames"),
+         "only OBJ files: convert them first", 1},
         {"import " + Quoted(file("folder")) + " " + Quoted(file("walk.pc2")), "import",
          file("folder") + " is a folder and " + file("walk.pc2") +
              " a file: CACHE comes first, then OUT_DIR (see ept import --help)",

@@ -1,9 +1,11 @@
+#include "app/jobs/folder_holds.h"
+
 #include <filesystem>
 #include <system_error>
 
-#include "app/cli/commands.h"
+#include "app/formats/module_contract.h"
 
-namespace app::cli {
+namespace app::jobs {
 
 FolderHolds WhatFolderHolds(const std::string& path) {
     FolderHolds holds;
@@ -14,9 +16,9 @@ FolderHolds WhatFolderHolds(const std::string& path) {
          entry.increment(error)) {
         const std::string suffix = entry->path().extension().string();
         holds.objFiles += suffix == ".obj";
-        holds.pointFiles += suffix == ".ept";
+        holds.pointFiles += suffix == "." + std::string(PointFileSuffix);
     }
     return holds;
 }
 
-}  // namespace app::cli
+}  // namespace app::jobs
