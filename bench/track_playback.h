@@ -34,7 +34,10 @@ using app::PointCacheId;
 // in float, which the track never can.
 inline void PlainBlend(const std::vector<EptPoint>& a, const std::vector<EptPoint>& b, float x,
                        std::vector<EptPoint>& out) {
-    benchmark::DoNotOptimize(x);
+    // Hidden from the compiler as the track's weight is (it comes through the host's call); through
+    // memory, since DoNotOptimize on a float in a register is miscompiled by this GCC.
+    volatile float hidden = x;
+    x = hidden;
     const float w = static_cast<float>(1.0 - double{x});
     const float* const first = &a.data()->x;
     const float* const second = &b.data()->x;
