@@ -3,7 +3,7 @@
 // tinyobjloader's whole-file reader (LoadObj) reading the same 24 files alone, in the same
 // iterations; "ratio" is converter time over baseline time.
 // Then `ept convert`'s job on every core, with the next files read ahead, against the same job on one
-// and against reading the files' bytes, in the same iterations: on frames of 100,000 and 1,000,000.
+// and against reading the files' bytes, in the same iterations: on 48 frames of 100,000 and of 1,000,000.
 #include <fcntl.h>
 #include <tiny_obj_loader.h>
 #include <unistd.h>
@@ -177,7 +177,7 @@ void ReadTheBytes(const Frames& frames) {
 // baseline's bytes per second.
 void BM_ConvertOnEveryCore(benchmark::State& state) {
     static const Frames hundredThousands(48, 316);
-    static const Frames millions(16, 1000);
+    static const Frames millions(48, 1000);
     const Frames& frames = state.range(0) == 1000 ? millions : hundredThousands;
     const std::size_t cores = app::jobs::DefaultConvertJobs();
     using Clock = std::chrono::steady_clock;
@@ -207,13 +207,19 @@ void BM_ConvertOnEveryCore(benchmark::State& state) {
 
 BENCHMARK(BM_ConvertFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// 48 frames each: the first file's read, which nothing overlaps, is a small part of the run.
 BENCHMARK(BM_ConvertOnEveryCore)
     ->ArgName("side")
     ->Arg(316)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_ConvertOnEveryCore)
+    ->ArgName("side")
     ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(1);
 
 }  // namespace
 
