@@ -16,6 +16,7 @@
 #include "app/files/target_folder.h"
 #include "app/formats/module_contract.h"
 #include "app/jobs/obj_source_folder.h"
+#include "app/jobs/renumber_job.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
@@ -154,7 +155,19 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
     const std::string counts = write_report::Counted(objFiles, "OBJ file") + ", " +
                                write_report::Counted(written.size(), "point file") + " written";
     const bool whole = skipped.empty() && failed.empty() && written.size() == objFiles;
-    return TellConverted(source, written, counts, skipped, failed, whole, out, err);
+    const Outcome outcome = TellConverted(source, written, counts, skipped, failed, whole, out, err);
+    // Frames named wave1.obj ... wave12.obj give point files the filler cannot order: said now, at the
+    // step that made them, rather than first at the fill.
+    const auto unnumbered = std::count_if(written.begin(), written.end(), [](const std::string& file) {
+        return RenumberedName(fs::path(file).filename().string(), 1).has_value();
+    });
+    if (unnumbered > 0)
+        err << "ept: " << ShownName(target) << ": "
+            << write_report::Counted(static_cast<std::size_t>(unnumbered), "point file")
+            << " with a number but no \"_\" before it, which the track filler does not read, so they would "
+               "not play in their numeric order: ept renumber "
+            << ShownName(target) << " renames them\n";
+    return outcome;
 }
 
 }  // namespace app::jobs

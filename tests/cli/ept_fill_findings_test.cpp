@@ -80,6 +80,18 @@ TEST_F(EptFillFindingsTest, AFolderThatPlaysWrongIsRefusedUnlessForced) {
     EXPECT_NE(played.err.find("do not play their keys' points"), std::string::npos) << played.err;
 }
 
+TEST_F(EptFillFindingsTest, ConvertNamesRenumberForFramesNamedWithoutAnUnderscore) {
+    for (const char* frame : {"wave1.obj", "wave2.obj", "wave10.obj", "still.obj"})
+        temp.WriteBytes("frames/" + std::string(frame), SquareObj());
+    const std::string cache = temp.File("waves").string();
+    const EptOutcome converted = Run("convert " + Quoted(temp.File("frames").string()) + " " + Quoted(cache));
+    EXPECT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(converted.err, "ept: " + cache +
+                                 ": 3 point files with a number but no \"_\" before it, which the track filler does "
+                                 "not read, so they would not play in their numeric order: ept renumber " +
+                                 cache + " renames them\n");
+}
+
 TEST_F(EptFillFindingsTest, RenumberPutsFramesNamedWithoutAnUnderscoreInNumericOrder) {
     // As another package's exporter names them: wave1.obj ... wave12.obj, converted.
     const fs::path cache = temp.MakeFolder("cache");
