@@ -89,9 +89,11 @@ def test_a_folder_of_another_point_count_is_refused_with_nothing_changed(importe
     _, result = imported
     assert result["cube_untouched"]
     assert result["refusal"].startswith("Error: ")
-    # The lines of `ept fill` on the same folder and mesh, the first naming the first such file.
+    # The lines of `ept fill` on the same folder and mesh, the first naming the first such file and
+    # counting the others.
     lines = result["refusal"].splitlines()
-    assert lines[0].endswith("flag_0000.ept: 2000 points where the mesh has 8: its key writes nothing")
+    assert lines[0].endswith(
+        "flag_0000.ept (and 47 other files alike): 2000 points where the mesh has 8: its key writes nothing")
     assert lines[-1].endswith("no track filled (ept check {} tells more; --force fills anyway)".format(
         flag / "cache"))
 

@@ -2,6 +2,7 @@
 // renumber gives frames named wave1 ... wave12 the names the track filler plays in numeric order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -78,6 +79,19 @@ TEST_F(EptFillFindingsTest, AFolderThatPlaysWrongIsRefusedUnlessForced) {
     EXPECT_EQ(played.exitCode, 1);
     EXPECT_NE(played.out.find("played 3 frames"), std::string::npos) << played.out;
     EXPECT_NE(played.err.find("do not play their keys' points"), std::string::npos) << played.err;
+}
+
+TEST_F(EptFillFindingsTest, FilesOfOneKindOfFindingAreOneLine) {
+    const std::string cache = temp.MakeFolder("triangles").string();
+    for (int frame = 0; frame < 3; ++frame)
+        temp.WriteBytes("triangles/sq_000" + std::to_string(frame) + ".ept", SquarePointFile(float(frame), 3));
+    const EptOutcome refused = Run("fill " + Quoted(scene) + " " + Quoted(cache));
+    EXPECT_EQ(refused.exitCode, 1);
+    const std::string first = "ept: " + cache +
+                              "/sq_0000.ept (and 2 other files alike): 3 points where the mesh has 4: its key writes "
+                              "nothing\n";
+    EXPECT_EQ(refused.err.substr(0, first.size()), first) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 2) << refused.err;
 }
 
 TEST_F(EptFillFindingsTest, ConvertNamesRenumberForFramesNamedWithoutAnUnderscore) {
