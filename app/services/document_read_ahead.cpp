@@ -16,13 +16,18 @@ constexpr std::size_t BytesInFlightPerThread = std::size_t{256} << 20;
 // Text, what the reader makes of it, and the document parts made of that, at their peak together.
 constexpr std::size_t BytesPerFileByte = 3;
 
+// A file smaller than this parses in less time than handing it over between threads takes.
+constexpr std::size_t SmallestFileAhead = std::size_t{16} << 10;
+// Likewise for the faces of a document freed on a thread.
+constexpr std::size_t SmallestFreeAhead = 4096;
+
 std::string Normal(const std::string& file) { return std::filesystem::path(file).lexically_normal().string(); }
 
 }  // namespace
 
 DocumentReadAhead::DocumentReadAhead(std::vector<std::string> files, std::size_t threadCount,
-                                     std::size_t bytesInFlight)
-    : budget(bytesInFlight) {
+                                     std::size_t bytesInFlight, std::size_t smallestFile)
+    : budget(bytesInFlight), smallest(smallestFile) {
     entries.resize(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         indexOf.emplace(Normal(files[i]), i);
@@ -114,6 +119,14 @@ void DocumentReadAhead::Work(std::size_t thread) {
         Identity before;
         const bool known = IdentityOf(entry.file, before);
         lock.lock();
+        if (known && before.size < smallest && entry.state == State::Claimed) {
+            // Read at its turn; it holds no bytes, so it need not wait for its grant.
+            entry.state = State::Failed;
+            const std::size_t grantedBefore = granted;
+            PassGranted();
+            if (granted != grantedBefore) Changed();
+            continue;
+        }
         const std::size_t bytes = static_cast<std::size_t>(before.size) * BytesPerFileByte;
         while (!stopping && entry.state == State::Claimed) {
             if (granted == index) {
@@ -182,24 +195,34 @@ bool DocumentReadAhead::Take(const std::string& file, ObjDocumentParts& out) {
     {
         std::unique_lock lock(mutex);
         if (stopping || index < turn) return false;
-        for (std::size_t skipped = turn; skipped < index; ++skipped) Drop(entries[skipped]);
+        // The threads wait for bytes given back, the grant moving on, or the entry they claimed
+        // being dropped; a change of nothing of these need not wake them all, file after file.
+        const std::size_t heldBefore = inFlight, grantedBefore = granted;
+        bool claimDropped = false;
+        for (std::size_t skipped = turn; skipped < index; ++skipped) {
+            claimDropped |= entries[skipped].state == State::Claimed;
+            Drop(entries[skipped]);
+        }
         turn = index + 1;
         next = std::max(next, turn);
         Entry& entry = entries[index];
+        claimDropped |= entry.state == State::Claimed;
         if (entry.state == State::Waiting || entry.state == State::Claimed) entry.state = State::Dropped;
         PassGranted();
-        Changed();
+        if (claimDropped || inFlight != heldBefore || granted != grantedBefore) Changed();
         changed.wait(lock, [&] { return entry.state != State::Reading; });
         if (entry.state != State::Ready) {
+            const std::size_t held = inFlight;
             Drop(entry);
-            Changed();
+            if (inFlight != held) Changed();
             return false;
         }
         parts = std::move(entry.parts);
         read = entry.identity;
+        const bool held = entry.held > 0;
         GiveBack(entry);
         entry.state = State::Taken;
-        Changed();
+        if (held) Changed();
     }
     Identity now;
     if (!IdentityOf(file, now) || now != read) return false;
@@ -209,6 +232,10 @@ bool DocumentReadAhead::Take(const std::string& file, ObjDocumentParts& out) {
 
 void DocumentReadAhead::FreeLater(ObjDocumentParts&& parts) {
     ObjDocumentParts freed = std::move(parts);
+    // A few faces are freed sooner here than a thread can be woken to free them.
+    std::size_t faces = 0;
+    for (const ObjDocumentParts::Object& object : freed.objects) faces += object.faces.size();
+    if (faces < SmallestFreeAhead) return;
     std::lock_guard lock(mutex);
     if (threads.empty() || stopping) return;
     toFree.push_back(std::move(freed));
@@ -240,7 +267,7 @@ void DocumentReadAhead::WaitUntilIdle() {
 
 DocumentReadAhead ReadAheadForJobs(std::vector<std::string> files, std::size_t jobs) {
     const std::size_t threads = jobs > 1 ? jobs - 1 : 0;
-    return DocumentReadAhead(std::move(files), threads, threads * BytesInFlightPerThread);
+    return DocumentReadAhead(std::move(files), threads, threads * BytesInFlightPerThread, SmallestFileAhead);
 }
 
 std::vector<std::string> SourceFiles(const std::string& folder, const std::vector<std::string>& names) {

@@ -26,8 +26,10 @@ public:
     // one is started while the bytes in flight (three times each file's size, for its text, what is
     // read from it and the parts made of that, until it is taken or dropped) would pass bytesInFlight
     // or the memory cap (app/files/memory_cap.h); a file alone is read even when over bytesInFlight.
+    // Files smaller than smallestFile are read at their turn: they parse sooner than a hand-over takes.
     // No threads: nothing is read ahead. Gives up all it holds when the module needs the memory.
-    DocumentReadAhead(std::vector<std::string> files, std::size_t threads, std::size_t bytesInFlight);
+    DocumentReadAhead(std::vector<std::string> files, std::size_t threads, std::size_t bytesInFlight,
+                      std::size_t smallestFile = 0);
     ~DocumentReadAhead();  // Stop()
     DocumentReadAhead(const DocumentReadAhead&) = delete;
     DocumentReadAhead& operator=(const DocumentReadAhead&) = delete;
@@ -74,6 +76,7 @@ private:
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t> indexOf;  // by the file's lexically normal path
     const std::size_t budget;
+    const std::size_t smallest;
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t next = 0;     // the first entry no thread has claimed
@@ -94,7 +97,7 @@ private:
 };
 
 // For a job working on `jobs` files at once: its own thread, and jobs - 1 reading ahead with 256 MiB
-// in flight each.
+// in flight each, of files from 16 KiB on.
 DocumentReadAhead ReadAheadForJobs(std::vector<std::string> files, std::size_t jobs);
 
 // The files of folder by their names, joined as the folder's listing joins them.
