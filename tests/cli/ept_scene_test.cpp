@@ -79,10 +79,7 @@ TEST_F(EptSceneTest, ScenesItCannotShowAreOneLineAndAFailure) {
     // A node type the module does not register: the scene loads up to it, then goes without a trace.
     ResetFakes();
     constexpr int32_t UnknownId = 4242;
-    for (int32_t kind : {EPT_KIND_KEY, EPT_KIND_SEQUENCE, EPT_KIND_TRACK}) {
-        EptNodeTypeRecord record = FakeNodeRecord(kind);
-        ASSERT_EQ(Register(kind, UnknownId, "Elsewhere", &record, sizeof record), 1);
-    }
+    ASSERT_TRUE(RegisterFakeTrackTypes(UnknownId, "Elsewhere"));
     EptDocument* document = scene::CreateDocument();
     EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Walker", {{0, 0, 0}});
     const EptHostInterface& table = *app::HostInterface();

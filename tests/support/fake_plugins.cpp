@@ -110,4 +110,12 @@ int32_t Register(int32_t kind, int32_t id, const std::string& name, const void* 
     return answer;
 }
 
+bool RegisterFakeTrackTypes(int32_t id, const std::string& name) {
+    for (int32_t kind : {EPT_KIND_KEY, EPT_KIND_SEQUENCE, EPT_KIND_TRACK}) {
+        EptNodeTypeRecord record = FakeNodeRecord(kind);
+        if (Register(kind, id, name, &record, sizeof record) != 1) return false;
+    }
+    return true;
+}
+
 }  // namespace ept_test

@@ -44,4 +44,8 @@ void FreeFakeCommand(const EptCommandRecord& record);
 int32_t Register(int32_t kind, int32_t id, const std::string& name, const void* record, int32_t size,
                  int32_t api = EPT_REGISTER_API);
 
+// A fake key, sequence and track type under one plug-in id, as a track module registers them; true
+// when the host took all three.
+bool RegisterFakeTrackTypes(int32_t id, const std::string& name);
+
 }  // namespace ept_test

@@ -30,10 +30,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         ResetFakes();
-        for (int32_t kind : {EPT_KIND_KEY, EPT_KIND_SEQUENCE, EPT_KIND_TRACK}) {
-            EptNodeTypeRecord record = FakeNodeRecord(kind);
-            ASSERT_EQ(Register(kind, app::PointCacheId, "Cache", &record, sizeof record), 1);
-        }
+        ASSERT_TRUE(RegisterFakeTrackTypes(app::PointCacheId, "Cache"));
     }
     void TearDown() override {
         scene::ResetScene();
