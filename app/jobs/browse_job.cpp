@@ -37,11 +37,9 @@ EptNode* PointCacheTrack(EptObject* object) {
     return nullptr;
 }
 
-EptObject* FirstAnimatedMesh(const std::vector<EptObject*>& objects) {
-    for (EptObject* object : objects) {
+EptObject* FirstAnimatedMesh(EptDocument* document) {
+    for (EptObject* object : scene::AllObjects(document))
         if (PointCacheTrack(object)) return object;
-        if (EptObject* inside = FirstAnimatedMesh(scene::Children(object))) return inside;
-    }
     return nullptr;
 }
 
@@ -49,7 +47,7 @@ EptObject* FirstAnimatedMesh(const std::vector<EptObject*>& objects) {
 // the object a person would have selected to see the track's display.
 EptObject* AnimatedMesh(EptDocument* document) {
     EptObject* active = scene::ActiveObject(document);
-    return active && PointCacheTrack(active) ? active : FirstAnimatedMesh(scene::Objects(document));
+    return active && PointCacheTrack(active) ? active : FirstAnimatedMesh(document);
 }
 
 std::string Number(double value) {

@@ -17,14 +17,6 @@
 namespace app::jobs {
 namespace {
 
-EptObject* FirstMesh(const std::vector<EptObject*>& objects) {
-    for (EptObject* object : objects) {
-        if (object->type == EPT_OBJECT_MESH) return object;
-        if (EptObject* inside = FirstMesh(scene::Children(object))) return inside;
-    }
-    return nullptr;
-}
-
 // Frees the scene the check made for itself.
 struct OwnScene {
     EptDocument* document = nullptr;
@@ -61,7 +53,8 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
     EptDocument* document = request.meshScene;
     EptObject* mesh = nullptr;
     if (document) {
-        mesh = FirstMesh(scene::Objects(document));
+        const std::vector<EptObject*> meshes = scene::MeshObjects(document);
+        mesh = meshes.empty() ? nullptr : meshes.front();
         if (!mesh) {
             err << "ept: " << ShownName(request.meshFile) << ": holds no mesh object\n";
             return Outcome::Failed;

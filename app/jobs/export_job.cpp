@@ -28,14 +28,6 @@ std::string KindOf(EptObject* object) {
     }
 }
 
-EptObject* FindByName(const std::vector<EptObject*>& objects, const std::string& name) {
-    for (EptObject* object : objects) {
-        if (object->name == name) return object;
-        if (EptObject* found = FindByName(scene::Children(object), name)) return found;
-    }
-    return nullptr;
-}
-
 std::vector<EptObject*> TopLevelMeshes(EptDocument* document) {
     std::vector<EptObject*> meshes;
     for (EptObject* object : scene::Objects(document))
@@ -46,7 +38,10 @@ std::vector<EptObject*> TopLevelMeshes(EptDocument* document) {
 // The object the request names, or null after one line on err.
 EptObject* ChooseObject(EptDocument* document, const ExportRequest& request, std::ostream& err) {
     if (request.objectName) {
-        EptObject* found = FindByName(scene::Objects(document), *request.objectName);
+        const std::vector<EptObject*> all = scene::AllObjects(document);
+        const auto named = std::find_if(all.begin(), all.end(),
+                                        [&](EptObject* object) { return object->name == *request.objectName; });
+        EptObject* found = named == all.end() ? nullptr : *named;
         if (!found)
             err << "ept: " << ShownName(request.scene) << ": no object named \"" << *request.objectName << "\"\n";
         return found;

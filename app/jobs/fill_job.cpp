@@ -22,11 +22,10 @@ namespace {
 
 std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
 
-EptObject* FindObject(const std::vector<EptObject*>& objects, const std::optional<std::string>& name) {
-    for (EptObject* object : objects) {
+// The first object of that name, or the first mesh, depth first.
+EptObject* FindObject(EptDocument* document, const std::optional<std::string>& name) {
+    for (EptObject* object : scene::AllObjects(document))
         if (name ? object->name == *name : object->type == EPT_OBJECT_MESH) return object;
-        if (EptObject* found = FindObject(scene::Children(object), name)) return found;
-    }
     return nullptr;
 }
 
@@ -78,7 +77,7 @@ std::size_t PointCacheTracks(EptObject* object) {
 }
 
 bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err) {
-    EptObject* object = request.object ? request.object : FindObject(scene::Objects(document), request.objectName);
+    EptObject* object = request.object ? request.object : FindObject(document, request.objectName);
     if (!object) {
         err << "ept: " << ShownName(request.scene) << ": "
             << (request.objectName ? "no object named \"" + *request.objectName + "\""

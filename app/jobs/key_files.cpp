@@ -87,14 +87,13 @@ void CollectTracks(EptObject* object, const std::string& documentPath, std::vect
         }
         out.push_back(std::move(played));
     }
-    for (EptObject* child : scene::Children(object)) CollectTracks(child, documentPath, out);
 }
 
 }  // namespace
 
 std::vector<KeyFaults> FindKeyFaults(EptDocument* document, const playback::Range& range) {
     std::vector<PlayedTrack> tracks;
-    for (EptObject* object : scene::Objects(document))
+    for (EptObject* object : scene::AllObjects(document))
         CollectTracks(object, scene::DocumentPath(document), tracks);
     std::array<KeyFaults, KindCount> kinds;
     std::array<std::set<std::string>, KindCount> files;

@@ -21,11 +21,6 @@
 namespace app::jobs {
 namespace {
 
-void CollectAnimated(EptObject* object, std::vector<EptObject*>& animated) {
-    if (PointCacheTracks(object) > 0) animated.push_back(object);
-    for (EptObject* child : scene::Children(object)) CollectAnimated(child, animated);
-}
-
 // Writes every animated object's frames into the folder, in the request's format.
 class OutputSink : public playback::FrameSink {
 public:
@@ -33,7 +28,8 @@ public:
         : folder_(std::move(folder)), format_(format), startFrame_(startFrame), err_(err) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
-        for (EptObject* object : scene::Objects(document)) CollectAnimated(object, objects_);
+        for (EptObject* object : scene::AllObjects(document))
+            if (PointCacheTracks(object) > 0) objects_.push_back(object);
         const std::size_t frames = playback::FrameCount(range);
         // The frames as the files number them: renumbered from the start frame when one is given.
         const playback::Range written{startFrame_.value_or(range.first), 0, range.step};

@@ -40,7 +40,6 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
                 files.push_back({(folder / scene::Parameter(key, PathParameter)).string(),
                                  "a point file of " + Quoted(object->name) + "'s track"});
         }
-    for (EptObject* child : scene::Children(object)) CollectKeyFiles(child, files);
 }
 
 // The frame an OBJ frame's name stands for, when it is one of object's.
@@ -91,7 +90,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
     FileId outFolder;
     if (frames == 0 || !IdOf(folder, outFolder)) return true;
     std::vector<ReadFile> reads{{sceneFile, "the scene"}};
-    for (EptObject* object : scene::Objects(document)) CollectKeyFiles(object, reads);
+    for (EptObject* object : scene::AllObjects(document)) CollectKeyFiles(object, reads);
     std::set<FileId> seen;
     for (const ReadFile& read : reads) {
         FileId file, parent;

@@ -33,7 +33,6 @@ void CollectRange(EptObject* object, int32_t rate, TrackRange& range) {
             range.last = std::max(range.last, animation::Seconds(scene::SequenceEnd(sequence)) * rate);
         }
     }
-    for (EptObject* child : scene::Children(object)) CollectRange(child, rate, range);
 }
 
 }  // namespace
@@ -78,8 +77,7 @@ Refusal CheckRequest(const Request& request) {
 Refusal Prepare(EptDocument* document, const Request& request, Range& range) {
     if (const Refusal refused = CheckRequest(request); refused.problem != Problem::None) return refused;
     TrackRange tracks;
-    for (EptObject* object : scene::Objects(document))
-        CollectRange(object, scene::FrameRate(document), tracks);
+    for (EptObject* object : scene::AllObjects(document)) CollectRange(object, scene::FrameRate(document), tracks);
     range = {0, 0, request.step};
     if (request.first) {
         range.first = *request.first;

@@ -101,18 +101,25 @@ std::vector<EptObject*> Children(EptObject* object) {
 
 namespace {
 
-void CollectMeshObjects(const std::vector<std::unique_ptr<EptObject_>>& objects, std::vector<EptObject*>& meshes) {
+void CollectObjects(const std::vector<std::unique_ptr<EptObject_>>& objects, std::vector<EptObject*>& all) {
     for (const auto& object : objects) {
-        if (object->type == EPT_OBJECT_MESH) meshes.push_back(object.get());
-        CollectMeshObjects(object->children, meshes);
+        all.push_back(object.get());
+        CollectObjects(object->children, all);
     }
 }
 
 }  // namespace
 
+std::vector<EptObject*> AllObjects(EptDocument* document) {
+    std::vector<EptObject*> all;
+    CollectObjects(document->objects, all);
+    return all;
+}
+
 std::vector<EptObject*> MeshObjects(EptDocument* document) {
     std::vector<EptObject*> meshes;
-    CollectMeshObjects(document->objects, meshes);
+    for (EptObject* object : AllObjects(document))
+        if (object->type == EPT_OBJECT_MESH) meshes.push_back(object);
     return meshes;
 }
 

@@ -91,8 +91,9 @@ void SetActiveObject(EptDocument* document, EptObject* object);
 EptObject* ActiveObject(EptDocument* document);
 std::vector<EptObject*> Objects(EptDocument* document);  // top level, in order
 std::vector<EptObject*> Children(EptObject* object);
-// Every mesh object of the document, depth first, a parent before its children.
-std::vector<EptObject*> MeshObjects(EptDocument* document);
+// Every object of the document, depth first, a parent before its children, siblings in order.
+std::vector<EptObject*> AllObjects(EptDocument* document);
+std::vector<EptObject*> MeshObjects(EptDocument* document);  // the mesh objects of AllObjects
 std::vector<EptPoint>& Points(EptObject* object);
 std::vector<Face>& Faces(EptObject* object);
 std::vector<TextureCoordinate>& TextureCoordinates(EptObject* object);

@@ -119,27 +119,13 @@ OrderedJson ObjectJson(EptObject* object) {
     return json;
 }
 
-// Every object of the document, parents before their children, siblings in order: how the active
-// object is numbered in the file.
-void CollectObjects(const std::vector<EptObject*>& level, std::vector<EptObject*>& out) {
-    for (EptObject* object : level) {
-        out.push_back(object);
-        CollectObjects(scene::Children(object), out);
-    }
-}
-
-std::vector<EptObject*> AllObjects(EptDocument* document) {
-    std::vector<EptObject*> all;
-    CollectObjects(scene::Objects(document), all);
-    return all;
-}
-
 OrderedJson DocumentJson(EptDocument* document) {
     OrderedJson json;
     json["format"] = std::string(SceneFileFormat);
     json["version"] = SceneFileVersion;
     json["frameRate"] = scene::FrameRate(document);
-    std::vector<EptObject*> all = AllObjects(document);
+    // The active object is numbered in the file by its place among all objects, depth first.
+    std::vector<EptObject*> all = scene::AllObjects(document);
     auto active = std::find(all.begin(), all.end(), scene::ActiveObject(document));
     json["activeObject"] = active == all.end() ? OrderedJson() : OrderedJson(active - all.begin());
     OrderedJson objects = OrderedJson::array();

@@ -3,18 +3,11 @@
 #include "app/scene/scene.h"
 
 namespace app {
-namespace {
-
-void CollectObjects(EptObject* object, std::vector<EptObject*>& objects) {
-    if (!scene::Points(object).empty()) objects.push_back(object);
-    for (EptObject* child : scene::Children(object)) CollectObjects(child, objects);
-}
-
-}  // namespace
 
 ViewMesh CollectViewMesh(EptDocument* document) {
     ViewMesh mesh;
-    for (EptObject* object : scene::Objects(document)) CollectObjects(object, mesh.objects);
+    for (EptObject* object : scene::AllObjects(document))
+        if (!scene::Points(object).empty()) mesh.objects.push_back(object);
     std::size_t total = 0;
     for (EptObject* object : mesh.objects) total += scene::Points(object).size();
     std::size_t first = 0;

@@ -29,19 +29,7 @@ namespace scene = app::scene;
 namespace ept_python {
 namespace {
 
-void CollectObjects(const std::vector<EptObject*>& objects, std::vector<EptObject*>& out) {
-    for (EptObject* object : objects) {
-        out.push_back(object);
-        CollectObjects(scene::Children(object), out);
-    }
-}
-
-// Every object, depth first, children after their parent: the order `ept` walks a scene in.
-std::vector<EptObject*> AllObjects(EptDocument* document) {
-    std::vector<EptObject*> all;
-    CollectObjects(scene::Objects(document), all);
-    return all;
-}
+using scene::AllObjects;
 
 // What an evaluation hands back: the animated objects' names and points, copied under the lock.
 struct Evaluated {
