@@ -9,14 +9,13 @@
 #include "app/formats/module_contract.h"
 #include "app/formats/object_file_name.h"
 #include "app/jobs/obj_source_folder.h"
+#include "app/jobs/export_command.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/obj_document.h"
 #include "app/services/document_read_ahead.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
-#include "app/services/choosers.h"
 #include "app/services/messages.h"
-#include "app/services/registry.h"
 
 namespace app::jobs {
 namespace {
@@ -56,37 +55,27 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
         return;
     }
     scene::SetActiveObject(document, mesh);
-    // As a host's menu asks before it offers the command.
-    const std::optional<int32_t> state = registry::QueryCommandState(ExportCommandId, document);
-    if (!state) {
-        run.noExportCommand = true;
-        return;
-    }
     const std::string file =
         (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
-    if (*state != EPT_COMMAND_ENABLED) {
-        run.failed.push_back(ShownName(file) + " (the export command is not enabled for " + Shown(mesh) +
-                             ")");
+    const ExportRun exported = ExportActiveObjectTo(document, file);
+    switch (exported.result) {
+        case ExportResult::NoCommand: run.noExportCommand = true; return;
+        case ExportResult::NotEnabled:
+            run.failed.push_back(ShownName(file) + " (the export command is not enabled for " + Shown(mesh) +
+                                 ")");
+            return;
+        case ExportResult::WroteNothing:
+            run.failed.push_back(ShownName(file) + " (the export command wrote nothing)");
+            return;
+        case ExportResult::Written: break;
+    }
+    const WrittenFile& written = *exported.file;
+    if (!written.complete) {
+        run.failed.push_back(ShownName(written.path) + " (" + write_report::Failure(written) + ")");
         return;
     }
-    // The host's records of this export only, so that they do not grow with the files.
-    ClearWriteJournal();
-    choosers::ForgetRequests();
-    messages::ForgetProgress();
-    choosers::QueueAnswer(file);
-    registry::RunCommand(ExportCommandId, document);
-    const std::vector<WrittenFile>& journal = WriteJournal();
-    if (journal.empty()) {
-        run.failed.push_back(ShownName(file) + " (the export command wrote nothing)");
-        return;
-    }
-    if (!journal.back().complete) {
-        run.failed.push_back(ShownName(journal.back().path) + " (" + write_report::Failure(journal.back()) +
-                             ")");
-        return;
-    }
-    std::vector<std::string>& into = run.sourcesOf[journal.back().path];
-    if (into.empty()) run.written.push_back(journal.back().path);
+    std::vector<std::string>& into = run.sourcesOf[written.path];
+    if (into.empty()) run.written.push_back(written.path);
     into.push_back(about);
 }
 

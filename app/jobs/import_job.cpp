@@ -13,16 +13,15 @@
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/services/binary_files.h"
-#include "app/services/choosers.h"
 #include "app/formats/mdd.h"
 #include "app/services/messages.h"
 #include "app/formats/obj_frames.h"
 #include "app/formats/object_file_name.h"
 #include "app/formats/pc2.h"
-#include "app/services/registry.h"
 #include "app/scene/scene.h"
 #include "app/files/target_folder.h"
 #include "app/services/values.h"
+#include "app/jobs/export_command.h"
 #include "app/jobs/write_report.h"
 #include "app/formats/module_contract.h"
 
@@ -268,33 +267,22 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
             failure = request.cache + ": " + error;
             break;
         }
-        // As a host's menu asks before it offers the command.
-        const std::optional<int32_t> state = registry::QueryCommandState(ExportCommandId, document);
-        if (!state) {
+        const std::string file = (fs::path(folder) / ImportedFileName(name, i)).string();
+        const ExportRun run = ExportActiveObjectTo(document, file);
+        if (run.result == ExportResult::NoCommand) {
             messages::ClearStatus();
             err << "ept: the module registered no export command\n";
             return Outcome::Failed;
         }
-        const std::string file = (fs::path(folder) / ImportedFileName(name, i)).string();
-        if (*state != EPT_COMMAND_ENABLED) {
+        if (run.result == ExportResult::NotEnabled) {
             failure = ShownName(file) + ": the export command is not enabled for the mesh object";
-            break;
-        }
-        // The host's records of this sample's export only, so that they do not grow with the samples.
-        ClearWriteJournal();
-        choosers::ForgetRequests();
-        messages::ForgetProgress();
-        const std::size_t journalBefore = WriteJournalSize();
-        choosers::QueueAnswer(file);
-        registry::RunCommand(ExportCommandId, document);
-        const std::vector<WrittenFile>& journal = WriteJournal();
-        if (journal.size() == journalBefore) {
+        } else if (run.result == ExportResult::WroteNothing) {
             failure = ShownName(file) + ": the export command wrote nothing";
-        } else if (!journal.back().complete) {
-            failure = ShownName(journal.back().path) + ": " + write_report::Failure(journal.back());
+        } else if (!run.file->complete) {
+            failure = ShownName(run.file->path) + ": " + write_report::Failure(*run.file);
         } else {
             ++written;
-            if (request.written) request.written->push_back(journal.back().path);
+            if (request.written) request.written->push_back(run.file->path);
         }
     }
     messages::ClearStatus();
