@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "app/services/table.h"
 #include "app/services/messages.h"
+#include "app/services/table.h"
+#include "host/host.h"
 
 namespace ept_bench {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/against_baseline.h"
 #include "app/services/table.h"
 #include "app/services/values.h"
+#include "bench/against_baseline.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/against_baseline.h"
-#include "host/host.h"
 #include "app/formats/module_contract.h"
 #include "app/jobs/convert_job.h"
-#include "app/services/dialogs.h"
-#include "app/services/table.h"
-#include "app/services/messages.h"
 #include "app/scene/obj_document.h"
-#include "app/services/registry.h"
 #include "app/scene/scene.h"
+#include "app/services/dialogs.h"
+#include "app/services/messages.h"
+#include "app/services/registry.h"
+#include "app/services/table.h"
+#include "bench/against_baseline.h"
+#include "host/host.h"
 #include "sources/main.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/track_playback.h"
-#include "app/jobs/playback.h"
 #include "app/jobs/fill_job.h"
+#include "app/jobs/playback.h"
 #include "app/scene/scene_input.h"
+#include "bench/track_playback.h"
 
 namespace {
 

@@ -93,7 +93,8 @@ public:
         app::playback::Range range;
         std::ostringstream err;
         if (!app::jobs::FillTrack(document, {scene_, *request_.playback.cache, std::nullopt}, made, err) ||
-            app::playback::Prepare(document, request_.playback, range).problem != app::playback::Problem::None)
+            app::playback::Prepare(document, request_.playback, range).problem !=
+                app::playback::Problem::None)
             std::abort();
         const std::string partial = file + ".partial";
         std::FILE* stream = std::fopen(partial.c_str(), "wb");
@@ -105,7 +106,8 @@ public:
             for (int f = 0; f < FrameCount; ++f) Append32(header, std::bit_cast<uint32_t>(f / 30.0f), true);
         } else {
             header.assign("POINTCACHE2\0", 12);
-            for (uint32_t value : {1u, uint32_t(PointCount), 0u, std::bit_cast<uint32_t>(1.0f), uint32_t(FrameCount)})
+            for (uint32_t value :
+                 {1u, uint32_t(PointCount), 0u, std::bit_cast<uint32_t>(1.0f), uint32_t(FrameCount)})
                 Append32(header, value, false);
         }
         std::fwrite(header.data(), 1, header.size(), stream);

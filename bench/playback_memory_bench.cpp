@@ -135,7 +135,8 @@ void WriteCache(const std::string& file, bool mdd, int samples) {
         for (int s = 0; s < samples; ++s) put(std::bit_cast<uint32_t>(static_cast<float>(s) / 30.0f));
     } else {
         bytes.assign("POINTCACHE2\0", 12);
-        for (uint32_t value : {1u, uint32_t(PointCount), 0u, std::bit_cast<uint32_t>(1.0f), uint32_t(samples)})
+        for (uint32_t value :
+             {1u, uint32_t(PointCount), 0u, std::bit_cast<uint32_t>(1.0f), uint32_t(samples)})
             put(value);
     }
     for (int s = 0; s < samples; ++s) {
@@ -152,7 +153,8 @@ void BM_ImportPeakMemory(benchmark::State& state) {
     const bool mdd = state.range(0) == 1;
     const ept_bench::ScratchFolder folder;
     const auto cacheOf = [&](int samples) {
-        const std::string file = folder.File(("cache_" + std::to_string(samples) + (mdd ? ".mdd" : ".pc2")).c_str());
+        const std::string file =
+            folder.File(("cache_" + std::to_string(samples) + (mdd ? ".mdd" : ".pc2")).c_str());
         WriteCache(file, mdd, samples);
         return file;
     };

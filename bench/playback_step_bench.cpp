@@ -124,8 +124,18 @@ void BM_StepAtManyKeys(benchmark::State& state) {
         [&] { playback.HostEvaluate(0, frame); }, [&] { playback.HostEvaluate(1, frame); });
 }
 
-BENCHMARK(BM_WholeFrameStep)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HalfFrameStep)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameStep)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalfFrameStep)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepAtManyKeys)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

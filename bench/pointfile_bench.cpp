@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/scene/scene.h"
+#include "app/services/messages.h"
+#include "app/services/table.h"
 #include "bench/against_baseline.h"
 #include "host/host.h"
 #include "host/path.h"
-#include "app/services/table.h"
-#include "app/services/messages.h"
-#include "app/scene/scene.h"
 #include "sources/pointfile.h"
 
 namespace {

@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "app/formats/module_contract.h"
+#include "app/scene/animation.h"
+#include "app/scene/scene.h"
+#include "app/services/messages.h"
+#include "app/services/registry.h"
+#include "app/services/table.h"
 #include "bench/against_baseline.h"
 #include "host/host.h"
 #include "host/path.h"
-#include "app/formats/module_contract.h"
-#include "app/services/table.h"
-#include "app/services/messages.h"
-#include "app/services/registry.h"
-#include "app/scene/animation.h"
-#include "app/scene/scene.h"
 #include "sources/main.h"
 #include "sources/pointfile.h"
 
@@ -43,7 +43,8 @@ inline void PlainBlend(const std::vector<EptPoint>& a, const std::vector<EptPoin
     const float* const second = &b.data()->x;
     float* const to = &out.data()->x;
     const std::size_t n = 3 * out.size();
-    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<float>(double{w} * first[i] + double{x * second[i]});
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = static_cast<float>(double{w} * first[i] + double{x * second[i]});
     benchmark::DoNotOptimize(out.data());
 }
 
@@ -96,8 +97,10 @@ public:
         if (shortTrack > 0) {
             // Copies of its own, so that neither track reads a file the other has just brought in.
             for (int f = 0; f < shortTrack; ++f)
-                std::filesystem::copy_file(files_[f], shortFolder_.File(("frame_" + std::to_string(f) + ".ept").c_str()));
-            EptObject* other = app::scene::AddObject(document_, nullptr, EPT_OBJECT_MESH, "Short", Frame(points, 0));
+                std::filesystem::copy_file(
+                    files_[f], shortFolder_.File(("frame_" + std::to_string(f) + ".ept").c_str()));
+            EptObject* other =
+                app::scene::AddObject(document_, nullptr, EPT_OBJECT_MESH, "Short", Frame(points, 0));
             tracks_.push_back(AddTrack(other, shortFolder_.File(""), shortTrack));
         }
         keys_ = tracks_.front().keys;

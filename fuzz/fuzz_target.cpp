@@ -8,13 +8,13 @@
 #include <string>
 #include <system_error>
 
-#include "host/host.h"
+#include "app/scene/scene.h"
 #include "app/services/choosers.h"
-#include "app/services/table.h"
 #include "app/services/leak_report.h"
 #include "app/services/memory.h"
 #include "app/services/messages.h"
-#include "app/scene/scene.h"
+#include "app/services/table.h"
+#include "host/host.h"
 
 namespace ept_fuzz {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_target.h"
 #include "app/formats/mdd.h"
+#include "fuzz/fuzz_target.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/scene/scene.h"
+#include "app/services/scene_entries.h"
 #include "fuzz/fuzz_target.h"
 #include "host/path.h"
 #include "host/text.h"
-#include "app/services/scene_entries.h"
-#include "app/scene/scene.h"
 #include "sources/konverter.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "fuzz/fuzz_target.h"
 #include "app/formats/pc2.h"
+#include "fuzz/fuzz_target.h"
 
 namespace {
 

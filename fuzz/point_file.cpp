@@ -4,11 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "app/services/table.h"
 #include "fuzz/fuzz_target.h"
 #include "host/host.h"
 #include "host/path.h"
 #include "host/text.h"
-#include "app/services/table.h"
 #include "sources/pointfile.h"
 
 namespace {

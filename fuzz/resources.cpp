@@ -4,11 +4,11 @@
 // does it.
 #include <string>
 
-#include "fuzz/fuzz_target.h"
-#include "host/host_api.h"
-#include "app/services/table.h"
 #include "app/services/registry.h"
 #include "app/services/resources.h"
+#include "app/services/table.h"
+#include "fuzz/fuzz_target.h"
+#include "host/host_api.h"
 #include "sources/main.h"
 
 namespace {

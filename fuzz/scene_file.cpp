@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_target.h"
-#include "host/host_api.h"
 #include "app/scene/animation.h"
-#include "app/services/table.h"
-#include "app/services/registry.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/scene/scene_input.h"
+#include "app/services/registry.h"
+#include "app/services/table.h"
+#include "fuzz/fuzz_target.h"
+#include "host/host_api.h"
 #include "sources/main.h"
 
 namespace {

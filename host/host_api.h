@@ -559,7 +559,8 @@ typedef struct EptHostInterface {
     int32_t (*PathEquals)(const EptPath* a, const EptPath* b);
 
     /* -- Binary files, many values a call: since 7501; read only from a table of that version -- */
-    /* up to count floats into out; answers how many, fewer at the end or on error, the rest of out unchanged */
+    /* up to count floats into out; answers how many, fewer at the end or on error, the rest of out unchanged
+     */
     size_t (*ReadFloat32Array)(EptBinaryFile* file, float* out, size_t count);
     /* count floats; the host copies them; answers how many, fewer when not open for writing or on error */
     size_t (*WriteFloat32Array)(EptBinaryFile* file, const float* values, size_t count);

@@ -40,9 +40,10 @@ Command AddCheck(CLI::App& ept) {
     return {command, [options, command] {
                 if (const jobs::FolderHolds holds = jobs::WhatFolderHolds(options->folder);
                     holds.pointFiles == 0 && holds.objFiles > 0) {
-                    UsageError(*command, options->folder +
-                                             " holds OBJ files and no point files: convert them first (ept convert " +
-                                             options->folder + " CACHE_DIR), then check CACHE_DIR");
+                    UsageError(*command,
+                               options->folder +
+                                   " holds OBJ files and no point files: convert them first (ept convert " +
+                                   options->folder + " CACHE_DIR), then check CACHE_DIR");
                     return ExitNoReport;
                 }
                 return WithModule(

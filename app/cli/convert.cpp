@@ -31,29 +31,31 @@ Command AddConvert(CLI::App& ept) {
                       "every mesh object of each file, each into TARGET_DIR/OBJECT/ (for frames holding "
                       "several objects; the files are to be named NAME_NUMBER.obj)");
     command
-        ->add_option("--jobs", options->jobs,
-                     "how many OBJ files are worked on at once (default: one a core; 1 reads each at its turn)")
+        ->add_option(
+            "--jobs", options->jobs,
+            "how many OBJ files are worked on at once (default: one a core; 1 reads each at its turn)")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
     AddModuleOption(*command, options->modulePath);
-    return {command, [options, command] {
-                if (const jobs::FolderHolds source = jobs::WhatFolderHolds(options->source);
-                    source.objFiles == 0 && source.pointFiles > 0)
-                    return UsageError(*command, options->source +
-                                                    " holds point files and no OBJ files: SOURCE_DIR, the folder "
-                                                    "of OBJ files, comes first");
-                if (const std::string suffix = std::filesystem::path(options->source).extension().string();
-                    suffix == ".pc2" || suffix == ".mdd")
-                    return UsageError(*command, options->source +
-                                                    " is a cache file, not a folder of OBJ files: ept import " +
-                                                    options->source + " " + options->target + " brings it in");
-                return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
-                    return ExitCode(options->allObjects
-                                        ? jobs::ConvertAllObjects(options->source, options->target, std::cout,
-                                                                  std::cerr, options->jobs)
-                                        : jobs::Convert(options->source, options->target, std::cout, std::cerr,
-                                                        options->jobs));
-                });
-            }};
+    return {
+        command, [options, command] {
+            if (const jobs::FolderHolds source = jobs::WhatFolderHolds(options->source);
+                source.objFiles == 0 && source.pointFiles > 0)
+                return UsageError(*command, options->source +
+                                                " holds point files and no OBJ files: SOURCE_DIR, the folder "
+                                                "of OBJ files, comes first");
+            if (const std::string suffix = std::filesystem::path(options->source).extension().string();
+                suffix == ".pc2" || suffix == ".mdd")
+                return UsageError(*command, options->source +
+                                                " is a cache file, not a folder of OBJ files: ept import " +
+                                                options->source + " " + options->target + " brings it in");
+            return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
+                return ExitCode(options->allObjects
+                                    ? jobs::ConvertAllObjects(options->source, options->target, std::cout,
+                                                              std::cerr, options->jobs)
+                                    : jobs::Convert(options->source, options->target, std::cout, std::cerr,
+                                                    options->jobs));
+            });
+        }};
 }
 
 }  // namespace app::cli

@@ -50,7 +50,8 @@ Command AddFill(CLI::App& ept) {
     CLI::App* command = ept.add_subcommand(
         "fill",
         "Give an object of SCENE a point-cache track made by the module's track filler from the point files "
-        "of CACHE_DIR, and save the scene. With --all-objects, every mesh object that has a folder of its name "
+        "of CACHE_DIR, and save the scene. With --all-objects, every mesh object that has a folder of its "
+        "name "
         "in CACHE_DIR (as ept convert --all-objects writes them) gets a track from that folder");
     command->add_option("SCENE", options->request.scene, "a saved scene (.eptscene) or an OBJ file")
         ->required();

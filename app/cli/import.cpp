@@ -44,9 +44,10 @@ Command AddImport(CLI::App& ept) {
                     return UsageError(*command, cache + " is a folder and " + options->request.folder +
                                                     " a file: CACHE comes first, then OUT_DIR");
                 if (std::filesystem::path(cache).extension() == ".obj")
-                    return UsageError(*command, cache +
-                                                    " is an OBJ file, not a PC2 or MDD cache: ept convert turns "
-                                                    "a folder of OBJ frames into point files");
+                    return UsageError(*command,
+                                      cache +
+                                          " is an OBJ file, not a PC2 or MDD cache: ept convert turns "
+                                          "a folder of OBJ frames into point files");
                 if (*name) options->request.name = options->name;
                 if (*fps) {
                     int32_t rate = 0;

@@ -78,18 +78,18 @@ int main(int argc, char** argv) {
         // belongs to a command given after it or to none.
         std::string what = error.what() + DashedFileHint();
         if (command == "ept" && !arguments.empty())
-            what = app::ShownName(arguments[0]) +
-                   (arguments[0].starts_with("-") ? ": no such option; the command comes first"
-                                                  : ": no such command");
+            what = app::ShownName(arguments[0]) + (arguments[0].starts_with("-")
+                                                       ? ": no such option; the command comes first"
+                                                       : ": no such command");
         return "ept: " + (command == "ept" ? std::string("command line") : command.substr(4)) + ": " + what +
                " (see " + command + " --help)\n";
     });
     // In the order --help lists them.
     std::vector<app::cli::Command> commands{
-        app::cli::AddPlugins(ept), app::cli::AddExport(ept), app::cli::AddConvert(ept),
-        app::cli::AddImport(ept),  app::cli::AddScene(ept),  app::cli::AddBrowse(ept),
-        app::cli::AddFill(ept),    app::cli::AddPlay(ept),   app::cli::AddView(ept),
-        app::cli::AddCheck(ept),   app::cli::AddRenumber(ept),   app::cli::AddDemo(ept),
+        app::cli::AddPlugins(ept), app::cli::AddExport(ept),   app::cli::AddConvert(ept),
+        app::cli::AddImport(ept),  app::cli::AddScene(ept),    app::cli::AddBrowse(ept),
+        app::cli::AddFill(ept),    app::cli::AddPlay(ept),     app::cli::AddView(ept),
+        app::cli::AddCheck(ept),   app::cli::AddRenumber(ept), app::cli::AddDemo(ept),
     };
     try {
         ept.parse(argc, argv);

@@ -69,8 +69,8 @@ Command AddPlay(CLI::App& ept) {
                 if (command->count("--out")) request.outFolder = options->out;
                 for (const char* option : {"--format", "--start-frame"})
                     if (!command->count("--out") && command->count(option))
-                        return UsageError(*command,
-                                          std::string(option) + ": give --out FOLDER too, the folder to write into");
+                        return UsageError(*command, std::string(option) +
+                                                        ": give --out FOLDER too, the folder to write into");
                 if (command->count("--start-frame")) {
                     if (!CheckStartFrame(*command, options->startFrame, format)) return 2;
                     request.startFrame = options->startFrame;

@@ -26,7 +26,8 @@ std::unique_ptr<ModuleFile> StartModule(const std::string& modulePath, bool& com
     }
     const std::string& path = module->Path();
     if (const int32_t started = module->Start(); started != 1) {
-        std::cerr << "ept: " << ShownName(path) << ": the module refused to start (answer " << started << ")\n";
+        std::cerr << "ept: " << ShownName(path) << ": the module refused to start (answer " << started
+                  << ")\n";
         return nullptr;
     }
     // Without its resources the module skips every plug-in, as their names are resource strings:
@@ -60,7 +61,8 @@ int EndModule(ModuleFile& module) {
     }
     // The module tells of a lack of memory only by its message; the job it was doing is not whole.
     bool outOfMemory = false;
-    for (const std::string& line : messages::Log()) outOfMemory = outOfMemory || line.starts_with("NO MEMORY");
+    for (const std::string& line : messages::Log())
+        outOfMemory = outOfMemory || line.starts_with("NO MEMORY");
     return report.empty() && !outOfMemory ? 0 : 1;
 }
 

@@ -22,7 +22,8 @@ bool MakeTargetFolder(const std::string& folder, std::ostream& err) {
         return false;
     }
     if (!std::filesystem::create_directories(folder, error) && error) {
-        err << "ept: " << ShownName(folder) << ": cannot make the folder: " << SystemReason(error.value()) << "\n";
+        err << "ept: " << ShownName(folder) << ": cannot make the folder: " << SystemReason(error.value())
+            << "\n";
         return false;
     }
     return true;

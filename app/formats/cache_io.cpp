@@ -105,7 +105,8 @@ bool FrameReader::OpenHeader(const std::string& file, const char* headerName, st
     warning.clear();
     if (!input_.Open(file, error)) return false;
     if (input_.Length() < headerSize) {
-        error = std::string("too short for ") + headerName + " (" + std::to_string(input_.Length()) + " bytes)";
+        error =
+            std::string("too short for ") + headerName + " (" + std::to_string(input_.Length()) + " bytes)";
         return false;
     }
     return input_.Read(header, headerSize, error);

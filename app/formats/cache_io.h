@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_api.h"
 #include "app/files/replacing_writer.h"
 #include "app/formats/byte_order.h"
+#include "host/host_api.h"
 
 namespace app::cache_io {
 

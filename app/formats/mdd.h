@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_api.h"
 #include "app/formats/cache_io.h"
+#include "host/host_api.h"
 
 namespace app::mdd {
 

@@ -72,7 +72,8 @@ std::optional<Target> FindTarget(EptDocument* document, const BrowseRequest& req
     const std::string objectName = object->name.empty() ? "the unnamed mesh" : "\"" + object->name + "\"";
     const std::vector<EptNode*>& sequences = scene::Children(PointCacheTrack(object));
     if (sequences.empty()) {
-        err << "ept: " << ShownName(file) << ": the point-cache track of " << objectName << " has no sequence\n";
+        err << "ept: " << ShownName(file) << ": the point-cache track of " << objectName
+            << " has no sequence\n";
         return std::nullopt;
     }
     target.sequence = sequences.front();
@@ -184,7 +185,8 @@ Browsed Browse(EptDocument* document, const BrowseRequest& request, std::ostream
         err << "ept: " << error << "\n";
         return {Outcome::Failed, target->name};
     }
-    out << target->name << ": " << Shown(before) << " -> " << Shown(after) << "\n" << ShownName(file) << ": saved\n";
+    out << target->name << ": " << Shown(before) << " -> " << Shown(after) << "\n"
+        << ShownName(file) << ": saved\n";
     return {Outcome::Done, target->name};
 }
 

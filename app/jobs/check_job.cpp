@@ -1,6 +1,5 @@
 #include "app/jobs/check_job.h"
 
-
 #include <filesystem>
 #include <optional>
 #include <system_error>

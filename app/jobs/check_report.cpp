@@ -75,8 +75,9 @@ std::string RenderTable(const Report& report) {
     const auto problems = ProblemsByFile(report);
     for (const PointFile& file : report.files) {
         const auto found = problems.find(file.name);
-        rows.push_back({Optional(file.frame), std::to_string(file.number), ShownName(file.name), Optional(file.count),
-                        Optional(file.length), Joined(found == problems.end() ? nullptr : &found->second)});
+        rows.push_back({Optional(file.frame), std::to_string(file.number), ShownName(file.name),
+                        Optional(file.count), Optional(file.length),
+                        Joined(found == problems.end() ? nullptr : &found->second)});
     }
     if (!report.files.empty()) text += Table(rows);
     if (!report.ignored.empty()) {

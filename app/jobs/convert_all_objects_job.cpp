@@ -8,13 +8,13 @@
 #include "app/files/target_folder.h"
 #include "app/formats/module_contract.h"
 #include "app/formats/object_file_name.h"
-#include "app/jobs/obj_source_folder.h"
 #include "app/jobs/export_command.h"
+#include "app/jobs/obj_source_folder.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/obj_document.h"
-#include "app/services/document_read_ahead.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
+#include "app/services/document_read_ahead.h"
 #include "app/services/messages.h"
 
 namespace app::jobs {

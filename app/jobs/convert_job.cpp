@@ -132,8 +132,8 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
         }
         const std::size_t next = load + 1 == loads.end() ? journal.size() : (load + 1)->firstJournalEntry;
         if (load->firstJournalEntry == next) {
-            skipped.push_back(ShownName(name) + " (" + (load->whyNoFile.empty() ? "no point file" : load->whyNoFile) +
-                              ")");
+            skipped.push_back(ShownName(name) + " (" +
+                              (load->whyNoFile.empty() ? "no point file" : load->whyNoFile) + ")");
             continue;
         }
         const WrittenFile& file = journal[next - 1];

@@ -70,8 +70,7 @@ bool OnScene(const std::string& file, std::ostream& err, const std::function<boo
 }  // namespace
 
 Outcome Demo(const std::string& given, std::ostream& out, std::ostream& err) {
-    const std::string folder =
-        given.empty() ? FreshFolder(err) : AbsolutePath(given);
+    const std::string folder = given.empty() ? FreshFolder(err) : AbsolutePath(given);
     if (folder.empty() || !MakeTargetFolder(folder, err)) return Outcome::Failed;
     const demo::FlagSize size;
     const std::string frames = (fs::path(folder) / "frames").string();

@@ -7,13 +7,13 @@
 
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
+#include "app/files/target_folder.h"
+#include "app/formats/module_contract.h"
+#include "app/jobs/write_report.h"
+#include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
 #include "app/services/registry.h"
-#include "app/scene/scene.h"
-#include "app/files/target_folder.h"
-#include "app/jobs/write_report.h"
-#include "app/formats/module_contract.h"
 
 namespace app::jobs {
 namespace {
@@ -39,11 +39,12 @@ std::vector<EptObject*> TopLevelMeshes(EptDocument* document) {
 EptObject* ChooseObject(EptDocument* document, const ExportRequest& request, std::ostream& err) {
     if (request.objectName) {
         const std::vector<EptObject*> all = scene::AllObjects(document);
-        const auto named = std::find_if(all.begin(), all.end(),
-                                        [&](EptObject* object) { return object->name == *request.objectName; });
+        const auto named = std::find_if(
+            all.begin(), all.end(), [&](EptObject* object) { return object->name == *request.objectName; });
         EptObject* found = named == all.end() ? nullptr : *named;
         if (!found)
-            err << "ept: " << ShownName(request.scene) << ": no object named \"" << *request.objectName << "\"\n";
+            err << "ept: " << ShownName(request.scene) << ": no object named \"" << *request.objectName
+                << "\"\n";
         return found;
     }
     std::vector<EptObject*> meshes = TopLevelMeshes(document);

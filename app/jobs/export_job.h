@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "host/host_api.h"
 #include "app/jobs/outcome.h"
+#include "host/host_api.h"
 
 namespace app::jobs {
 

@@ -7,15 +7,15 @@
 
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
-#include "app/scene/animation.h"
-#include "app/services/choosers.h"
-#include "app/services/registry.h"
-#include "app/scene/scene.h"
+#include "app/formats/module_contract.h"
 #include "app/jobs/check_job.h"
 #include "app/jobs/folder_holds.h"
 #include "app/jobs/write_report.h"
-#include "app/formats/module_contract.h"
+#include "app/scene/animation.h"
+#include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
+#include "app/services/choosers.h"
+#include "app/services/registry.h"
 
 namespace app::jobs {
 namespace {
@@ -59,12 +59,12 @@ bool PlaysAsExpected(const std::string& folder, EptNode* track, std::size_t mesh
         std::size_t& count = alike[finding.problem];
         if (count == 0) continue;  // told with the first of its kind
         err << "ept: " << ShownName((std::filesystem::path(folder) / finding.file).string())
-            << (count > 1 ? " (and " + write_report::Counted(count - 1, "other file") + " alike)" : "") << ": "
-            << finding.detail << "\n";
+            << (count > 1 ? " (and " + write_report::Counted(count - 1, "other file") + " alike)" : "")
+            << ": " << finding.detail << "\n";
         count = 0;
     }
-    err << "ept: " << ShownName(request.cacheFolder) << ": " << report.Verdict() << ": no track filled (ept check "
-        << request.cacheFolder << " tells more; --force fills anyway)\n";
+    err << "ept: " << ShownName(request.cacheFolder) << ": " << report.Verdict()
+        << ": no track filled (ept check " << request.cacheFolder << " tells more; --force fills anyway)\n";
     return false;
 }
 

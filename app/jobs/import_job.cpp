@@ -12,18 +12,18 @@
 
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
-#include "app/services/binary_files.h"
+#include "app/files/target_folder.h"
 #include "app/formats/mdd.h"
-#include "app/services/messages.h"
+#include "app/formats/module_contract.h"
 #include "app/formats/obj_frames.h"
 #include "app/formats/object_file_name.h"
 #include "app/formats/pc2.h"
-#include "app/scene/scene.h"
-#include "app/files/target_folder.h"
-#include "app/services/values.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/write_report.h"
-#include "app/formats/module_contract.h"
+#include "app/scene/scene.h"
+#include "app/services/binary_files.h"
+#include "app/services/messages.h"
+#include "app/services/values.h"
 
 namespace app::jobs {
 namespace {
@@ -48,8 +48,8 @@ std::string Shown(double value) {
 // What the cache says of its timing, after the samples left out.
 struct CacheTiming {
     bool mdd = false;
-    float startFrame = 0.0f;  // PC2
-    float sampleRate = 1.0f;  // PC2, frames per sample
+    float startFrame = 0.0f;   // PC2
+    float sampleRate = 1.0f;   // PC2, frames per sample
     std::vector<float> times;  // MDD, seconds
 };
 
@@ -62,7 +62,8 @@ struct TimingLines {
 };
 
 std::string StartHint(const std::string& start) {
-    return "the point files play from frame 0; ept play --start-frame " + start + " writes them back from there";
+    return "the point files play from frame 0; ept play --start-frame " + start +
+           " writes them back from there";
 }
 
 // Frames per second at which times lie one frame apart, a whole number; 0 when there is none.
@@ -117,8 +118,8 @@ TimingLines TimingOf(const CacheTiming& timing, std::optional<int32_t> givenRate
         if (start != 0.0 && std::isfinite(start)) {
             const std::string frame = Shown(std::fabs(start - whole) <= FrameTolerance ? whole : start);
             lines.hints.push_back("its first time, " + Shown(timing.times.front()) + " seconds, is frame " +
-                                  frame + " at " + std::to_string(rate) + " frames a second: " +
-                                  StartHint(frame));
+                                  frame + " at " + std::to_string(rate) +
+                                  " frames a second: " + StartHint(frame));
         }
         return lines;
     }
@@ -142,8 +143,9 @@ TimingLines TimingOf(const CacheTiming& timing, std::optional<int32_t> givenRate
         if (keptByRate)
             lines.hints.push_back(said + ": fill with --fps " + Shown(perSecond));
         else
-            lines.warnings.push_back(said + ", no whole frame rate; their timing is lost: the point files play "
-                                            "one frame apart");
+            lines.warnings.push_back(said +
+                                     ", no whole frame rate; their timing is lost: the point files play "
+                                     "one frame apart");
     }
     return lines;
 }
@@ -204,9 +206,9 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
     }
     if (others.empty()) return;
     std::sort(others.begin(), others.end());
-    err << "ept: " << ShownName(folder) << ": also holds " << write_report::Counted(others.size(), "other point file")
-        << " (" << others.front() << (others.size() > 1 ? ", ..." : "")
-        << "), which the track filler plays with these\n";
+    err << "ept: " << ShownName(folder) << ": also holds "
+        << write_report::Counted(others.size(), "other point file") << " (" << others.front()
+        << (others.size() > 1 ? ", ..." : "") << "), which the track filler plays with these\n";
 }
 
 }  // namespace
@@ -234,7 +236,8 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
     std::size_t total = static_cast<std::size_t>(samples->FrameCount());
     if (request.dropFirst) {
         if (total < 2) {
-            err << "ept: " << ShownName(request.cache) << ": holds only one sample; --drop-first would leave none\n";
+            err << "ept: " << ShownName(request.cache)
+                << ": holds only one sample; --drop-first would leave none\n";
             return Outcome::Failed;
         }
         std::string error;
@@ -287,10 +290,10 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
     }
     messages::ClearStatus();
 
-    const std::string summary = write_report::Counted(total, "sample") +
-                                (request.dropFirst ? " (the first of " + std::to_string(total + 1) + " left out)" : "") +
-                                ", " +
-                                write_report::Counted(written, "point file") + " written in " + folder;
+    const std::string summary =
+        write_report::Counted(total, "sample") +
+        (request.dropFirst ? " (the first of " + std::to_string(total + 1) + " left out)" : "") + ", " +
+        write_report::Counted(written, "point file") + " written in " + folder;
     if (!failure.empty()) {
         err << "ept: " << failure << "; " << summary << "\n";
         return Outcome::Failed;

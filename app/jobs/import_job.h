@@ -15,9 +15,9 @@
 namespace app::jobs {
 
 struct ImportRequest {
-    std::string cache;                // a .pc2 or .mdd file
-    std::string folder;               // for the point files, made when missing
-    std::optional<std::string> name;  // of the object and the files; the cache's name by default
+    std::string cache;                 // a .pc2 or .mdd file
+    std::string folder;                // for the point files, made when missing
+    std::optional<std::string> name;   // of the object and the files; the cache's name by default
     std::optional<int32_t> frameRate;  // the document's, above 0: the rate the point files will be filled at
     bool dropFirst = false;            // leave the first sample out (a rest frame some packages write)
     // When given, gets the point files written whole, in order: the write journal keeps only the

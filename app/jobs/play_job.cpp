@@ -12,9 +12,9 @@
 #include "app/formats/obj_frames.h"
 #include "app/formats/pc2.h"
 #include "app/jobs/fill_job.h"
+#include "app/jobs/playback_run.h"
 #include "app/jobs/progress.h"
 #include "app/jobs/write_report.h"
-#include "app/jobs/playback_run.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
 
@@ -153,7 +153,8 @@ Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out
     out << "played " << TimingText(played.frames, played.seconds);
     if (output)
         out << "; wrote " << write_report::Counted(output->Written(), FormatWord(request.format)) << " of "
-            << write_report::Counted(output->Objects(), "animated object") << " to " << ShownName(*request.outFolder);
+            << write_report::Counted(output->Objects(), "animated object") << " to "
+            << ShownName(*request.outFolder);
     out << "\n";
     return played;
 }

@@ -6,11 +6,11 @@
 #include <limits>
 #include <system_error>
 
+#include "app/formats/module_contract.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
-#include "app/services/binary_files.h"
 #include "app/scene/scene.h"
-#include "app/formats/module_contract.h"
+#include "app/services/binary_files.h"
 
 namespace app::playback {
 namespace {
@@ -77,7 +77,8 @@ Refusal CheckRequest(const Request& request) {
 Refusal Prepare(EptDocument* document, const Request& request, Range& range) {
     if (const Refusal refused = CheckRequest(request); refused.problem != Problem::None) return refused;
     TrackRange tracks;
-    for (EptObject* object : scene::AllObjects(document)) CollectRange(object, scene::FrameRate(document), tracks);
+    for (EptObject* object : scene::AllObjects(document))
+        CollectRange(object, scene::FrameRate(document), tracks);
     range = {0, 0, request.step};
     if (request.first) {
         range.first = *request.first;

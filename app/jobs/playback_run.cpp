@@ -32,8 +32,9 @@ void TellEnds(EptDocument* document, const playback::Range& range, const std::st
     const bool before = range.first < firstKey;
     const bool after = lastPlayed > lastKey;
     if (!before && !after) return;
-    err << "ept: " << ShownName(scene) << ": frames " << FrameText(range.first) << " to " << FrameText(lastPlayed)
-        << " reach past its keys (frames " << FrameText(firstKey) << " to " << FrameText(lastKey)
+    err << "ept: " << ShownName(scene) << ": frames " << FrameText(range.first) << " to "
+        << FrameText(lastPlayed) << " reach past its keys (frames " << FrameText(firstKey) << " to "
+        << FrameText(lastKey)
         << "): " << (before ? "the frames before " + FrameText(firstKey) + " hold the first key" : "")
         << (before && after ? ", " : "")
         << (after ? "the frames after " + FrameText(lastKey) + " hold the last key" : "") << "\n";

@@ -13,10 +13,10 @@ namespace app::jobs {
 
 // What a playback came to.
 struct Played {
-    Outcome outcome = Outcome::Done;                      // BadRequest for a problem of the request
-    playback::Refusal refusal{};                          // why nothing played; untold, for the caller
-    std::size_t frames = 0;                               // evaluated; fewer than the range's on a stop
-    double seconds = 0;                                   // the evaluation loop's, sinks included
+    Outcome outcome = Outcome::Done;  // BadRequest for a problem of the request
+    playback::Refusal refusal{};      // why nothing played; untold, for the caller
+    std::size_t frames = 0;           // evaluated; fewer than the range's on a stop
+    double seconds = 0;               // the evaluation loop's, sinks included
 };
 
 // Plays the document into sink; the module must be started, and the document stays the caller's.

@@ -62,7 +62,8 @@ Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::o
     for (const FolderEntry& entry : entries)
         if (!entry.isFolder) taken.emplace(entry.name, entry.name);
     const auto isPointFile = [](const FolderEntry& entry) {
-        return !entry.isFolder && std::filesystem::path(entry.name).extension() == "." + std::string(PointFileSuffix);
+        return !entry.isFolder &&
+               std::filesystem::path(entry.name).extension() == "." + std::string(PointFileSuffix);
     };
     if (std::none_of(entries.begin(), entries.end(), isPointFile)) {
         err << "ept: " << ShownName(folder) << ": holds no point files (suffix ." << PointFileSuffix
@@ -76,8 +77,8 @@ Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::o
         if (!name) continue;
         const auto [at, fresh] = taken.emplace(*name, entry.name);
         if (!fresh) {
-            err << "ept: " << ShownName((std::filesystem::path(folder) / entry.name).string()) << ": would become "
-                << *name << ", "
+            err << "ept: " << ShownName((std::filesystem::path(folder) / entry.name).string())
+                << ": would become " << *name << ", "
                 << (at->second == *name ? "which is there already" : "as " + at->second + " would") << "\n";
             refused = true;
         }
@@ -88,7 +89,8 @@ Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::o
         return Outcome::Failed;
     }
     if (renames.empty()) {
-        out << ShownName(folder) << ": nothing to rename: every point file's number follows its last \"_\" already\n";
+        out << ShownName(folder)
+            << ": nothing to rename: every point file's number follows its last \"_\" already\n";
         return Outcome::Done;
     }
     std::vector<Rename> done;

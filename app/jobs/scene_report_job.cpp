@@ -142,15 +142,17 @@ void PrintObject(std::ostream& out, const Json& object, const std::string& inden
             std::string folder = sequence["folder"].get<std::string>();
             const bool folderThere = sequence["found"].get<bool>();
             out << indent << "    sequence " << sequenceIndex++ << ": folder "
-                << (folder.empty() ? "(none)" : ShownName(folder)) << (folder.empty() || folderThere ? "" : " (not there)")
-                << ", " << TimeText(sequence["start"]) << " to " << TimeText(sequence["end"]) << ", "
+                << (folder.empty() ? "(none)" : ShownName(folder))
+                << (folder.empty() || folderThere ? "" : " (not there)") << ", "
+                << TimeText(sequence["start"]) << " to " << TimeText(sequence["end"]) << ", "
                 << Plural(sequence["keys"].size(), "key") << "\n";
             std::size_t keyIndex = 0;
             for (const Json& key : sequence["keys"]) {
                 std::string file = key["file"].get<std::string>();
                 out << indent << "      key " << keyIndex++ << ": " << TimeText(key["time"]) << ", "
                     << (file.empty() ? "(no file)" : ShownName(file))
-                    << (file.empty() || !folderThere || key["found"].get<bool>() ? "" : " (not there)") << "\n";
+                    << (file.empty() || !folderThere || key["found"].get<bool>() ? "" : " (not there)")
+                    << "\n";
             }
         }
     }
@@ -158,8 +160,8 @@ void PrintObject(std::ostream& out, const Json& object, const std::string& inden
 }
 
 void PrintScene(std::ostream& out, const Json& json) {
-    out << ShownName(json["file"].get<std::string>()) << ": " << json["frameRate"].get<int32_t>() << " frames a second, "
-        << Plural(json["objects"].size(), "top-level object") << "\n";
+    out << ShownName(json["file"].get<std::string>()) << ": " << json["frameRate"].get<int32_t>()
+        << " frames a second, " << Plural(json["objects"].size(), "top-level object") << "\n";
     for (const Json& object : json["objects"]) PrintObject(out, object, "");
 }
 

@@ -1,16 +1,15 @@
 #include "app/jobs/view_job.h"
 
-
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
+#include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 #include "app/view/view_mesh.h"
 #include "app/view/view_page.h"
-#include "app/jobs/write_report.h"
 
 namespace app::jobs {
 namespace {
@@ -31,9 +30,9 @@ public:
     }
     bool Frame(std::size_t index, double frame) override {
         points_ = ViewPoints(mesh_);
-        const bool written =
-            (index > 0 || writer_.Open(page_, title_, rate_, mesh_.faces, points_.size())) &&
-            writer_.AddFrame(static_cast<int32_t>(whole_ ? std::lround(frame) : index), frame / rate_, points_);
+        const bool written = (index > 0 || writer_.Open(page_, title_, rate_, mesh_.faces, points_.size())) &&
+                             writer_.AddFrame(static_cast<int32_t>(whole_ ? std::lround(frame) : index),
+                                              frame / rate_, points_);
         if (!written) Failed();
         return written;
     }
@@ -81,8 +80,8 @@ Played View(EptDocument* document, const ViewRequest& request, std::ostream& out
     std::error_code ignored;
     const std::uintmax_t bytes = std::filesystem::file_size(page, ignored);
     out << ShownName(page) << ": view page, " << write_report::Counted(played.frames, "frame") << " of "
-        << write_report::Counted(collect.PointCount(), "point")
-        << ", " << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
+        << write_report::Counted(collect.PointCount(), "point") << ", "
+        << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
     return played;
 }
 

@@ -39,9 +39,8 @@ double Seconds(EptTime time) {
 KeysAtTime KeysAt(EptNode* sequence, double seconds) {
     const std::vector<EptNode*>& keys = scene::KeysInTimeOrder(sequence);
     // Keys without a place in time come last; they play at no time.
-    const auto placed = std::partition_point(keys.begin(), keys.end(), [](EptNode* key) {
-        return scene::HasPlaceInTime(scene::KeyTime(key));
-    });
+    const auto placed = std::partition_point(
+        keys.begin(), keys.end(), [](EptNode* key) { return scene::HasPlaceInTime(scene::KeyTime(key)); });
     if (placed == keys.begin()) return {};
     EptNode* const firstKey = keys.front();
     EptNode* const lastKey = *(placed - 1);
@@ -49,8 +48,9 @@ KeysAtTime KeysAt(EptNode* sequence, double seconds) {
     if (!(seconds >= Seconds(scene::KeyTime(firstKey)))) return {nullptr, firstKey, 0.0};
     if (seconds >= Seconds(scene::KeyTime(lastKey))) return {lastKey, nullptr, 0.0};
     // The last key at or before t; the one after it is then later than t.
-    const auto after = std::upper_bound(keys.begin(), placed, seconds,
-                                        [](double t, EptNode* key) { return t < Seconds(scene::KeyTime(key)); });
+    const auto after = std::upper_bound(keys.begin(), placed, seconds, [](double t, EptNode* key) {
+        return t < Seconds(scene::KeyTime(key));
+    });
     EptNode* const next = *after;
     EptNode* const key = *(after - 1);
     const double start = Seconds(scene::KeyTime(key));

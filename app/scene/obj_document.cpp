@@ -49,8 +49,9 @@ void MakeParts(ObjData& data, ObjDocumentParts& out) {
                 for (int32_t& corner : face.corners) corner -= static_cast<int32_t>(first);
                 // Only a face the object's own files hold needs its texture coordinates.
                 if (!read.cornerTextures.empty() && read.cornerTextures[begin] >= 0)
-                    face.textureCorners.assign(read.cornerTextures.begin() + static_cast<std::ptrdiff_t>(begin),
-                                               read.cornerTextures.begin() + static_cast<std::ptrdiff_t>(end));
+                    face.textureCorners.assign(
+                        read.cornerTextures.begin() + static_cast<std::ptrdiff_t>(begin),
+                        read.cornerTextures.begin() + static_cast<std::ptrdiff_t>(end));
             }
             begin = end;
         }

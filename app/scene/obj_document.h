@@ -27,7 +27,8 @@ bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::s
 
 // A new document of the parts (taken over), as LoadObjDocument makes it from the file they were read
 // from. Null, leaving no document behind, when memory runs out; error, when given, then holds why.
-EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts, std::string* error = nullptr);
+EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts,
+                              std::string* error = nullptr);
 
 // A new document of the file's mesh objects, points and faces, with the texture coordinates of
 // each object's own faces; its path `file`, its first object active.

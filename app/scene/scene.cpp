@@ -4,7 +4,6 @@
 
 #include "app/scene/key_order.h"
 
-
 EptNode_::EptNode_(int32_t kind, int32_t pluginId, const EptNodeTypeRecord& record)
     : kind(kind), pluginId(pluginId), record(record) {}
 
@@ -141,7 +140,6 @@ EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& me
     return group;
 }
 
-
 void SetNodeTypeLookup(NodeTypeLookup lookup) { nodeTypes = lookup; }
 
 const EptNodeTypeRecord* NodeType(int32_t kind, int32_t pluginId) {
@@ -167,7 +165,8 @@ EptNode* CreateNode(int32_t kind, int32_t pluginId) {
     looseNodes.reserve(looseNodes.size() + 1);  // so nothing throws once the object exists
     node->object = record->Allocate();
     if (!node->object) return nullptr;
-    if (!record->Initialize(node->object, node.get())) return nullptr;  // the node's destructor frees the object
+    if (!record->Initialize(node->object, node.get()))
+        return nullptr;  // the node's destructor frees the object
     looseNodes.push_back(node.get());
     return node.release();
 }
@@ -188,7 +187,8 @@ bool InsertKey(EptNode* sequence, EptNode* key) {
     // Room in the time order first, so that nothing fails once the key is the sequence's.
     if (sequence && sequence->kind == EPT_KIND_SEQUENCE) {
         std::vector<EptNode*>& ordered = sequence->keysInTimeOrder;
-        if (ordered.size() == ordered.capacity()) ordered.reserve(std::max<std::size_t>(8, 2 * ordered.size()));
+        if (ordered.size() == ordered.capacity())
+            ordered.reserve(std::max<std::size_t>(8, 2 * ordered.size()));
     }
     if (!InsertChild(sequence, EPT_KIND_SEQUENCE, key, EPT_KIND_KEY)) return false;
     key->insertedAs = sequence->children.size() - 1;

@@ -10,12 +10,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/files/file_contents.h"
+#include "app/files/replacing_writer.h"
 #include "app/files/shown_name.h"
 #include "app/formats/base64.h"
 #include "app/formats/byte_order.h"
 #include "app/formats/utf8.h"
-#include "app/files/file_contents.h"
-#include "app/files/replacing_writer.h"
 #include "app/scene/scene.h"
 
 namespace app {

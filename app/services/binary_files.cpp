@@ -180,8 +180,9 @@ void ReportOpenFailure(int32_t errorReport, const std::string& name, int32_t mod
                        std::uint64_t journalId = 0) {
     if (errorReport != EPT_FILE_REPORT_ERRORS) return;
     if (mode == EPT_FILE_READ && ReadFailureLinesHeld()) return;
-    messages::Diagnose((name.empty() ? std::string("a file without a name") : ShownName(name)) + ": cannot open for " +
-                       (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " + reason);
+    messages::Diagnose((name.empty() ? std::string("a file without a name") : ShownName(name)) +
+                       ": cannot open for " + (mode == EPT_FILE_WRITE ? "writing" : "reading") + ": " +
+                       reason);
     if (WrittenFile* entry = JournalEntry(journalId)) entry->failedOpenReported = true;
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_api.h"
 #include "app/services/resources.h"
+#include "host/host_api.h"
 
 struct EptDialog_ {
     struct Control {

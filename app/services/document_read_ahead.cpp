@@ -21,7 +21,9 @@ constexpr std::size_t SmallestFileAhead = std::size_t{16} << 10;
 // Likewise for the faces of a document freed on a thread.
 constexpr std::size_t SmallestFreeAhead = 4096;
 
-std::string Normal(const std::string& file) { return std::filesystem::path(file).lexically_normal().string(); }
+std::string Normal(const std::string& file) {
+    return std::filesystem::path(file).lexically_normal().string();
+}
 
 }  // namespace
 

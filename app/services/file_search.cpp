@@ -63,11 +63,12 @@ int32_t LocateFile(const EptPath* documentPath, const EptPath* fileName, EptPath
     // A key's name that is a path of its own is joined to the sequence's folder as any name is, so
     // only its last component is ever found.
     if (ToldFolders().insert(folder).second)
-        messages::Diagnose(asked.find('/') != std::string::npos
-                               ? ShownName(asked) + ": a key names a path, not a file's name; the file search found " +
-                                     ShownName(last) + " in " + ShownName(folder) + ", which the track now plays from"
-                               : ShownName(last) + ": not in its track's folder; the file search found it in " + ShownName(folder) +
-                                     ", which the track now plays from");
+        messages::Diagnose(
+            asked.find('/') != std::string::npos
+                ? ShownName(asked) + ": a key names a path, not a file's name; the file search found " +
+                      ShownName(last) + " in " + ShownName(folder) + ", which the track now plays from"
+                : ShownName(last) + ": not in its track's folder; the file search found it in " +
+                      ShownName(folder) + ", which the track now plays from");
     SetPath(result, found);
     return 1;
 }

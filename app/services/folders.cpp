@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/files/faults.h"
+#include "app/files/partial_files.h"
 #include "app/services/guarded.h"
 #include "app/services/table.h"
-#include "app/files/partial_files.h"
 #include "app/services/values.h"
 
 struct EptFolderList_ {

@@ -11,8 +11,8 @@
 #include "app/services/binary_files.h"
 #include "app/services/folders.h"
 #include "app/services/guarded.h"
-#include "app/services/table.h"
 #include "app/services/messages.h"
+#include "app/services/table.h"
 #include "app/services/values.h"
 
 namespace app::memory {

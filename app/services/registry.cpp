@@ -142,7 +142,6 @@ uintptr_t NodeOperationEntry(const EptNodeTypeRecord& record, int operation) {
     }
 }
 
-
 void RefuseRegistration(int n) { registrationsUntilRefusal = std::max(n, 0); }
 void RefuseDescriptions(bool refuse) { descriptionsRefused = refuse; }
 void RemoveDescriptionLibrary(bool removed) { descriptionLibraryRemoved = removed; }

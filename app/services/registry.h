@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_api.h"
 #include "app/services/resources.h"
+#include "host/host_api.h"
 
 namespace app::registry {
 

@@ -51,7 +51,8 @@ EptResources* Load(const std::string& folder, std::string* error) {
     std::string reason;
     for (const fs::path& file : files) {
         std::string contents;
-        if (!ReadWholeFile(file.string(), contents)) return refuse(ShownName(file.string()) + ": cannot read");
+        if (!ReadWholeFile(file.string(), contents))
+            return refuse(ShownName(file.string()) + ": cannot read");
         if (!Parse(contents, file.string(), *resources, reason)) return refuse(reason);
     }
     live.push_back(std::move(resources));

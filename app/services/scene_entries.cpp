@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/scene/obj_document.h"
-#include "app/services/document_read_ahead.h"
 #include "app/scene/scene.h"
+#include "app/services/document_read_ahead.h"
 #include "app/services/guarded.h"
 #include "app/services/table.h"
 #include "app/services/values.h"
@@ -128,7 +128,9 @@ EptNode* AllocateTrackEntry(int32_t pluginId) { return AllocateNode(EPT_KIND_TRA
 EptNode* AllocateSequenceEntry(int32_t pluginId) { return AllocateNode(EPT_KIND_SEQUENCE, pluginId); }
 EptNode* AllocateKeyEntry(int32_t pluginId) { return AllocateNode(EPT_KIND_KEY, pluginId); }
 
-int32_t SetSequenceStartEntry(EptNode* sequence, EptTime time) { return scene::SetSequenceStart(sequence, time); }
+int32_t SetSequenceStartEntry(EptNode* sequence, EptTime time) {
+    return scene::SetSequenceStart(sequence, time);
+}
 int32_t SetSequenceEndEntry(EptNode* sequence, EptTime time) { return scene::SetSequenceEnd(sequence, time); }
 int32_t SetKeyTimeEntry(EptNode* key, EptTime time) { return scene::SetKeyTime(key, time); }
 

@@ -53,7 +53,8 @@ int Deflate(z_stream* stream, const unsigned char* bytes, std::size_t size, int 
         stream->next_in = const_cast<unsigned char*>(bytes + in);
         stream->avail_in = static_cast<uInt>(offered);
         const std::size_t start = packed.size();
-        const std::size_t room = std::min<std::size_t>(deflateBound(stream, static_cast<uLong>(offered)) + 64, LargestRun);
+        const std::size_t room =
+            std::min<std::size_t>(deflateBound(stream, static_cast<uLong>(offered)) + 64, LargestRun);
         packed.resize(start + room);
         stream->next_out = reinterpret_cast<Bytef*>(packed.data() + start);
         stream->avail_out = static_cast<uInt>(room);
@@ -95,7 +96,8 @@ bool FrameCompressor::Pack(const std::vector<uint32_t>& differences, std::size_t
     if (!trial_) trial_ = NewStream(RawWindow);
     auto* const stream = static_cast<z_stream*>(stream_);
     auto* const trial = static_cast<z_stream*>(trial_);
-    if (!stream || !trial || deflateReset(stream) != Z_OK || deflateParams(stream, Level, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (!stream || !trial || deflateReset(stream) != Z_OK ||
+        deflateParams(stream, Level, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
 
     // Byte b of coordinate c of point p goes to plane 3 * b + c, at place p.
@@ -105,7 +107,8 @@ bool FrameCompressor::Pack(const std::vector<uint32_t>& differences, std::size_t
         unsigned char* const plane0 = planes_.data() + c * count;
         for (std::size_t p = 0; p < count; ++p) {
             const uint32_t difference = differences[3 * p + c];
-            for (std::size_t b = 0; b < 4; ++b) plane0[b * values + p] = static_cast<unsigned char>(difference >> (8 * b));
+            for (std::size_t b = 0; b < 4; ++b)
+                plane0[b * values + p] = static_cast<unsigned char>(difference >> (8 * b));
         }
     }
 
@@ -122,12 +125,14 @@ bool FrameCompressor::Pack(const std::vector<uint32_t>& differences, std::size_t
         const int wanted = shrinks ? Level : Z_NO_COMPRESSION;
         if (wanted != level) {
             // What the stream holds goes out under the level it came in at.
-            if (Deflate(stream, bytes, 0, Z_BLOCK, packed) != Z_OK || deflateParams(stream, wanted, Z_DEFAULT_STRATEGY) != Z_OK)
+            if (Deflate(stream, bytes, 0, Z_BLOCK, packed) != Z_OK ||
+                deflateParams(stream, wanted, Z_DEFAULT_STRATEGY) != Z_OK)
                 return false;
             level = wanted;
         }
         const bool last = plane + 1 == PlaneCount;
-        if (Deflate(stream, bytes, count, last ? Z_FINISH : Z_NO_FLUSH, packed) != (last ? Z_STREAM_END : Z_OK))
+        if (Deflate(stream, bytes, count, last ? Z_FINISH : Z_NO_FLUSH, packed) !=
+            (last ? Z_STREAM_END : Z_OK))
             return false;
     }
     return true;

@@ -72,7 +72,9 @@ bool FramePipeline::TakePacked(const Take& take, bool waitForOldest) {
             std::unique_lock lock(mutex_);
             if (taken_ == added_) return true;
             slot = &slots_[taken_ % slots_.size()];
-            const auto finished = [slot] { return slot->state == State::Packed || slot->state == State::Failed; };
+            const auto finished = [slot] {
+                return slot->state == State::Packed || slot->state == State::Failed;
+            };
             if (!waitForOldest && !finished()) return true;
             // Rather than wait idle, the calling thread packs the next frame no thread has taken.
             while (!finished()) {

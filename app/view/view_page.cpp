@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/files/replacing_writer.h"
 #include "app/formats/base64.h"
 #include "app/formats/byte_order.h"
-#include "app/files/replacing_writer.h"
 #include "app/view/frame_pipeline.h"
 #include "app/view/three_js.h"
 
@@ -144,10 +144,11 @@ void FrameElement(const std::string& packed, std::string& element) {
 std::string Info(const std::string& title, double frameRate, std::size_t pointCount,
                  const std::vector<int32_t>& frameNumbers, const std::vector<double>& frameSeconds) {
     char rate[32];
-    return "{\"title\":" + JsonString(title) + ",\"frameRate\":" +
-           std::string(rate, std::to_chars(rate, rate + sizeof rate, frameRate).ptr) +
+    return "{\"title\":" + JsonString(title) +
+           ",\"frameRate\":" + std::string(rate, std::to_chars(rate, rate + sizeof rate, frameRate).ptr) +
            ",\"pointCount\":" + std::to_string(pointCount) + ",\"frameNumbers\":" + JsonList(frameNumbers) +
-           ",\"frameSeconds\":" + JsonList(frameSeconds) + ",\"three\":" + JsonString(three_js::Version) + "}";
+           ",\"frameSeconds\":" + JsonList(frameSeconds) + ",\"three\":" + JsonString(three_js::Version) +
+           "}";
 }
 
 }  // namespace
@@ -225,8 +226,10 @@ bool ViewPageWriter::Open(const std::string& target, const std::string& title, d
     open_ = true;
     rest_ = ViewPageTemplate;
     if (!WriteTemplateUpTo("@EPT_DATA@")) return false;
-    if (!Write(out_->page, DataBlock("id=\"ept-face-sizes\"", LittleEndianBytes(sizes.data(), sizes.size()))) ||
-        !Write(out_->page, DataBlock("id=\"ept-corners\"", LittleEndianBytes(corners.data(), corners.size()))))
+    if (!Write(out_->page,
+               DataBlock("id=\"ept-face-sizes\"", LittleEndianBytes(sizes.data(), sizes.size()))) ||
+        !Write(out_->page,
+               DataBlock("id=\"ept-corners\"", LittleEndianBytes(corners.data(), corners.size()))))
         return WriteFailed();
     return true;
 }
@@ -279,7 +282,8 @@ bool WriteViewPage(const std::string& target, const ViewAnimation& animation, st
     bool written = page.Open(target, animation.title, animation.frameRate, animation.faces,
                              animation.framePoints[0].size());
     for (std::size_t i = 0; written && i < animation.framePoints.size(); ++i)
-        written = page.AddFrame(animation.frameNumbers[i], animation.frameSeconds[i], animation.framePoints[i]);
+        written =
+            page.AddFrame(animation.frameNumbers[i], animation.frameSeconds[i], animation.framePoints[i]);
     written = written && page.Finish();
     error = page.Error();
     return written;

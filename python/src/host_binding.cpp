@@ -6,8 +6,8 @@
 
 #include "app/jobs/convert_job.h"
 #include "app/jobs/export_job.h"
-#include "app/jobs/outcome.h"
 #include "app/jobs/import_job.h"
+#include "app/jobs/outcome.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
 #include "app/services/binary_files.h"
@@ -54,7 +54,8 @@ JobOutcome RunJob(const py::object& callback, Job&& job) {
     });
     progress.RaiseIfFailed();
     // As `ept` shows them on standard error: what the module and host said, then the job's lines.
-    if (outcome.code != app::jobs::Outcome::Done) Raise(outcome.said + outcome.err, "the job was not done whole");
+    if (outcome.code != app::jobs::Outcome::Done)
+        Raise(outcome.said + outcome.err, "the job was not done whole");
     Warn(outcome.said + outcome.err);
     return outcome;
 }
@@ -189,7 +190,8 @@ void BindHost(py::module_& module) {
                                       err << "ept: " << error << "\n";
                                       return app::jobs::Outcome::Failed;
                                   }
-                                  const app::jobs::Outcome code = app::jobs::Export(document, request, out, err);
+                                  const app::jobs::Outcome code =
+                                      app::jobs::Export(document, request, out, err);
                                   app::scene::FreeDocument(document);
                                   return code;
                               })

@@ -170,10 +170,14 @@ TEST_F(EptAllObjectsTest, WhatCannotBeConvertedWholeIsToldAndFails) {
         fs::remove_all(cache);
     }
     // Frames named without "_" are told together, the first of them named.
-    for (const char* file : {"wave4.obj", "wave5.obj", "wave6.obj"}) temp.WriteBytes("frames/" + std::string(file), FrameText(4));
+    for (const char* file : {"wave4.obj", "wave5.obj", "wave6.obj"})
+        temp.WriteBytes("frames/" + std::string(file), FrameText(4));
     const EptOutcome waves = Run("convert " + Quoted(frames) + " " + Quoted(cache) + " --all-objects");
     EXPECT_EQ(waves.exitCode, 1);
-    EXPECT_NE(waves.err.find("; skipped: wave4.obj and 2 other files (their names do not end in \"_\" and a number, as frames do)\n"), std::string::npos) << waves.err;
+    EXPECT_NE(waves.err.find("; skipped: wave4.obj and 2 other files (their names do not end in \"_\" and a "
+                             "number, as frames do)\n"),
+              std::string::npos)
+        << waves.err;
 }
 
 TEST_F(EptAllObjectsTest, AFillWithoutAnyFolderOrWithAFolderThatPlaysWrongSavesNothing) {

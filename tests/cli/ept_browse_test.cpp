@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/formats/module_contract.h"
-#include "app/services/choosers.h"
-#include "app/services/registry.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
+#include "app/services/choosers.h"
+#include "app/services/registry.h"
 #include "tests/support/ept_program.h"
 #include "tests/support/module_fixture.h"
 
@@ -19,7 +19,6 @@ namespace {
 
 using namespace ept_test;
 namespace scene = app::scene;
-
 
 class EptBrowseTest : public ModuleTest {
 protected:

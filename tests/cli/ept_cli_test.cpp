@@ -200,8 +200,8 @@ TEST_F(EptCliTest, ExportWritesOneObjectOrAll) {
     EXPECT_EQ(temp.ReadBytes("all/Head.ept"), PointFileBytes(SecondFrame));
 
     // The folder of the point file is made, as a chooser's "new folder" button makes it.
-    const Outcome intoNewFolder =
-        Run("export " + sceneArgument + " --object Head -o '" + temp.File("new/folder/head.ept").string() + "'");
+    const Outcome intoNewFolder = Run("export " + sceneArgument + " --object Head -o '" +
+                                      temp.File("new/folder/head.ept").string() + "'");
     EXPECT_EQ(intoNewFolder.exitCode, 0) << intoNewFolder.err;
     EXPECT_EQ(intoNewFolder.out, temp.File("new/folder/head.ept").string() + ": 2 points\n");
     EXPECT_EQ(temp.ReadBytes("new/folder/head.ept"), PointFileBytes(SecondFrame));
@@ -362,8 +362,8 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
              file("frames") + " CACHE_DIR), then check CACHE_DIR (see ept check --help)",
          2},
         {"fill " + Quoted(file("tri.obj")) + " " + Quoted(file("frames")), file("frames"),
-         "holds no point files (suffix .ept), only OBJ files: convert them first (ept convert " + file("frames") +
-             " CACHE_DIR), then fill from CACHE_DIR: no track made",
+         "holds no point files (suffix .ept), only OBJ files: convert them first (ept convert " +
+             file("frames") + " CACHE_DIR), then fill from CACHE_DIR: no track made",
          1},
         {"play " + Quoted(file("tri.obj")) + " --cache " + Quoted(file("frames")), file("frames"),
          "only OBJ files: convert them first", 1},
@@ -371,17 +371,18 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
          file("folder") + " is a folder and " + file("walk.pc2") +
              " a file: CACHE comes first, then OUT_DIR (see ept import --help)",
          2},
-        {"renumber " + Quoted(file("frames")), file("frames"), "holds no point files (suffix .ept): nothing to rename",
-         1},
+        {"renumber " + Quoted(file("frames")), file("frames"),
+         "holds no point files (suffix .ept): nothing to rename", 1},
         {"renumber " + Quoted(file("notes.txt")), file("notes.txt"), "is not a folder", 1},
         // A file of another kind than the command takes.
         {"import " + Quoted(file("tri.obj")) + " " + Quoted(out), "import",
-         file("tri.obj") + " is an OBJ file, not a PC2 or MDD cache: ept convert turns a folder of OBJ frames "
-                           "into point files (see ept import --help)",
+         file("tri.obj") +
+             " is an OBJ file, not a PC2 or MDD cache: ept convert turns a folder of OBJ frames "
+             "into point files (see ept import --help)",
          2},
         {"convert " + Quoted(file("walk.pc2")) + " " + Quoted(out), "convert",
-         file("walk.pc2") + " is a cache file, not a folder of OBJ files: ept import " + file("walk.pc2") + " " +
-             out + " brings it in (see ept convert --help)",
+         file("walk.pc2") + " is a cache file, not a folder of OBJ files: ept import " + file("walk.pc2") +
+             " " + out + " brings it in (see ept convert --help)",
          2},
     };
     // No module, or a file that is none, for every command that loads one.

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> Contents(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files[fs::relative(entry.path(), folder).string()] = entry.is_regular_file() ? ReadFileBytes(entry.path()) : "";
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? ReadFileBytes(entry.path()) : "";
     return files;
 }
 

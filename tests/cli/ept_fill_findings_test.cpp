@@ -84,12 +84,14 @@ TEST_F(EptFillFindingsTest, AFolderThatPlaysWrongIsRefusedUnlessForced) {
 TEST_F(EptFillFindingsTest, FilesOfOneKindOfFindingAreOneLine) {
     const std::string cache = temp.MakeFolder("triangles").string();
     for (int frame = 0; frame < 3; ++frame)
-        temp.WriteBytes("triangles/sq_000" + std::to_string(frame) + ".ept", SquarePointFile(float(frame), 3));
+        temp.WriteBytes("triangles/sq_000" + std::to_string(frame) + ".ept",
+                        SquarePointFile(float(frame), 3));
     const EptOutcome refused = Run("fill " + Quoted(scene) + " " + Quoted(cache));
     EXPECT_EQ(refused.exitCode, 1);
-    const std::string first = "ept: " + cache +
-                              "/sq_0000.ept (and 2 other files alike): 3 points where the mesh has 4: its key writes "
-                              "nothing\n";
+    const std::string first =
+        "ept: " + cache +
+        "/sq_0000.ept (and 2 other files alike): 3 points where the mesh has 4: its key writes "
+        "nothing\n";
     EXPECT_EQ(refused.err.substr(0, first.size()), first) << refused.err;
     EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 2) << refused.err;
 }
@@ -100,10 +102,11 @@ TEST_F(EptFillFindingsTest, ConvertNamesRenumberForFramesNamedWithoutAnUnderscor
     const std::string cache = temp.File("waves").string();
     const EptOutcome converted = Run("convert " + Quoted(temp.File("frames").string()) + " " + Quoted(cache));
     EXPECT_EQ(converted.exitCode, 0) << converted.err;
-    EXPECT_EQ(converted.err, "ept: " + cache +
-                                 ": 3 point files with a number but no \"_\" before it, which the track filler does "
-                                 "not read, so they would not play in their numeric order: ept renumber " +
-                                 cache + " renames them\n");
+    EXPECT_EQ(converted.err,
+              "ept: " + cache +
+                  ": 3 point files with a number but no \"_\" before it, which the track filler does "
+                  "not read, so they would not play in their numeric order: ept renumber " +
+                  cache + " renames them\n");
 }
 
 TEST_F(EptFillFindingsTest, RenumberPutsFramesNamedWithoutAnUnderscoreInNumericOrder) {

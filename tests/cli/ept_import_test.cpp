@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/commands.h"
 #include "app/files/faults.h"
 #include "app/jobs/import_job.h"
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/square_cache.h"
-#include "app/cli/commands.h"
 
 namespace {
 
@@ -281,35 +281,66 @@ TEST_F(EptImportTest, TimingIsToldWithTheOptionsThatKeepIt) {
     };
     const Case cases[] = {
         {"PC2 from frame 0, a sample a frame", Pc2Bytes(2, 0.0f, 1.0f, 3, samples), "pc2", "", {}, ""},
-        {"PC2 from frame 10", Pc2Bytes(2, 10.0f, 1.0f, 3, samples), "pc2", "",
-         {"start frame 10" + keep + "10 writes them back from there"}, ""},
-        {"PC2 two samples a frame", Pc2Bytes(2, 0.0f, 0.5f, 3, samples), "pc2", "",
+        {"PC2 from frame 10",
+         Pc2Bytes(2, 10.0f, 1.0f, 3, samples),
+         "pc2",
+         "",
+         {"start frame 10" + keep + "10 writes them back from there"},
+         ""},
+        {"PC2 two samples a frame",
+         Pc2Bytes(2, 0.0f, 0.5f, 3, samples),
+         "pc2",
+         "",
          {"sample rate 0.5 (frames per sample): at 30 frames a second its samples come 60 a second: fill "
           "with --fps 60"},
          ""},
-        {"PC2 from frame 1, two samples a frame at 24", Pc2Bytes(2, 1.0f, 0.5f, 3, samples), "pc2", "--fps 24",
+        {"PC2 from frame 1, two samples a frame at 24",
+         Pc2Bytes(2, 1.0f, 0.5f, 3, samples),
+         "pc2",
+         "--fps 24",
          {"start frame 1 (frame 2 at 48 frames a second)" + keep + "2 writes them back from there",
           "sample rate 0.5 (frames per sample): at 24 frames a second its samples come 48 a second: fill "
           "with --fps 48"},
          ""},
-        {"PC2 at a rate no whole --fps keeps", Pc2Bytes(2, 0.0f, 0.7f, 3, samples), "pc2", "", {},
+        {"PC2 at a rate no whole --fps keeps",
+         Pc2Bytes(2, 0.0f, 0.7f, 3, samples),
+         "pc2",
+         "",
+         {},
          "sample rate 0.7 (frames per sample): at 30 frames a second its samples come 42.8571 a second, no "
          "whole frame rate; their timing is lost: the point files play one frame apart"},
-        {"MDD one frame apart at 30", MddBytes(3, 2, mddTimes(0, 1 / 30.0f, 2 / 30.0f), samples), "mdd", "",
-         {"its times are one frame apart at 30 frames a second: fill with --fps 30"}, ""},
-        {"MDD one frame apart from frame 1", MddBytes(3, 2, mddTimes(1 / 30.0f, 2 / 30.0f, 0.1f), samples),
-         "mdd", "",
+        {"MDD one frame apart at 30",
+         MddBytes(3, 2, mddTimes(0, 1 / 30.0f, 2 / 30.0f), samples),
+         "mdd",
+         "",
+         {"its times are one frame apart at 30 frames a second: fill with --fps 30"},
+         ""},
+        {"MDD one frame apart from frame 1",
+         MddBytes(3, 2, mddTimes(1 / 30.0f, 2 / 30.0f, 0.1f), samples),
+         "mdd",
+         "",
          {"its times are one frame apart at 30 frames a second: fill with --fps 30",
           "its first time, 0.0333333 seconds, is frame 1 at 30 frames a second" + keep +
               "1 writes them back from there"},
          ""},
-        {"MDD at 24 frames a second", MddBytes(3, 2, mddTimes(0, 1 / 24.0f, 2 / 24.0f), samples), "mdd", "",
-         {"its times are one frame apart at 24 frames a second: fill with --fps 24"}, ""},
-        {"MDD at 24 frames a second, told 30", MddBytes(3, 2, mddTimes(0, 1 / 24.0f, 2 / 24.0f), samples),
-         "mdd", "--fps 30", {"its times are one frame apart at 24 frames a second: fill with --fps 24"},
+        {"MDD at 24 frames a second",
+         MddBytes(3, 2, mddTimes(0, 1 / 24.0f, 2 / 24.0f), samples),
+         "mdd",
+         "",
+         {"its times are one frame apart at 24 frames a second: fill with --fps 24"},
+         ""},
+        {"MDD at 24 frames a second, told 30",
+         MddBytes(3, 2, mddTimes(0, 1 / 24.0f, 2 / 24.0f), samples),
+         "mdd",
+         "--fps 30",
+         {"its times are one frame apart at 24 frames a second: fill with --fps 24"},
          "its times are not one frame apart at 30 frames a second (frame 1 comes 1.25 frames after frame "
          "0); they are lost: the point files play one frame apart from frame 0"},
-        {"MDD with a pause", MddBytes(3, 2, mddTimes(0, 1 / 30.0f, 3 / 30.0f), samples), "mdd", "", {},
+        {"MDD with a pause",
+         MddBytes(3, 2, mddTimes(0, 1 / 30.0f, 3 / 30.0f), samples),
+         "mdd",
+         "",
+         {},
          "its times are not one frame apart at 30 frames a second (frame 2 comes 2 frames after frame "
          "1); they are lost: the point files play one frame apart from frame 0"},
     };
@@ -352,7 +383,8 @@ TEST_F(EptImportTest, DropFirstLeavesOutTheRestFrame) {
         SCOPED_TRACE(c.cache);
         temp.WriteBytes(c.cache, c.bytes);
         const std::string folder = std::string("kept_") + c.cache;
-        const Outcome outcome = Run("import " + Quoted(c.cache) + " " + Quoted(folder) + " --name n --drop-first");
+        const Outcome outcome =
+            Run("import " + Quoted(c.cache) + " " + Quoted(folder) + " --name n --drop-first");
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.out, "3 samples (the first of 4 left out), 3 point files written in " +
@@ -363,11 +395,12 @@ TEST_F(EptImportTest, DropFirstLeavesOutTheRestFrame) {
     // Without it, the rest frame's time is what breaks the timing, and the warning names the option.
     const Outcome all = Run("import " + Quoted("rest.mdd") + " " + Quoted("all") + " --name n");
     EXPECT_EQ(all.exitCode, 0) << all.err;
-    EXPECT_EQ(all.err, "ept: " + temp.File("rest.mdd").string() +
-                           ": its times are not one frame apart at 30 frames a second (frame 1 comes 0 frames "
-                           "after frame 0); they are lost: the point files play one frame apart from frame 0; "
-                           "from frame 1 on they are one frame apart at 25 frames a second: if frame 0 is a "
-                           "rest frame, --drop-first leaves it out\n");
+    EXPECT_EQ(all.err,
+              "ept: " + temp.File("rest.mdd").string() +
+                  ": its times are not one frame apart at 30 frames a second (frame 1 comes 0 frames "
+                  "after frame 0); they are lost: the point files play one frame apart from frame 0; "
+                  "from frame 1 on they are one frame apart at 25 frames a second: if frame 0 is a "
+                  "rest frame, --drop-first leaves it out\n");
 }
 
 TEST_F(EptImportTest, CachesThatDisagreeWithTheirHeaderAreOneErrorLineAndWriteNothing) {

@@ -85,10 +85,11 @@ TEST_F(EptMessagesTest, NameHoldingANewlineIsQuoted) {
     };
     for (const std::string& command : commands) {
         SCOPED_TRACE(command);
-        const EptOutcome run = command.starts_with("mv ") ? Run("--help >/dev/null; " + command) : Run(command);
+        const EptOutcome run =
+            command.starts_with("mv ") ? Run("--help >/dev/null; " + command) : Run(command);
         for (const std::string& said : {run.out, run.err}) {
-            for (const char* part : {"two\nlines", "bad\nname", "new\nscene", "out\nfolder", "page\nview",
-                                     "moved\npoints"})
+            for (const char* part :
+                 {"two\nlines", "bad\nname", "new\nscene", "out\nfolder", "page\nview", "moved\npoints"})
                 EXPECT_EQ(said.find(part), std::string::npos) << said;
         }
         EXPECT_NE((run.out + run.err).find("\\n"), std::string::npos) << run.out << run.err;

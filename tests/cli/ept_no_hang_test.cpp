@@ -57,7 +57,8 @@ TEST_F(EptNoHangTest, FifoIsNoFileToRead) {
         EXPECT_NE(run.exitCode, 0) << run.err << run.out;
         // Playback words a key it cannot play as a degraded frame of its own kind.
         if (!command.starts_with("play ") && !command.starts_with("view ")) {
-            EXPECT_NE((run.err + run.out).find("not a regular file"), std::string::npos) << run.err << run.out;
+            EXPECT_NE((run.err + run.out).find("not a regular file"), std::string::npos)
+                << run.err << run.out;
         }
     }
 }

@@ -105,10 +105,12 @@ TEST_F(EptNoSilentFailureTest, FrameCountsPastThePlaybacksReachAreRefused) {
     };
     const std::vector<Case> cases = {
         {"play " + Quoted(scene) + " --step 1e-300", 2,
-         "ept: play: frames 0 to 2 at step 1e-300: 2e+300 frames, more than the 2147483647 one playback takes "
+         "ept: play: frames 0 to 2 at step 1e-300: 2e+300 frames, more than the 2147483647 one playback "
+         "takes "
          "(give --frames or --step) (see ept play --help)\n"},
         {"play " + Quoted(scene) + " --frames 0:1e300", 2,
-         "ept: play: frames 0 to 1e+300 at step 1: 1e+300 frames, more than the 2147483647 one playback takes "
+         "ept: play: frames 0 to 1e+300 at step 1: 1e+300 frames, more than the 2147483647 one playback "
+         "takes "
          "(give --frames or --step) (see ept play --help)\n"},
         {"play " + Quoted(far), 2,
          "ept: play: frames 0 to 9e+39 at step 1: 9e+39 frames, more than the 2147483647 one playback takes "

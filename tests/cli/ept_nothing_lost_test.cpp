@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 
 class EptNothingLostTest : public SquareCacheTest {
 protected:
-
     // A saved scene of the OBJ text whose objects named in `animated` each have a track from cache.
     std::string AnimatedScene(const std::string& objText, const std::vector<std::string>& animated) {
         const std::string obj = temp.WriteBytes("scene.obj", objText).string();

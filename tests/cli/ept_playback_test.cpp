@@ -234,8 +234,8 @@ TEST_F(EptPlaybackTest, StartFrameRenumbersTheFramesWrittenNotThoseEvaluated) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.options);
         const fs::path out = temp.File("start" + std::to_string(run++));
-        const EptOutcome played = Run("play " + Quoted(scene) + " --cache " + Quoted(cache) + " " + c.options +
-                                      " --format " + c.format + " --out " + Quoted(out.string()));
+        const EptOutcome played = Run("play " + Quoted(scene) + " --cache " + Quoted(cache) + " " +
+                                      c.options + " --format " + c.format + " --out " + Quoted(out.string()));
         ASSERT_EQ(played.exitCode, 0) << played.err;
         const std::string format = c.format;
         const NumberedFrames frames = format == "obj"   ? ReadObjFrames(out)

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/formats/module_contract.h"
-#include "app/services/table.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
+#include "app/services/table.h"
 #include "tests/support/ept_program.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"
@@ -154,15 +154,16 @@ TEST_F(EptSceneTracksTest, ShowsTracksSequencesAndKeysInTimeOrder) {
     EptOutcome shown = RunEpt("scene " + Quoted(file), temp);
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_EQ(shown.err, "");
-    EXPECT_EQ(shown.out,
-              file +
-                  ": 25 frames a second, 1 top-level object\n"
-                  "\"Walker\" (mesh): 1 point, 0 faces, active\n"
-                  "  track 0: Point cache (plug-in 1002489), 1 sequence\n"
-                  "    sequence 0: folder /caches/walk (not there), frame 0 (0 s) to frame 2 (0.08 s), 3 keys\n"
-                  "      key 0: frame 0 (0 s), walk_0000.ept\n"
-                  "      key 1: frame 1 (0.04 s), walk_0001.ept\n"
-                  "      key 2: frame 2 (0.08 s), walk_0002.ept\n");
+    EXPECT_EQ(
+        shown.out,
+        file +
+            ": 25 frames a second, 1 top-level object\n"
+            "\"Walker\" (mesh): 1 point, 0 faces, active\n"
+            "  track 0: Point cache (plug-in 1002489), 1 sequence\n"
+            "    sequence 0: folder /caches/walk (not there), frame 0 (0 s) to frame 2 (0.08 s), 3 keys\n"
+            "      key 0: frame 0 (0 s), walk_0000.ept\n"
+            "      key 1: frame 1 (0.04 s), walk_0001.ept\n"
+            "      key 2: frame 2 (0.08 s), walk_0002.ept\n");
 
     EptOutcome json = RunEpt("scene --json " + Quoted(file), temp);
     EXPECT_EQ(json.exitCode, 0) << json.err;

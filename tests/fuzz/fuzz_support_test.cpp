@@ -2,12 +2,12 @@
 // process, so that the fuzzer counts a leak as a finding; a clean input leaves a fresh host.
 #include <gtest/gtest.h>
 
+#include "app/scene/scene.h"
+#include "app/services/memory.h"
 #include "fuzz/fuzz_target.h"
 #include "host/module_memory.h"
 #include "host/path.h"
 #include "host/text.h"
-#include "app/services/memory.h"
-#include "app/scene/scene.h"
 
 namespace {
 

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "app/scene/animation.h"
-#include "app/services/choosers.h"
 #include "app/jobs/convert_job.h"
-#include "app/services/table.h"
+#include "app/scene/animation.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_file.h"
+#include "app/services/choosers.h"
 #include "app/services/leak_report.h"
 #include "app/services/memory.h"
 #include "app/services/messages.h"
 #include "app/services/module_file.h"
 #include "app/services/registry.h"
-#include "app/scene/scene.h"
-#include "app/scene/scene_file.h"
+#include "app/services/table.h"
+#include "host/host.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/point_cache_fixture.h"
 
@@ -180,7 +180,8 @@ public:
     Outcome Finish(Outcome& outcome) {
         // The file search telling where it sent a track is no fault of the run.
         for (const std::string& line : app::messages::Diagnostics())
-            if (line.find("the file search found it") == std::string::npos) outcome.diagnostics.push_back(line);
+            if (line.find("the file search found it") == std::string::npos)
+                outcome.diagnostics.push_back(line);
         module->End();
         module.reset();
         outcome.leftovers = app::ModuleLeftovers();
@@ -197,9 +198,7 @@ const Scenario Scenarios[] = {
      [](AllocationSweepTest& test, World&) { test.StartModule(); }},
     {"ExportOfOneObject", false, false,
      [](AllocationSweepTest&, World& world) { choosers::QueueAnswer((world.folder / "mesh.ept").string()); },
-     [](AllocationSweepTest&, World& world) {
-         app::registry::RunCommand(ExportCommandId, world.document);
-     }},
+     [](AllocationSweepTest&, World& world) { app::registry::RunCommand(ExportCommandId, world.document); }},
     {"ExportOfAGroup", false, false,
      [](AllocationSweepTest&, World& world) {
          EptObject* group = scene::AddObject(world.document, nullptr, EPT_OBJECT_GROUP, "Body");
@@ -208,9 +207,7 @@ const Scenario Scenarios[] = {
          scene::SetActiveObject(world.document, group);
          choosers::QueueAnswer(world.folder.string());
      },
-     [](AllocationSweepTest&, World& world) {
-         app::registry::RunCommand(ExportCommandId, world.document);
-     }},
+     [](AllocationSweepTest&, World& world) { app::registry::RunCommand(ExportCommandId, world.document); }},
     {"ConversionOfThreeObjFiles", false, false,
      [](AllocationSweepTest&, World& world) {
          fs::create_directories(world.folder / "obj");
@@ -229,8 +226,7 @@ const Scenario Scenarios[] = {
          test.Fill(world, test.PointFiles(world, "walk", 0, PlayedFrames));
      },
      [](AllocationSweepTest&, World& world) {
-         for (int f = 0; f < PlayedFrames; ++f)
-             app::animation::EvaluateDocument(world.document, double(f));
+         for (int f = 0; f < PlayedFrames; ++f) app::animation::EvaluateDocument(world.document, double(f));
      }},
     // The host makes every node of a saved scene through the module's allocators.
     {"LoadingASavedScene", false, false,

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/dialog.h"
-#include "host/resource_files.h"
 #include "app/formats/module_contract.h"
 #include "app/services/dialogs.h"
+#include "host/dialog.h"
+#include "host/resource_files.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

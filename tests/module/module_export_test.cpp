@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/files/faults.h"
+#include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
-#include "app/files/faults.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
-#include "app/scene/scene.h"
 #include "tests/support/module_fixture.h"
 
 namespace {

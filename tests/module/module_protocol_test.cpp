@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/services/table.h"
 #include "app/services/memory.h"
 #include "app/services/module_file.h"
 #include "app/services/registry.h"
 #include "app/services/resources.h"
+#include "app/services/table.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

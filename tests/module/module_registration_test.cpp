@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/module_contract.h"
+#include "app/scene/scene.h"
+#include "app/services/memory.h"
+#include "app/services/registry.h"
+#include "app/services/table.h"
 #include "host/host.h"
 #include "host/module_memory.h"
-#include "app/formats/module_contract.h"
-#include "app/services/table.h"
-#include "app/services/memory.h"
-#include "app/scene/scene.h"
-#include "app/services/registry.h"
 #include "sources/main.h"
 #include "sources/node_base.h"
 #include "sources/registration.h"
@@ -156,9 +156,9 @@ protected:
 };
 
 using Kinds = std::vector<std::pair<int32_t, int32_t>>;
-const std::pair<int32_t, int32_t> Export{EPT_KIND_COMMAND, app::ExportCommandId}, Key{EPT_KIND_KEY, app::PointCacheId},
-    Sequence{EPT_KIND_SEQUENCE, app::PointCacheId}, Track{EPT_KIND_TRACK, app::PointCacheId},
-    Filler{EPT_KIND_COMMAND, app::TrackFillerCommandId};
+const std::pair<int32_t, int32_t> Export{EPT_KIND_COMMAND, app::ExportCommandId},
+    Key{EPT_KIND_KEY, app::PointCacheId}, Sequence{EPT_KIND_SEQUENCE, app::PointCacheId},
+    Track{EPT_KIND_TRACK, app::PointCacheId}, Filler{EPT_KIND_COMMAND, app::TrackFillerCommandId};
 constexpr int32_t KeyDescription = app::PointCacheId, SequenceDescription = app::PointCacheId + 500000000;
 
 TEST_F(RegistrationTest, StopsAtTheFirstRefusal) {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/services/choosers.h"
 #include "app/files/faults.h"
-#include "app/services/table.h"
+#include "app/scene/scene.h"
+#include "app/services/choosers.h"
 #include "app/services/memory.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
-#include "app/scene/scene.h"
+#include "app/services/table.h"
 #include "tests/support/point_cache_fixture.h"
 
 namespace {
@@ -316,13 +316,12 @@ TEST_F(PointCacheEvaluationTest, KeysOneFrameApartReadOneNewFileAStep) {
         int first;   // the first key's index; -1 for none
         int second;  // the second key's; -1 for none
         int reads;
-        float x0;    // the first point's x afterwards
+        float x0;  // the first point's x afterwards
     };
     const Step steps[] = {
-        {0, 1, 2, 0.5f},   // both slots fill
-        {1, 2, 1, 1.5f},   // forward: frame 1 moves over, frame 2 is read
-        {2, 3, 1, 2.5f},
-        {2, 3, 0, 2.5f},   // the same pair again
+        {0, 1, 2, 0.5f},                    // both slots fill
+        {1, 2, 1, 1.5f},                    // forward: frame 1 moves over, frame 2 is read
+        {2, 3, 1, 2.5f},  {2, 3, 0, 2.5f},  // the same pair again
         {1, 2, 2, 1.5f},   // back: frame 1 was in neither slot, frame 2 no longer in the second
         {2, -1, 1, 2.0f},  // one key: the second slot is left alone, the first reads its own
         {3, 4, 2, 3.5f},

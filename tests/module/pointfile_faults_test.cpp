@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "host/path.h"
-#include "app/services/binary_files.h"
 #include "app/files/faults.h"
-#include "app/services/table.h"
-#include "app/services/messages.h"
 #include "app/scene/scene.h"
+#include "app/services/binary_files.h"
+#include "app/services/messages.h"
+#include "app/services/table.h"
 #include "app/services/values.h"
+#include "host/path.h"
 #include "sources/pointfile.h"
 #include "tests/support/host_fixture.h"
 
@@ -36,8 +36,7 @@ protected:
     EptObject* Mesh(int32_t points, float base, std::string name = "Cube") {
         std::vector<EptPoint> values;
         for (int32_t i = 0; i < points; ++i) values.push_back({base + i, base - i, base});
-        return app::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, std::move(name),
-                                         std::move(values));
+        return app::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, std::move(name), std::move(values));
     }
 
     // The points of the file as the module reads them, flattened.

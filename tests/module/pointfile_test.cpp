@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "app/formats/object_file_name.h"
+#include "app/scene/scene.h"
 #include "app/services/binary_files.h"
-#include "app/services/table.h"
 #include "app/services/memory.h"
 #include "app/services/messages.h"
-#include "app/scene/scene.h"
+#include "app/services/table.h"
 #include "app/services/values.h"
+#include "host/host.h"
 #include "sources/pointfile.h"
 #include "tests/support/host_fixture.h"
 
@@ -471,8 +471,8 @@ TEST_F(PointFileTest, SafeFileNamesReplaceSeparatorsCharacterByCharacter) {
 // The host names ept play's and ept import's files after objects by the module's rule, which it
 // cannot call: the two must give every name the same component.
 TEST_F(PointFileTest, TheHostsObjectFileNamesAreTheModulesPointFileComponents) {
-    const std::string names[] = {"Cube",   "Cube.1",  "a/b:c\\d", "", ".hidden", ".obj", "..",
-                                 "unnamed", "Würfel/Ä", "x.",      "//", "take.2.ept"};
+    const std::string names[] = {"Cube", "Cube.1",  "a/b:c\\d", "",   ".hidden", ".obj",
+                                 "..",   "unnamed", "Würfel/Ä", "x.", "//",      "take.2.ept"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(app::ObjectFileName(name),

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/services/choosers.h"
 #include "app/files/faults.h"
-#include "app/services/table.h"
+#include "app/scene/scene.h"
+#include "app/services/choosers.h"
 #include "app/services/memory.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
-#include "app/scene/scene.h"
+#include "app/services/table.h"
 #include "tests/support/point_cache_fixture.h"
 
 // Host times as values, found by lookup from the ABI's own type.

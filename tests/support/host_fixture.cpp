@@ -7,12 +7,12 @@
 #include <iterator>
 #include <system_error>
 
-#include "host/host.h"
 #include "app/services/choosers.h"
-#include "app/services/table.h"
 #include "app/services/leak_report.h"
 #include "app/services/memory.h"
 #include "app/services/messages.h"
+#include "app/services/table.h"
+#include "host/host.h"
 
 namespace ept_test {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_api.h"
 #include "app/formats/module_contract.h"
 #include "app/services/module_file.h"
+#include "host/host_api.h"
 #include "tests/support/host_fixture.h"
 
 namespace ept_test {

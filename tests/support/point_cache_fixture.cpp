@@ -1,8 +1,8 @@
 #include "tests/support/point_cache_fixture.h"
 
-#include "app/services/table.h"
-#include "app/services/registry.h"
 #include "app/scene/scene.h"
+#include "app/services/registry.h"
+#include "app/services/table.h"
 #include "app/services/values.h"
 
 namespace ept_test {
@@ -52,8 +52,8 @@ void PointCacheTest::SetUp() {
     ASSERT_EQ(module->Register(), 1);
 
     document = app::scene::CreateDocument((temp.path() / "scene.obj").string());
-    mesh = app::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Mesh",
-                                     {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    mesh =
+        app::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Mesh", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     app::scene::SetActiveObject(document, mesh);
 }
 
@@ -91,8 +91,8 @@ int32_t PointCacheTest::Evaluate(const CacheTrack& track, EptObject* object, flo
                                  EptNode* second) {
     const EptNodeTypeRecord* record = app::registry::NodeTypeRecord(EPT_KIND_TRACK, PointCacheId);
     const EptTrackEvaluateEntry evaluate = record->Evaluate;
-    return evaluate(app::scene::ModuleObject(track.track), 0, document, object, track.sequence, 0, 0, 0,
-                    x, first, second, 0);
+    return evaluate(app::scene::ModuleObject(track.track), 0, document, object, track.sequence, 0, 0, 0, x,
+                    first, second, 0);
 }
 
 int PointCacheTest::ReadsOf(const std::string& path) const {

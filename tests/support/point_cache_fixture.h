@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_api.h"
 #include "app/formats/module_contract.h"
 #include "app/services/module_file.h"
+#include "host/host_api.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
 

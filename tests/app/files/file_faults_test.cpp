@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/files/faults.h"
 #include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
+#include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
 #include "app/services/dialogs.h"
-#include "app/files/faults.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
-#include "app/scene/scene.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/point_cache_fixture.h"
 
@@ -30,7 +30,6 @@ namespace choosers = app::choosers;
 namespace registry = app::registry;
 namespace faults = app::faults;
 namespace fs = std::filesystem;
-
 
 // Three points that say which frame they are.
 std::vector<EptPoint> Frame(float f) { return {{f, 0, 0}, {0, f, 0}, {0, 0, f}}; }

@@ -11,8 +11,8 @@
 
 #include "app/files/faults.h"
 #include "app/formats/mdd.h"
-#include "app/services/memory.h"
 #include "app/formats/pc2.h"
+#include "app/services/memory.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
@@ -123,8 +123,7 @@ TEST_F(ExchangeFormatsTest, Pc2RoundTripsBitForBitAndItsBytesAreTheFormat) {
 }
 
 TEST_F(ExchangeFormatsTest, MddRoundTripsBitForBitAndItsBytesAreTheFormat) {
-    app::mdd::Cache cache{{0.0f, FromBits(0x80000000), FromBits(0x7F800000), 1.0f / 30},
-                              AwkwardFrames(4, 5)};
+    app::mdd::Cache cache{{0.0f, FromBits(0x80000000), FromBits(0x7F800000), 1.0f / 30}, AwkwardFrames(4, 5)};
     const std::string file = temp.File("walk.mdd").string();
     std::string error, warning;
     ASSERT_TRUE(app::mdd::Write(file, cache, error)) << error;

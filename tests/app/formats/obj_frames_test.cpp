@@ -8,8 +8,8 @@
 #include <random>
 
 #include "app/files/faults.h"
-#include "app/scene/obj_document.h"
 #include "app/formats/obj_frames.h"
+#include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/point_bits.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/jobs/check_report.h"
 #include "app/files/faults.h"
-#include "tests/support/host_fixture.h"
 #include "app/jobs/cache_check.h"
+#include "app/jobs/check_report.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 
@@ -292,7 +292,8 @@ TEST_F(CacheCheckTest, TheTableAndTheJsonSayTheSame) {
                          "1 other entry, which the track filler skips: read me.txt\n"
                          "\n"
                          "findings (! changes what plays):\n"
-                         "  ! a_2.ept: announces 2 points, holds 1: 24 bytes where its count of 2 needs 28: 1 coordinate reads as 0\n"
+                         "  ! a_2.ept: announces 2 points, holds 1: 24 bytes where its count of 2 needs 28: "
+                         "1 coordinate reads as 0\n"
                          "\n"
                          "verdict: 1 finding changes what plays (2 frames from 2 point files)\n");
 

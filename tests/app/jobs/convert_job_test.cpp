@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/jobs/convert_job.h"
-#include "app/services/dialogs.h"
-#include "app/files/faults.h"
-#include "app/services/messages.h"
-#include "app/scene/scene.h"
-#include "tests/support/module_fixture.h"
 #include "app/cli/commands.h"
+#include "app/files/faults.h"
+#include "app/jobs/convert_job.h"
+#include "app/scene/scene.h"
+#include "app/services/dialogs.h"
+#include "app/services/messages.h"
+#include "tests/support/module_fixture.h"
 
 namespace {
 

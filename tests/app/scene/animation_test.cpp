@@ -12,11 +12,11 @@
 
 #include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
+#include "app/scene/obj_document.h"
+#include "app/scene/scene.h"
 #include "app/services/choosers.h"
 #include "app/services/dialogs.h"
-#include "app/scene/obj_document.h"
 #include "app/services/registry.h"
-#include "app/scene/scene.h"
 #include "tests/support/point_cache_fixture.h"
 
 namespace {

@@ -62,8 +62,8 @@ TEST_F(KeyOrderTest, KeysTakeTheirPlaceAsTheyAreInsertedAndTimed) {
     };
     struct Case {
         const char* what;
-        std::vector<EptTime> times;  // inserted in this order
-        std::vector<Retime> retimes;  // after all are inserted
+        std::vector<EptTime> times;      // inserted in this order
+        std::vector<Retime> retimes;     // after all are inserted
         std::vector<std::size_t> order;  // insertion indices in time order
     };
     const Case cases[] = {
@@ -72,19 +72,32 @@ TEST_F(KeyOrderTest, KeysTakeTheirPlaceAsTheyAreInsertedAndTimed) {
         {"equal times keep insertion order", {{1, 1}, {0, 1}, {1, 1}, {0, 1}}, {}, {1, 3, 0, 2}},
         {"one time in two spellings", {{2, 4}, {1, 2}, {-1, -2}}, {}, {0, 1, 2}},
         {"negative denominators", {{1, -1}, {0, 1}, {-2, 1}}, {}, {2, 0, 1}},
-        {"no place in time goes last", {{NaN, 1}, {3, 1}, {1, 0}, {1, Infinity}, {2, 1}}, {}, {4, 1, 0, 2, 3}},
+        {"no place in time goes last",
+         {{NaN, 1}, {3, 1}, {1, 0}, {1, Infinity}, {2, 1}},
+         {},
+         {4, 1, 0, 2, 3}},
         {"moved later", {{0, 1}, {1, 1}, {2, 1}}, {{0, {5, 1}}}, {1, 2, 0}},
         {"moved earlier", {{0, 1}, {1, 1}, {2, 1}}, {{2, {-1, 1}}}, {2, 0, 1}},
-        {"moved onto a tie, after the keys inserted before it", {{1, 1}, {2, 1}, {1, 1}}, {{1, {1, 1}}}, {0, 1, 2}},
-        {"moved onto a tie, before the keys inserted after it", {{5, 1}, {1, 1}, {1, 1}}, {{0, {1, 1}}}, {0, 1, 2}},
-        {"moved out of time and back", {{0, 1}, {1, 1}, {2, 1}}, {{0, {1, 0}}, {2, {NaN, 1}}, {0, {1, 1}}}, {0, 1, 2}},
+        {"moved onto a tie, after the keys inserted before it",
+         {{1, 1}, {2, 1}, {1, 1}},
+         {{1, {1, 1}}},
+         {0, 1, 2}},
+        {"moved onto a tie, before the keys inserted after it",
+         {{5, 1}, {1, 1}, {1, 1}},
+         {{0, {1, 1}}},
+         {0, 1, 2}},
+        {"moved out of time and back",
+         {{0, 1}, {1, 1}, {2, 1}},
+         {{0, {1, 0}}, {2, {NaN, 1}}, {0, {1, 1}}},
+         {0, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EptNode* sequence = table.AllocateSequence(app::PointCacheId);
         for (EptTime time : c.times) ASSERT_EQ(table.InsertKey(sequence, NewKey(time)), 1);
         const std::vector<EptNode*> inserted = scene::Children(sequence);
-        for (const Retime& retime : c.retimes) ASSERT_EQ(table.SetKeyTime(inserted[retime.key], retime.time), 1);
+        for (const Retime& retime : c.retimes)
+            ASSERT_EQ(table.SetKeyTime(inserted[retime.key], retime.time), 1);
         std::vector<EptNode*> expected;
         for (std::size_t index : c.order) expected.push_back(inserted[index]);
         EXPECT_EQ(scene::KeysInTimeOrder(sequence), expected);

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/document.h"
-#include "app/services/scene_entries.h"
 #include "app/files/faults.h"
 #include "app/formats/obj_reader.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
+#include "app/services/scene_entries.h"
+#include "host/document.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

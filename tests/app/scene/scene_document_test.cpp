@@ -1,10 +1,10 @@
 // The scene's documents and objects as the module sees them through the table.
 #include <gtest/gtest.h>
 
+#include "app/scene/scene.h"
+#include "app/services/table.h"
 #include "host/path.h"
 #include "host/text.h"
-#include "app/services/table.h"
-#include "app/scene/scene.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <functional>
 #include <limits>
 
+#include "app/files/faults.h"
 #include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
-#include "app/files/faults.h"
-#include "app/services/table.h"
-#include "app/services/memory.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
+#include "app/services/memory.h"
+#include "app/services/table.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
@@ -27,7 +27,6 @@ namespace {
 
 using namespace ept_test;
 namespace scene = app::scene;
-
 
 class SceneFileTest : public HostTest {
 protected:
@@ -311,8 +310,7 @@ TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousSceneAndLeavesNoTemporaryFile) 
         std::function<void()> fault;
     };
     const Case cases[] = {
-        {"unwritable folder", file, "Permission denied",
-         [&] { app::faults::MakeUnwritable(temp.path()); }},
+        {"unwritable folder", file, "Permission denied", [&] { app::faults::MakeUnwritable(temp.path()); }},
         {"full disk", file, "No space left", [&] { app::faults::FillDiskAfter(previous.size() / 2); }},
         {"a folder", temp.MakeFolder("folder.eptscene").string(), "directory", [] {}},
         {"no folder", temp.File("nowhere/walk.eptscene").string(), "No such file", [] {}},
@@ -351,7 +349,6 @@ namespace {
 // plays, as the module's file search starts at the document's path, the scene file's.
 class SceneFileModuleTest : public ModuleTest {
 protected:
-
     // One point file per frame, every point at (frame, frame, frame).
     void WriteCache(const std::string& folder, int frames) {
         for (int frame = 0; frame < frames; ++frame) {

@@ -2,10 +2,10 @@
 // destroyed through the types' destroy entries.
 #include <gtest/gtest.h>
 
-#include "host/text.h"
 #include "app/formats/module_contract.h"
-#include "app/services/table.h"
 #include "app/scene/scene.h"
+#include "app/services/table.h"
+#include "host/text.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"
 
@@ -13,7 +13,6 @@ namespace {
 
 using namespace ept_test;
 namespace scene = app::scene;
-
 
 class SceneNodesTest : public HostTest {
 protected:
@@ -41,7 +40,8 @@ TEST_F(SceneNodesTest, AllocationFindsTheTypeOfThatKindAndId) {
     EXPECT_EQ(Fakes().initialized, 1);
     EXPECT_NE(scene::ModuleObject(key), nullptr);
     EXPECT_NE(table.GetNodeParameters(key), nullptr);
-    EXPECT_EQ(table.GetNodeParameters(table.AllocateTrack(app::PointCacheId)), nullptr) << "tracks have no parameters";
+    EXPECT_EQ(table.GetNodeParameters(table.AllocateTrack(app::PointCacheId)), nullptr)
+        << "tracks have no parameters";
     EXPECT_EQ(table.AllocateKey(app::PointCacheId + 1), nullptr);
     EXPECT_EQ(scene::LooseNodeCount(), 2u);
 

@@ -5,18 +5,17 @@
 #include <utility>
 #include <vector>
 
-#include "host/text.h"
 #include "app/formats/module_contract.h"
 #include "app/services/dialogs.h"
-#include "app/services/table.h"
 #include "app/services/resources.h"
+#include "app/services/table.h"
+#include "host/text.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
 
 namespace dialogs = app::dialogs;
 namespace resources = app::resources;
-
 
 const char* const SmallLayout =
     "dialog 500 \"Small\"\n"
@@ -74,7 +73,9 @@ protected:
         return layouts;
     }
 
-    int32_t Open() { return table.OpenDialog(fake.handle, EPT_DIALOG_NON_MODAL, app::ConverterCommandId, -1, -1, 0, 0); }
+    int32_t Open() {
+        return table.OpenDialog(fake.handle, EPT_DIALOG_NON_MODAL, app::ConverterCommandId, -1, -1, 0, 0);
+    }
 
     const EptHostInterface& table = *app::HostInterface();
     FakeDialog fake;

@@ -21,7 +21,8 @@ using app::ObjDocumentParts;
 std::string Mesh(int seed, int points) {
     std::string text = "o Mesh" + std::to_string(seed) + "\n";
     for (int i = 0; i < points; ++i)
-        text += "v " + std::to_string(seed) + "." + std::to_string(i) + " -" + std::to_string(i) + "e-3 0.1\n";
+        text +=
+            "v " + std::to_string(seed) + "." + std::to_string(i) + " -" + std::to_string(i) + "e-3 0.1\n";
     text += "f 1 2 3\n";
     return text;
 }

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "host/path.h"
-#include "app/services/binary_files.h"
 #include "app/files/faults.h"
-#include "app/services/table.h"
-#include "app/services/messages.h"
 #include "app/files/partial_files.h"
+#include "app/services/binary_files.h"
+#include "app/services/messages.h"
+#include "app/services/table.h"
 #include "app/services/values.h"
+#include "host/path.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

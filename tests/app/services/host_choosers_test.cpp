@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "host/path.h"
 #include "app/services/choosers.h"
-#include "app/services/table.h"
 #include "app/services/messages.h"
+#include "app/services/table.h"
 #include "app/services/values.h"
+#include "host/path.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/path.h"
 #include "app/services/table.h"
 #include "app/services/values.h"
+#include "host/path.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "host/host_api.h"
 #include "app/services/guarded.h"
+#include "host/host_api.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "host/module_memory.h"
-#include "app/services/table.h"
 #include "app/services/leak_report.h"
 #include "app/services/memory.h"
 #include "app/services/messages.h"
+#include "app/services/table.h"
+#include "host/module_memory.h"
 #include "tests/support/host_fixture.h"
 
 namespace app::memory {
@@ -191,8 +191,8 @@ TEST_F(MemoryTest, LeftoversCoverResourcesAndDialogsBesideMemory) {
         table.CreateDialogHandle([](void*, int32_t, int32_t, void*) -> int32_t { return 1; }, nullptr);
     void* block = table.AllocateMemory(3, 7, "a.cpp");
     EXPECT_EQ(app::ModuleLeftovers(), "a.cpp:7: 1 blocks, 3 bytes\nresources of " +
-                                              temp.File("module/res").string() +
-                                              " still loaded\ndialog handles: 1\n");
+                                          temp.File("module/res").string() +
+                                          " still loaded\ndialog handles: 1\n");
     table.FreeMemory(block);
     table.FreeResources(resources);
     EXPECT_EQ(app::ModuleLeftovers(), "dialog handles: 1\n");

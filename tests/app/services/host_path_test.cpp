@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "host/path.h"
 #include "app/services/table.h"
 #include "app/services/values.h"
+#include "host/path.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

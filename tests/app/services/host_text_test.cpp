@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/text.h"
 #include "app/services/table.h"
 #include "app/services/values.h"
+#include "host/text.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

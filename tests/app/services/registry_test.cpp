@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "app/services/table.h"
+#include "app/scene/scene.h"
 #include "app/services/registry.h"
 #include "app/services/resources.h"
-#include "app/scene/scene.h"
+#include "app/services/table.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"
 

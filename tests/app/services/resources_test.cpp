@@ -1,10 +1,10 @@
 // The module's resource files: the real res/ folder, the text format's rules, and handle accounting.
 #include <gtest/gtest.h>
 
+#include "app/services/resources.h"
+#include "app/services/table.h"
 #include "host/path.h"
 #include "host/text.h"
-#include "app/services/table.h"
-#include "app/services/resources.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

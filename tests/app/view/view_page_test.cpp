@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/base64.h"
 #include "app/files/faults.h"
+#include "app/formats/base64.h"
 #include "app/view/three_js.h"
 #include "app/view/view_page.h"
 #include "tests/support/host_fixture.h"
@@ -87,8 +87,9 @@ std::vector<std::string> Frames(const std::string& page) {
         for (std::size_t i = 0; i < values; ++i) {
             uint32_t difference = 0;
             for (std::size_t b = 0; b < 4; ++b)
-                difference |= uint32_t{static_cast<unsigned char>(planes[b * values + (i % 3) * points + i / 3])}
-                              << (8 * b);
+                difference |=
+                    uint32_t{static_cast<unsigned char>(planes[b * values + (i % 3) * points + i / 3])}
+                    << (8 * b);
             bits[i] = difference + 2 * last[i] - before[i];
         }
         before = frames.empty() ? bits : last;
@@ -97,7 +98,6 @@ std::vector<std::string> Frames(const std::string& page) {
     }
     return frames;
 }
-
 
 // A quad and a triangle over five points, at frames 10, 12 and 14 of a 24-per-second document.
 app::ViewAnimation SmallAnimation() {
@@ -184,7 +184,8 @@ TEST_F(ViewPageTest, FramesComeBackBitForBitAndSmoothMotionPacksSmall) {
     ASSERT_TRUE(app::WriteViewPage(target, animation, error)) << error;
     const std::vector<std::string> frames = Frames(ReadFileBytes(target));
     ASSERT_EQ(frames.size(), 3u);
-    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], BytesOf(animation.framePoints[i])) << i;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i], BytesOf(animation.framePoints[i])) << i;
 
     // 20,000 points on a slowly turning wave: the frames' base64 is under 40% of the floats'.
     constexpr int Points = 20000, FrameCount = 12;
@@ -298,9 +299,7 @@ TEST_F(ViewPageTest, RefusesAnimationsThatDoNotHoldTogether) {
     };
     const Case cases[] = {
         {"no frames",
-         [](app::ViewAnimation& a) {
-             a.framePoints.clear(), a.frameNumbers.clear(), a.frameSeconds.clear();
-         },
+         [](app::ViewAnimation& a) { a.framePoints.clear(), a.frameNumbers.clear(), a.frameSeconds.clear(); },
          "no frames to show"},
         {"a time short", [](app::ViewAnimation& a) { a.frameSeconds.pop_back(); },
          "3 frames of points, but 3 frame numbers and 2 times"},
