@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/module_contract.h"
 #include "app/jobs/convert_job.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
 #include "app/services/dialogs.h"
 #include "app/services/messages.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 #include "app/services/table.h"
 #include "bench/against_baseline.h"

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/services/messages.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 #include "app/services/table.h"
 #include "bench/against_baseline.h"
@@ -114,7 +114,7 @@ public:
     }
 
     void Evaluate(int first, float x) {
-        evaluate_(app::scene::ModuleObject(track_()), 0, document_, mesh_, sequence_(), 0, 0, 0, x,
+        evaluate_(app::scene::ModuleObject(FirstTrack()), 0, document_, mesh_, FirstSequence(), 0, 0, 0, x,
                   keys_[first], keys_[first + 1], 0);
         benchmark::DoNotOptimize(app::scene::Points(mesh_).data());
     }
@@ -171,8 +171,8 @@ private:
         table.InsertTrack(mesh, made.track);
         return made;
     }
-    EptNode* track_() const { return tracks_.front().track; }
-    EptNode* sequence_() const { return tracks_.front().sequence; }
+    EptNode* FirstTrack() const { return tracks_.front().track; }
+    EptNode* FirstSequence() const { return tracks_.front().sequence; }
 
     int32_t points_;
     ept_bench::ScratchFolder folder_;

@@ -10,6 +10,8 @@ jobs=${EPT_JOBS:-$(nproc)}
 
 # The benchmarks are compiled here, not run, so they cannot rot between the changes that measure with them.
 scripts/build.sh test -DEPT_BENCHMARKS=ON
+# The code style and the naming rule, over the compile commands of that build.
+scripts/lint.sh test
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
 
 # The 100,000-file test measures time against writing the files, which the sanitizers would only slow.

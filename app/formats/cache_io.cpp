@@ -103,13 +103,13 @@ bool FrameReader::OpenHeader(const std::string& file, const char* headerName, st
                              unsigned char* header, std::string& error, std::string& warning) {
     error.clear();
     warning.clear();
-    if (!input_.Open(file, error)) return false;
-    if (input_.Length() < headerSize) {
+    if (!input.Open(file, error)) return false;
+    if (input.Length() < headerSize) {
         error =
-            std::string("too short for ") + headerName + " (" + std::to_string(input_.Length()) + " bytes)";
+            std::string("too short for ") + headerName + " (" + std::to_string(input.Length()) + " bytes)";
         return false;
     }
-    return input_.Read(header, headerSize, error);
+    return input.Read(header, headerSize, error);
 }
 
 bool FrameReader::ExpectFrames(ByteOrder order, int32_t pointCount, int32_t frameCount, uint64_t headerSize,
@@ -117,9 +117,9 @@ bool FrameReader::ExpectFrames(ByteOrder order, int32_t pointCount, int32_t fram
     uint64_t frameBytes = 0, announced = 0;
     const bool fits = SizeOf(static_cast<uint64_t>(pointCount), sizeof(EptPoint), frameExtra, frameBytes) &&
                       SizeOf(frameBytes, static_cast<uint64_t>(frameCount), headerSize, announced);
-    error = RefusalOfSize(!fits, announced, input_.Length(), whole ? announced : frameBytes);
+    error = RefusalOfSize(!fits, announced, input.Length(), whole ? announced : frameBytes);
     if (!error.empty()) return false;
-    warning = WarningOfTrailingBytes(announced, input_.Length());
+    warning = WarningOfTrailingBytes(announced, input.Length());
     order_ = order;
     pointCount_ = pointCount;
     frameCount_ = frameCount;
@@ -134,7 +134,7 @@ bool FrameReader::Next(std::vector<EptPoint>& out, std::string& error) {
     }
     ++read_;
     try {
-        return ReadPoints(input_, order_, pointCount_, out, error);
+        return ReadPoints(input, order_, pointCount_, out, error);
     } catch (const std::bad_alloc&) {
         error = "not enough memory for its points";
         return false;

@@ -70,7 +70,7 @@ protected:
     // when whole, else one); warning tells of bytes past them.
     bool ExpectFrames(ByteOrder order, int32_t pointCount, int32_t frameCount, uint64_t headerSize,
                       uint64_t frameExtra, bool whole, std::string& error, std::string& warning);
-    InputFile input_;
+    InputFile input;
 
 private:
     ByteOrder order_ = ByteOrder::Little;

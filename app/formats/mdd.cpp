@@ -29,7 +29,7 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
     if (!ExpectFrames(FileByteOrder, pointCount, frameCount, CountsSize, TimeSize, whole, error, warning))
         return false;
     std::vector<unsigned char> times(TimeSize * static_cast<std::size_t>(frameCount));
-    if (!input_.Read(times.data(), times.size(), error)) {
+    if (!input.Read(times.data(), times.size(), error)) {
         warning.clear();
         return false;
     }

@@ -30,7 +30,7 @@ constexpr std::size_t MaxExponentDigits = 4;
 constexpr std::size_t QuotedBytes = 40;  // of a word named in a reason
 
 // What a byte means to the scanner; the order matters: below LineEnd a statement goes on.
-enum ByteClass : uint8_t { WordByte, BlankByte, BackslashByte, LineEndByte, ZeroByte };
+constexpr uint8_t WordByte = 0, BlankByte = 1, BackslashByte = 2, LineEndByte = 3, ZeroByte = 4;
 
 constexpr std::array<uint8_t, 256> MakeClasses() {
     std::array<uint8_t, 256> classes{};

@@ -8,13 +8,13 @@
 
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
-#include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/scene/scene_input.h"
 #include "app/services/choosers.h"
+#include "app/services/module_contract.h"
 #include "app/services/values.h"
 
 namespace app::jobs {

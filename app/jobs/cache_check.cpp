@@ -7,11 +7,11 @@
 #include <unordered_map>
 
 #include "app/files/partial_files.h"
-#include "app/formats/module_contract.h"
 #include "app/formats/point_file.h"
 #include "app/jobs/renumber_job.h"
 #include "app/jobs/write_report.h"
 #include "app/services/folders.h"
+#include "app/services/module_contract.h"
 #include "app/services/values.h"
 
 namespace app::cache_check {

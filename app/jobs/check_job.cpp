@@ -6,11 +6,11 @@
 #include <vector>
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
-#include "app/formats/module_contract.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
 #include "app/services/folders.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 
 namespace app::jobs {

@@ -6,7 +6,6 @@
 
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
-#include "app/formats/module_contract.h"
 #include "app/formats/object_file_name.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/obj_source_folder.h"
@@ -16,6 +15,7 @@
 #include "app/services/binary_files.h"
 #include "app/services/document_read_ahead.h"
 #include "app/services/messages.h"
+#include "app/services/module_contract.h"
 
 namespace app::jobs {
 namespace {

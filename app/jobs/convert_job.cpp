@@ -14,7 +14,6 @@
 
 #include "app/files/faults.h"
 #include "app/files/target_folder.h"
-#include "app/formats/module_contract.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/renumber_job.h"
 #include "app/jobs/write_report.h"
@@ -23,6 +22,7 @@
 #include "app/services/dialogs.h"
 #include "app/services/document_read_ahead.h"
 #include "app/services/messages.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 #include "app/services/values.h"
 
@@ -52,15 +52,15 @@ std::string WhyNoFile(EptDocument* document) {
 class ConverterReadAhead {
 public:
     ConverterReadAhead(const std::string& source, const std::vector<std::string>& names, std::size_t jobs)
-        : readAhead(ReadAheadForJobs(SourceFiles(source, names), jobs)) {
-        LoadDocumentsReadAhead(&readAhead);
+        : readAhead_(ReadAheadForJobs(SourceFiles(source, names), jobs)) {
+        LoadDocumentsReadAhead(&readAhead_);
     }
     ~ConverterReadAhead() { LoadDocumentsReadAhead(nullptr); }
     ConverterReadAhead(const ConverterReadAhead&) = delete;
     ConverterReadAhead& operator=(const ConverterReadAhead&) = delete;
 
 private:
-    DocumentReadAhead readAhead;
+    DocumentReadAhead readAhead_;
 };
 
 }  // namespace

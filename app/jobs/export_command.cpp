@@ -1,8 +1,8 @@
 #include "app/jobs/export_command.h"
 
-#include "app/formats/module_contract.h"
 #include "app/services/choosers.h"
 #include "app/services/messages.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 
 namespace app::jobs {

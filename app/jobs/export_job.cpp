@@ -8,11 +8,11 @@
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
-#include "app/formats/module_contract.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 
 namespace app::jobs {

@@ -7,7 +7,6 @@
 
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
-#include "app/formats/module_contract.h"
 #include "app/jobs/check_job.h"
 #include "app/jobs/folder_holds.h"
 #include "app/jobs/write_report.h"
@@ -15,6 +14,7 @@
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/services/choosers.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 
 namespace app::jobs {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/formats/module_contract.h"
+#include "app/services/module_contract.h"
 
 namespace app::jobs {
 

@@ -14,7 +14,6 @@
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
 #include "app/formats/mdd.h"
-#include "app/formats/module_contract.h"
 #include "app/formats/obj_frames.h"
 #include "app/formats/object_file_name.h"
 #include "app/formats/pc2.h"
@@ -23,6 +22,7 @@
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/messages.h"
+#include "app/services/module_contract.h"
 #include "app/services/values.h"
 
 namespace app::jobs {

@@ -8,13 +8,13 @@
 #include <system_error>
 
 #include "app/files/shown_name.h"
-#include "app/formats/module_contract.h"
 #include "app/formats/point_file.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/file_search.h"
+#include "app/services/module_contract.h"
 
 namespace app::jobs {
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "app/files/shown_name.h"
-#include "app/formats/module_contract.h"
 #include "app/formats/obj_frames.h"
 #include "app/formats/object_file_name.h"
 #include "app/scene/scene.h"
+#include "app/services/module_contract.h"
 
 namespace app::jobs {
 namespace {

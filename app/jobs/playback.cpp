@@ -6,11 +6,11 @@
 #include <limits>
 #include <system_error>
 
-#include "app/formats/module_contract.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
+#include "app/services/module_contract.h"
 
 namespace app::playback {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/files/shown_name.h"
-#include "app/formats/module_contract.h"
 #include "app/jobs/write_report.h"
 #include "app/services/folders.h"
+#include "app/services/module_contract.h"
 
 namespace app::jobs {
 namespace {

@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "app/files/shown_name.h"
-#include "app/formats/module_contract.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 
 namespace app::jobs {

@@ -29,23 +29,23 @@ std::string Normal(const std::string& file) {
 
 DocumentReadAhead::DocumentReadAhead(std::vector<std::string> files, std::size_t threadCount,
                                      std::size_t bytesInFlight, std::size_t smallestFile)
-    : budget(bytesInFlight), smallest(smallestFile) {
-    entries.resize(files.size());
+    : budget_(bytesInFlight), smallest_(smallestFile) {
+    entries_.resize(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        indexOf.emplace(Normal(files[i]), i);
-        entries[i].file = std::move(files[i]);
+        indexOf_.emplace(Normal(files[i]), i);
+        entries_[i].file = std::move(files[i]);
     }
-    threadCount = std::min(threadCount, entries.size());
+    threadCount = std::min(threadCount, entries_.size());
     if (threadCount == 0) return;
     memory::SetAheadRelease([this] { Stop(); });
-    waiters.resize(threadCount);
-    threads.reserve(threadCount);
-    for (std::size_t t = 0; t < threadCount; ++t) threads.emplace_back([this, t] { Work(t); });
+    waiters_.resize(threadCount);
+    threads_.reserve(threadCount);
+    for (std::size_t t = 0; t < threadCount; ++t) threads_.emplace_back([this, t] { Work(t); });
 }
 
 DocumentReadAhead::~DocumentReadAhead() {
     Stop();
-    if (!waiters.empty()) memory::SetAheadRelease(nullptr);
+    if (!waiters_.empty()) memory::SetAheadRelease(nullptr);
 }
 
 bool DocumentReadAhead::IdentityOf(const std::string& file, Identity& out) {
@@ -60,27 +60,27 @@ bool DocumentReadAhead::IdentityOf(const std::string& file, Identity& out) {
 }
 
 void DocumentReadAhead::Changed() {
-    ++generation;
-    changed.notify_all();
+    ++generation_;
+    changed_.notify_all();
 }
 
 void DocumentReadAhead::Wait(std::unique_lock<std::mutex>& lock, std::size_t thread) {
-    Waiter& waiter = waiters[thread];
+    Waiter& waiter = waiters_[thread];
     waiter.waiting = true;
-    waiter.seen = generation;
-    idle.notify_all();
-    changed.wait(lock, [&] { return generation != waiter.seen; });
+    waiter.seen = generation_;
+    idle_.notify_all();
+    changed_.wait(lock, [&] { return generation_ != waiter.seen; });
     waiter.waiting = false;
 }
 
 bool DocumentReadAhead::Idle() const {
-    return std::all_of(waiters.begin(), waiters.end(), [&](const Waiter& waiter) {
-        return waiter.done || (waiter.waiting && waiter.seen == generation);
+    return std::all_of(waiters_.begin(), waiters_.end(), [&](const Waiter& waiter) {
+        return waiter.done || (waiter.waiting && waiter.seen == generation_);
     });
 }
 
 void DocumentReadAhead::GiveBack(Entry& entry) {
-    inFlight -= entry.held;
+    inFlight_ -= entry.held;
     memory::GiveBackAhead(entry.held);
     entry.held = 0;
 }
@@ -95,59 +95,59 @@ void DocumentReadAhead::Drop(Entry& entry) {
 }
 
 void DocumentReadAhead::PassGranted() {
-    while (granted < next && entries[granted].state != State::Claimed) ++granted;
+    while (granted_ < next_ && entries_[granted_].state != State::Claimed) ++granted_;
 }
 
 void DocumentReadAhead::Work(std::size_t thread) {
-    std::unique_lock lock(mutex);
-    while (!stopping) {
-        if (!toFree.empty()) {
-            ObjDocumentParts freed = std::move(toFree.back());
-            toFree.pop_back();
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (!toFree_.empty()) {
+            ObjDocumentParts freed = std::move(toFree_.back());
+            toFree_.pop_back();
             lock.unlock();
             freed = {};
             lock.lock();
             continue;
         }
-        if (next >= entries.size()) {
+        if (next_ >= entries_.size()) {
             Wait(lock, thread);
             continue;
         }
-        const std::size_t index = next++;
-        Entry& entry = entries[index];
+        const std::size_t index = next_++;
+        Entry& entry = entries_[index];
         if (entry.state != State::Waiting) continue;
         entry.state = State::Claimed;
         lock.unlock();
         Identity before;
         const bool known = IdentityOf(entry.file, before);
         lock.lock();
-        if (known && before.size < smallest && entry.state == State::Claimed) {
+        if (known && before.size < smallest_ && entry.state == State::Claimed) {
             // Read at its turn; it holds no bytes, so it need not wait for its grant.
             entry.state = State::Failed;
-            const std::size_t grantedBefore = granted;
+            const std::size_t grantedBefore = granted_;
             PassGranted();
-            if (granted != grantedBefore) Changed();
+            if (granted_ != grantedBefore) Changed();
             continue;
         }
         const std::size_t bytes = static_cast<std::size_t>(before.size) * BytesPerFileByte;
-        while (!stopping && entry.state == State::Claimed) {
-            if (granted == index) {
+        while (!stopping_ && entry.state == State::Claimed) {
+            if (granted_ == index) {
                 // Not there, or not a file: its turn tells why.
                 if (!known) {
                     entry.state = State::Failed;
                     break;
                 }
-                if (inFlight == 0 || bytes <= budget - std::min(budget, inFlight)) {
+                if (inFlight_ == 0 || bytes <= budget_ - std::min(budget_, inFlight_)) {
                     if (memory::TakeAhead(bytes)) {
                         entry.state = State::Reading;
                         entry.held = bytes;
                         entry.identity = before;
-                        inFlight += bytes;
-                        ++reading;
+                        inFlight_ += bytes;
+                        ++reading_;
                         break;
                     }
                     // Too much for the memory cap even alone: read at its turn.
-                    if (inFlight == 0) {
+                    if (inFlight_ == 0) {
                         entry.state = State::Failed;
                         break;
                     }
@@ -168,9 +168,9 @@ void DocumentReadAhead::Work(std::size_t thread) {
                           after == before;
         if (!read) parts = {};
         lock.lock();
-        --reading;
-        if (stopping || entry.state == State::Dropped || !read) {
-            entry.state = stopping || entry.state == State::Dropped ? State::Dropped : State::Failed;
+        --reading_;
+        if (stopping_ || entry.state == State::Dropped || !read) {
+            entry.state = stopping_ || entry.state == State::Dropped ? State::Dropped : State::Failed;
             GiveBack(entry);
             lock.unlock();
             parts = {};  // freed outside the lock
@@ -181,42 +181,42 @@ void DocumentReadAhead::Work(std::size_t thread) {
         }
         Changed();
     }
-    waiters[thread].done = true;
-    idle.notify_all();
-    changed.notify_all();
+    waiters_[thread].done = true;
+    idle_.notify_all();
+    changed_.notify_all();
 }
 
 bool DocumentReadAhead::Take(const std::string& file, ObjDocumentParts& out) {
     out = {};
-    if (threads.empty()) return false;
-    const auto found = indexOf.find(Normal(file));
-    if (found == indexOf.end()) return false;
+    if (threads_.empty()) return false;
+    const auto found = indexOf_.find(Normal(file));
+    if (found == indexOf_.end()) return false;
     const std::size_t index = found->second;
     ObjDocumentParts parts;
     Identity read;
     {
-        std::unique_lock lock(mutex);
-        if (stopping || index < turn) return false;
+        std::unique_lock lock(mutex_);
+        if (stopping_ || index < turn_) return false;
         // The threads wait for bytes given back, the grant moving on, or the entry they claimed
         // being dropped; a change of nothing of these need not wake them all, file after file.
-        const std::size_t heldBefore = inFlight, grantedBefore = granted;
+        const std::size_t heldBefore = inFlight_, grantedBefore = granted_;
         bool claimDropped = false;
-        for (std::size_t skipped = turn; skipped < index; ++skipped) {
-            claimDropped |= entries[skipped].state == State::Claimed;
-            Drop(entries[skipped]);
+        for (std::size_t skipped = turn_; skipped < index; ++skipped) {
+            claimDropped |= entries_[skipped].state == State::Claimed;
+            Drop(entries_[skipped]);
         }
-        turn = index + 1;
-        next = std::max(next, turn);
-        Entry& entry = entries[index];
+        turn_ = index + 1;
+        next_ = std::max(next_, turn_);
+        Entry& entry = entries_[index];
         claimDropped |= entry.state == State::Claimed;
         if (entry.state == State::Waiting || entry.state == State::Claimed) entry.state = State::Dropped;
         PassGranted();
-        if (claimDropped || inFlight != heldBefore || granted != grantedBefore) Changed();
-        changed.wait(lock, [&] { return entry.state != State::Reading; });
+        if (claimDropped || inFlight_ != heldBefore || granted_ != grantedBefore) Changed();
+        changed_.wait(lock, [&] { return entry.state != State::Reading; });
         if (entry.state != State::Ready) {
-            const std::size_t held = inFlight;
+            const std::size_t held = inFlight_;
             Drop(entry);
-            if (inFlight != held) Changed();
+            if (inFlight_ != held) Changed();
             return false;
         }
         parts = std::move(entry.parts);
@@ -238,33 +238,33 @@ void DocumentReadAhead::FreeLater(ObjDocumentParts&& parts) {
     std::size_t faces = 0;
     for (const ObjDocumentParts::Object& object : freed.objects) faces += object.faces.size();
     if (faces < SmallestFreeAhead) return;
-    std::lock_guard lock(mutex);
-    if (threads.empty() || stopping) return;
-    toFree.push_back(std::move(freed));
+    std::lock_guard lock(mutex_);
+    if (threads_.empty() || stopping_) return;
+    toFree_.push_back(std::move(freed));
     Changed();
 }
 
 void DocumentReadAhead::Stop() {
     {
-        std::unique_lock lock(mutex);
-        stopping = true;
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
         Changed();
-        changed.wait(lock, [&] { return reading == 0; });
-        for (Entry& entry : entries) Drop(entry);
+        changed_.wait(lock, [&] { return reading_ == 0; });
+        for (Entry& entry : entries_) Drop(entry);
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads_)
         if (thread.joinable()) thread.join();
-    toFree.clear();
+    toFree_.clear();
 }
 
 std::size_t DocumentReadAhead::BytesInFlight() {
-    std::lock_guard lock(mutex);
-    return inFlight;
+    std::lock_guard lock(mutex_);
+    return inFlight_;
 }
 
 void DocumentReadAhead::WaitUntilIdle() {
-    std::unique_lock lock(mutex);
-    idle.wait(lock, [&] { return Idle(); });
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return Idle(); });
 }
 
 DocumentReadAhead ReadAheadForJobs(std::vector<std::string> files, std::size_t jobs) {

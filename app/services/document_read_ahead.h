@@ -73,27 +73,27 @@ private:
     void PassGranted();
     bool Idle() const;
 
-    std::vector<Entry> entries;
-    std::unordered_map<std::string, std::size_t> indexOf;  // by the file's lexically normal path
-    const std::size_t budget;
-    const std::size_t smallest;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t next = 0;     // the first entry no thread has claimed
-    std::size_t granted = 0;  // bytes are granted in list order: the first entry not yet past that
-    std::size_t turn = 0;     // the first entry not yet asked for
-    std::size_t inFlight = 0;
-    std::size_t reading = 0;  // entries being read now
-    std::vector<ObjDocumentParts> toFree;
-    bool stopping = false;
-    std::condition_variable idle;
-    std::uint64_t generation = 0;  // of changes the threads wait for
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> indexOf_;  // by the file's lexically normal path
+    const std::size_t budget_;
+    const std::size_t smallest_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t next_ = 0;     // the first entry no thread has claimed
+    std::size_t granted_ = 0;  // bytes are granted in list order: the first entry not yet past that
+    std::size_t turn_ = 0;     // the first entry not yet asked for
+    std::size_t inFlight_ = 0;
+    std::size_t reading_ = 0;  // entries being read now
+    std::vector<ObjDocumentParts> toFree_;
+    bool stopping_ = false;
+    std::condition_variable idle_;
+    std::uint64_t generation_ = 0;  // of changes the threads wait for
     struct Waiter {
         bool waiting = false, done = false;
         std::uint64_t seen = 0;
     };
-    std::vector<Waiter> waiters;  // one a thread
-    std::vector<std::thread> threads;
+    std::vector<Waiter> waiters_;  // one a thread
+    std::vector<std::thread> threads_;
 };
 
 // For a job working on `jobs` files at once: its own thread, and jobs - 1 reading ahead with 256 MiB

@@ -5,7 +5,7 @@ namespace py = pybind11;
 namespace ept_python {
 namespace {
 
-PyObject* WarningType = nullptr;
+PyObject* warningType = nullptr;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void Raise(const std::string& text, const std::string& fallback) {
 
 void Warn(const std::string& text) {
     for (const std::string& line : Lines(text))
-        if (PyErr_WarnEx(WarningType, line.c_str(), 1) != 0) throw py::error_already_set();
+        if (PyErr_WarnEx(warningType, line.c_str(), 1) != 0) throw py::error_already_set();
 }
 
 void RegisterErrors(py::module_& module) {
@@ -44,10 +44,10 @@ void RegisterErrors(py::module_& module) {
             PyErr_SetString(error.ptr(), failure.what());
         }
     });
-    WarningType = PyErr_NewExceptionWithDoc(
+    warningType = PyErr_NewExceptionWithDoc(
         "ept.Warning", "Something the command line warns of: the job went on.", PyExc_UserWarning, nullptr);
-    if (!WarningType) throw py::error_already_set();
-    module.add_object("Warning", py::handle(WarningType));
+    if (!warningType) throw py::error_already_set();
+    module.add_object("Warning", py::handle(warningType));
 }
 
 }  // namespace ept_python

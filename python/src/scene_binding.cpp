@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "app/formats/module_contract.h"
 #include "app/jobs/fill_job.h"
 #include "app/jobs/playback.h"
 #include "app/jobs/write_report.h"
@@ -19,6 +18,7 @@
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/services/messages.h"
+#include "app/services/module_contract.h"
 #include "arrays.h"
 #include "errors.h"
 #include "session.h"

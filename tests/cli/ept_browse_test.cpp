@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/module_contract.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/services/choosers.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 #include "tests/support/ept_program.h"
 #include "tests/support/module_fixture.h"
@@ -165,7 +165,7 @@ TEST_F(EptBrowseTest, NothingChangesWithoutAPointFileOrFolderChosen) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, (c.modulePrints ? cache + "/walk_0000.ept\n" : "") + "ept: " + c.line + "\n");
         EXPECT_EQ(ReadFileBytes(sceneFile), saved);
-        EXPECT_EQ(Entries(temp.path()),
+        EXPECT_EQ(Entries(temp.Path()),
                   (std::vector<std::string>{"cache", "elsewhere", "ept.err", "ept.out", "walk.eptscene"}))
             << "nothing written beside the scene";
     }

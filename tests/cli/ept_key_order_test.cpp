@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/formats/module_contract.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/services/choosers.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 #include "tests/support/ept_program.h"
 #include "tests/support/module_fixture.h"

@@ -46,7 +46,7 @@ TEST_F(EptMessagesTest, OneLineNamingTheFileAndWhatIsWrong) {
         {"scene " + Quoted(longName), 1, "ept: " + longName + ": name too long\n"},
         {"play " + Quoted(scene) + " --format pc2 --out " + Quoted(temp.File("out").string()), 1,
          "ept: " + pc2 + ": cannot open for writing: Is a directory\n"},
-        {"cd " + Quoted(temp.path().string()) + " && " + Quoted(EPT_EPT_PROGRAM) + " scene -dashed.obj", 2,
+        {"cd " + Quoted(temp.Path().string()) + " && " + Quoted(EPT_EPT_PROGRAM) + " scene -dashed.obj", 2,
          "ept: scene: SCENE is required (-dashed.obj is a file: put -- "
          "before a file name that begins with \"-\") (see ept scene --help)\n"},
     };

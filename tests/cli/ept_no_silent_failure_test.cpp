@@ -61,7 +61,7 @@ TEST_F(EptNoSilentFailureTest, StandardOutputThatCannotBeWrittenFails) {
         "scene --json " + Quoted(scene),
         "check --json " + Quoted(cache),
         "plugins",
-        "convert " + Quoted(temp.path().string()) + " " + Quoted(temp.File("converted").string()),
+        "convert " + Quoted(temp.Path().string()) + " " + Quoted(temp.File("converted").string()),
     };
     struct Sink {
         const char* redirect;
@@ -97,7 +97,7 @@ TEST_F(EptNoSilentFailureTest, FrameCountsPastThePlaybacksReachAreRefused) {
         return temp.WriteBytes(name, saved.dump()).string();
     };
     const std::string far = sceneEndingAt(3e38, "far.eptscene");
-    const std::string long_ = sceneEndingAt(1e5, "long.eptscene");
+    const std::string longScene = sceneEndingAt(1e5, "long.eptscene");
     struct Case {
         std::string arguments;
         int exitCode;
@@ -115,11 +115,11 @@ TEST_F(EptNoSilentFailureTest, FrameCountsPastThePlaybacksReachAreRefused) {
         {"play " + Quoted(far), 2,
          "ept: play: frames 0 to 9e+39 at step 1: 9e+39 frames, more than the 2147483647 one playback takes "
          "(give --frames or --step) (see ept play --help)\n"},
-        {"play " + Quoted(long_), 1,
-         "ept: " + long_ +
+        {"play " + Quoted(longScene), 1,
+         "ept: " + longScene +
              ": its point-cache tracks give 3e+06 frames to play (frames 0 to 3e+06 at --step "
              "1), more than 1000000; give --frames FIRST:LAST to play them\n"},
-        {"play " + Quoted(long_) + " --frames 0:2", 0, ""},
+        {"play " + Quoted(longScene) + " --frames 0:2", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -119,7 +119,7 @@ TEST_F(EptNothingLostTest, PlayRefusesToReplaceWhatItReads) {
     // second name.
     const std::string saved = AnimatedScene(SquareObj("Sq"), {"Sq"});
     fs::rename(saved, temp.File("Sq.pc2"));
-    fs::create_directory_symlink(temp.path(), temp.File("alias"));
+    fs::create_directory_symlink(temp.Path(), temp.File("alias"));
     const std::string before = temp.ReadBytes("Sq.pc2");
     EptOutcome pc2 = Run("play " + Quoted(temp.File("Sq.pc2").string()) + " --format pc2 --out " +
                          Quoted(temp.File("alias").string()));

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/formats/module_contract.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
+#include "app/services/module_contract.h"
 #include "app/services/table.h"
 #include "tests/support/ept_program.h"
 #include "tests/support/fake_plugins.h"

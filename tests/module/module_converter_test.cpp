@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/files/faults.h"
-#include "app/formats/module_contract.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
 #include "app/services/dialogs.h"
 #include "app/services/messages.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 #include "tests/support/module_fixture.h"
 

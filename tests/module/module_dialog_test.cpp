@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/module_contract.h"
 #include "app/services/dialogs.h"
+#include "app/services/module_contract.h"
 #include "host/dialog.h"
 #include "host/resource_files.h"
 #include "tests/support/host_fixture.h"

@@ -82,10 +82,10 @@ TEST_F(ExportTest, ASingleMeshGoesToTheFileChosenInTheSaveChooser) {
         EXPECT_EQ(request.proposed, c.proposed);
         EXPECT_EQ(request.title, "Point file to write the object's points to");
         if (*c.written) {
-            EXPECT_EQ(Entries(out.path()), std::vector<std::string>{c.written});
+            EXPECT_EQ(Entries(out.Path()), std::vector<std::string>{c.written});
             EXPECT_EQ(out.ReadBytes(c.written), PointFileBytes(CubePoints));
         } else {
-            EXPECT_TRUE(Entries(out.path()).empty());
+            EXPECT_TRUE(Entries(out.Path()).empty());
         }
     }
     EXPECT_TRUE(app::messages::Log().empty());          // the command reports nothing itself
@@ -167,7 +167,7 @@ TEST_F(ExportTest, AGroupWritesEveryDirectMeshChildIntoTheChosenFolder) {
                 self(self, Add(parent, child.type, child.name, child.points), child.children);
         };
         addAll(addAll, group, c.children);
-        choosers::QueueAnswer(out.path().string());
+        choosers::QueueAnswer(out.Path().string());
 
         RunWith(group);
 
@@ -180,7 +180,7 @@ TEST_F(ExportTest, AGroupWritesEveryDirectMeshChildIntoTheChosenFolder) {
             names.push_back(file.name);
             EXPECT_EQ(out.ReadBytes(file.name), PointFileBytes(file.points)) << file.name;
         }
-        EXPECT_EQ(Entries(out.path()), names);
+        EXPECT_EQ(Entries(out.Path()), names);
         const auto& progress = app::messages::ProgressLog();
         EXPECT_EQ(std::vector<std::string>(progress.begin() + progressBefore, progress.end()), c.progress);
         EXPECT_TRUE(app::messages::Log().empty());

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/module_contract.h"
 #include "app/scene/scene.h"
 #include "app/services/memory.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 #include "app/services/table.h"
 #include "host/host.h"

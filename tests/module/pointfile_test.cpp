@@ -418,13 +418,13 @@ TEST_F(PointFileTest, ObjectsWithoutAPointArrayWriteNothing) {
 }
 
 TEST_F(PointFileTest, NamesThatDifferOnlyInSeparatorsShareOneFile) {
-    const host::Path folder = ModulePath(temp.path());
+    const host::Path folder = ModulePath(temp.Path());
     const char* names[] = {"walk_1", "walk/1", "walk:1", "walk\\1"};
     for (int i = 0; i < 4; ++i) {
         EptObject* object = Object({{float(i), 0, 0}}, EPT_OBJECT_MESH, names[i]);
         ept::WritePointFile(object, ept::MakePointFileName(folder, ModuleText(names[i])));
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
     EXPECT_EQ(Read("walk_1.ept"), (std::vector<float>{3, 0, 0}));
 }
 

@@ -22,7 +22,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& Path() const { return path_; }
     // name relative to the folder; sub-folders are made as needed.
     std::filesystem::path File(std::string_view name) const { return path_ / name; }
     std::filesystem::path MakeFolder(std::string_view name) const;

@@ -51,7 +51,7 @@ void PointCacheTest::SetUp() {
     ASSERT_EQ(module->LoadResources(), 1);
     ASSERT_EQ(module->Register(), 1);
 
-    document = app::scene::CreateDocument((temp.path() / "scene.obj").string());
+    document = app::scene::CreateDocument((temp.Path() / "scene.obj").string());
     mesh =
         app::scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "Mesh", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     app::scene::SetActiveObject(document, mesh);

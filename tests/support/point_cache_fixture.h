@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/module_contract.h"
+#include "app/services/module_contract.h"
 #include "app/services/module_file.h"
 #include "host/host_api.h"
 #include "tests/support/host_fixture.h"

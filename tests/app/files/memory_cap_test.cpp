@@ -45,7 +45,7 @@ TEST(MemoryCapTest, ControlGroupLimitIsTheLowestOnTheGroupsPath) {
         EXPECT_EQ(CgroupMemoryLimit(listing, temp.File("root").string()), c.limit);
     }
     TempDir none;
-    EXPECT_EQ(CgroupMemoryLimit(none.File("missing").string(), none.path().string()), std::nullopt);
+    EXPECT_EQ(CgroupMemoryLimit(none.File("missing").string(), none.Path().string()), std::nullopt);
 }
 
 TEST(MemoryCapTest, DefaultCapIsHalfOfTheLowerLimit) {

@@ -119,7 +119,7 @@ TEST_F(ExchangeFormatsTest, Pc2RoundTripsBitForBitAndItsBytesAreTheFormat) {
     EXPECT_EQ(Bits(read.startFrame), 0xC0A00000u);
     EXPECT_EQ(Bits(read.sampleRate), 0x7FC00042u);
     ExpectSameBits(read.samples, cache.samples);
-    EXPECT_EQ(Listing(temp.path()), std::vector<std::string>{"walk.pc2"});
+    EXPECT_EQ(Listing(temp.Path()), std::vector<std::string>{"walk.pc2"});
 }
 
 TEST_F(ExchangeFormatsTest, MddRoundTripsBitForBitAndItsBytesAreTheFormat) {
@@ -329,7 +329,7 @@ TEST_F(ExchangeFormatsTest, ReadersRefuseWhatWouldPassTheMemoryCapAndFilesThatAr
 
     EXPECT_FALSE(app::pc2::Read(temp.File("missing.pc2"), pc2, error, warning));
     EXPECT_NE(error.find("cannot open: No such file"), std::string::npos) << error;
-    EXPECT_FALSE(app::mdd::Read(temp.path().string(), mdd, error, warning));
+    EXPECT_FALSE(app::mdd::Read(temp.Path().string(), mdd, error, warning));
     EXPECT_EQ(error, "not a regular file");
     app::memory::SetCap(app::memory::DefaultCap());
     app::faults::MakeUnreadable(temp.File("big.mdd"));
@@ -368,12 +368,12 @@ TEST_F(ExchangeFormatsTest, WritersRefuseCachesNoReaderWouldTakeAndKeepThePrevio
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string pc2Error, mddError;
-        EXPECT_FALSE(WriteBoth(temp.path(), c.frames, pc2Error, mddError));
+        EXPECT_FALSE(WriteBoth(temp.Path(), c.frames, pc2Error, mddError));
         EXPECT_NE(pc2Error.find(c.error), std::string::npos) << pc2Error;
         EXPECT_NE(mddError.find(c.error), std::string::npos) << mddError;
         EXPECT_EQ(temp.ReadBytes("cache.pc2"), "previous");
         EXPECT_EQ(temp.ReadBytes("cache.mdd"), "previous");
-        EXPECT_EQ(Listing(temp.path()), (std::vector<std::string>{"cache.mdd", "cache.pc2"}));
+        EXPECT_EQ(Listing(temp.Path()), (std::vector<std::string>{"cache.mdd", "cache.pc2"}));
     }
     std::string error;
     EXPECT_FALSE(app::mdd::Write(temp.File("cache.mdd"), {{0}, AwkwardFrames(2, 1)}, error));
@@ -400,17 +400,17 @@ TEST_F(ExchangeFormatsTest, AFailedWriteLeavesThePreviousFileAndNoTemporaryOne) 
     temp.WriteBytes("cache.mdd", "previous");
     app::faults::MakeUnwritable(temp.File("cache.pc2"));
     app::faults::MakeUnwritable(temp.File("cache.mdd"));
-    EXPECT_FALSE(WriteBoth(temp.path(), AwkwardFrames(1, 1), pc2Error, mddError));
+    EXPECT_FALSE(WriteBoth(temp.Path(), AwkwardFrames(1, 1), pc2Error, mddError));
     EXPECT_EQ(pc2Error, "cannot open for writing: Permission denied");
     EXPECT_EQ(mddError, "cannot open for writing: Permission denied");
     app::faults::Clear();
     app::faults::FillDiskAfter(1000);
-    EXPECT_FALSE(WriteBoth(temp.path(), AwkwardFrames(10, 10), pc2Error, mddError));
+    EXPECT_FALSE(WriteBoth(temp.Path(), AwkwardFrames(10, 10), pc2Error, mddError));
     EXPECT_EQ(pc2Error, "cannot write: No space left on device");
     EXPECT_EQ(mddError, "cannot write: No space left on device");
     EXPECT_EQ(temp.ReadBytes("cache.pc2"), "previous");
     EXPECT_EQ(temp.ReadBytes("cache.mdd"), "previous");
-    EXPECT_EQ(Listing(temp.path()), (std::vector<std::string>{"blocked", "cache.mdd", "cache.pc2"}));
+    EXPECT_EQ(Listing(temp.Path()), (std::vector<std::string>{"blocked", "cache.mdd", "cache.pc2"}));
 }
 
 TEST_F(ExchangeFormatsTest, StreamedSamplesMustMatchTheHeader) {
@@ -427,7 +427,7 @@ TEST_F(ExchangeFormatsTest, StreamedSamplesMustMatchTheHeader) {
     EXPECT_FALSE(mdd.Add(frames[2].data(), 2));
     EXPECT_FALSE(mdd.Finish());
     EXPECT_EQ(mdd.Error(), "more frames than the header announces");
-    EXPECT_TRUE(Listing(temp.path()).empty());
+    EXPECT_TRUE(Listing(temp.Path()).empty());
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(ObjFramesTest, AFileThatCannotBeWrittenIsOneLine) {
         {temp.File("nowhere/Walker_0000.obj").string(), "No such file", [] {}},
         {temp.MakeFolder("frame.obj").string(), "directory", [] {}},
         {temp.File("Walker_0000.obj").string(), "Permission denied",
-         [&] { app::faults::MakeUnwritable(temp.path()); }},
+         [&] { app::faults::MakeUnwritable(temp.Path()); }},
         {temp.File("Walker_0001.obj").string(), "No space left", [] { app::faults::FillDiskAfter(4); }},
     };
     for (const Case& c : cases) {

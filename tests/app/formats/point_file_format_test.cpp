@@ -118,7 +118,7 @@ TEST_F(PointFileFormatTest, AFailedWriteLeavesTheEarlierFile) {
     EXPECT_FALSE(app::point_file::Write(file, second.data(), second.size(), error));
     EXPECT_NE(error.find("No space left"), std::string::npos) << error;
     app::faults::Clear();
-    app::faults::MakeUnwritable(temp.path().string());
+    app::faults::MakeUnwritable(temp.Path().string());
     EXPECT_FALSE(app::point_file::Write(file, second.data(), second.size(), error));
     app::faults::Clear();
     EXPECT_EQ(temp.ReadBytes("kept.ept"), before);

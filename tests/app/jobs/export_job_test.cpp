@@ -95,7 +95,7 @@ TEST_F(ExportJobTest, TheNamedObjectIsExportedAndEveryFileIsTold) {
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         std::string expectedOut = c.out;
         for (std::size_t at; (at = expectedOut.find("{t}")) != std::string::npos;)
-            expectedOut.replace(at, 3, temp.path().string());
+            expectedOut.replace(at, 3, temp.Path().string());
         EXPECT_EQ(outcome.out, expectedOut);
         EXPECT_EQ(outcome.err, c.err);
     }
@@ -156,7 +156,7 @@ TEST_F(ExportJobTest, ChildrenOfOneNameAndNamelessOnesAreTold) {
 
 TEST_F(ExportJobTest, ARelativeOutputIsAnsweredAsAFullPath) {
     const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(temp.path());
+    std::filesystem::current_path(temp.Path());
     const Outcome outcome = Export({"", "Cube", false, "rel.ept"});
     std::filesystem::current_path(before);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;

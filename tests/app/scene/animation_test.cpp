@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
 #include "app/services/dialogs.h"
+#include "app/services/module_contract.h"
 #include "app/services/registry.h"
 #include "tests/support/point_cache_fixture.h"
 

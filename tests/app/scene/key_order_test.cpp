@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "app/formats/module_contract.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
+#include "app/services/module_contract.h"
 #include "app/services/table.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"

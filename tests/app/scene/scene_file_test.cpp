@@ -12,11 +12,11 @@
 #include <limits>
 
 #include "app/files/faults.h"
-#include "app/formats/module_contract.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/services/memory.h"
+#include "app/services/module_contract.h"
 #include "app/services/table.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"
@@ -310,7 +310,7 @@ TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousSceneAndLeavesNoTemporaryFile) 
         std::function<void()> fault;
     };
     const Case cases[] = {
-        {"unwritable folder", file, "Permission denied", [&] { app::faults::MakeUnwritable(temp.path()); }},
+        {"unwritable folder", file, "Permission denied", [&] { app::faults::MakeUnwritable(temp.Path()); }},
         {"full disk", file, "No space left", [&] { app::faults::FillDiskAfter(previous.size() / 2); }},
         {"a folder", temp.MakeFolder("folder.eptscene").string(), "directory", [] {}},
         {"no folder", temp.File("nowhere/walk.eptscene").string(), "No such file", [] {}},
@@ -326,7 +326,7 @@ TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousSceneAndLeavesNoTemporaryFile) 
     }
     EXPECT_TRUE(std::filesystem::is_empty(temp.File("folder.eptscene")));
     std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))
         entries.push_back(entry.path().filename().string());
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"folder.eptscene", "walk.eptscene"}))

@@ -2,8 +2,8 @@
 // destroyed through the types' destroy entries.
 #include <gtest/gtest.h>
 
-#include "app/formats/module_contract.h"
 #include "app/scene/scene.h"
+#include "app/services/module_contract.h"
 #include "app/services/table.h"
 #include "host/text.h"
 #include "tests/support/fake_plugins.h"

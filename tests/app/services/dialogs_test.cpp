@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/formats/module_contract.h"
 #include "app/services/dialogs.h"
+#include "app/services/module_contract.h"
 #include "app/services/resources.h"
 #include "app/services/table.h"
 #include "host/text.h"

@@ -81,7 +81,7 @@ TEST_F(DocumentReadAheadTest, HandsOverOnlyWhatReadsTheSameAtItsTurn) {
     };
     const Case cases[] = {
         {files[0], true},
-        {temp.path().string() + "//./" + std::filesystem::path(files[1]).filename().string(), true},
+        {temp.Path().string() + "//./" + std::filesystem::path(files[1]).filename().string(), true},
         {files[2], false},  // not OBJ: refused at its turn, with its reason then
         {files[1], false},  // asked for again
         {files[3], true},

@@ -243,7 +243,7 @@ TEST_F(BinaryFileTest, FailedOpensLeaveNoFileAndNoModuleMessage) {
     }
     EXPECT_TRUE(app::messages::Log().empty());
     // No write left a temporary behind, here or in the working folder an empty name points into.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
         EXPECT_FALSE(app::IsPartialWriteName(entry.path().filename().string())) << entry.path();
 }
@@ -362,7 +362,7 @@ TEST_F(BinaryFileTest, AwkwardTargetsAreWrittenOrRefusedCleanly) {
     }
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ept_test::ReadFileBytes(real), Bytes({7, 0, 0, 0}));
-    EXPECT_EQ(NamesIn(temp.path()).size(), 4u) << "no temporary left: real, link, the long name, later";
+    EXPECT_EQ(NamesIn(temp.Path()).size(), 4u) << "no temporary left: real, link, the long name, later";
 }
 
 // A device that takes no bytes: the loss shows once a buffer goes out, and at the close.

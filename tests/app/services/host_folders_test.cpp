@@ -52,7 +52,7 @@ TEST_F(FolderListTest, EntriesComeSortedByNameWithoutDotEntries) {
         temp.WriteBytes(name, "");
     temp.MakeFolder("sub");
     temp.MakeFolder("Z");
-    ASSERT_TRUE(Start(temp.path()));
+    ASSERT_TRUE(Start(temp.Path()));
     EXPECT_EQ(Walk(list), (Entries{{"B", false},
                                    {"Z", true},
                                    {"_1", false},
@@ -72,7 +72,7 @@ TEST_F(FolderListTest, EntriesComeSortedByNameWithoutDotEntries) {
 
 TEST_F(FolderListTest, NoCurrentEntryBeforeTheFirstNext) {
     temp.WriteBytes("a", "");
-    ASSERT_TRUE(Start(temp.path()));
+    ASSERT_TRUE(Start(temp.Path()));
     host::Path name = ModulePath("kept");
     EXPECT_EQ(Table().GetEntryName(list, name.Handle()), 0);
     EXPECT_EQ(app::PathString(name.Handle()), "kept");
@@ -82,14 +82,14 @@ TEST_F(FolderListTest, NoCurrentEntryBeforeTheFirstNext) {
 TEST_F(FolderListTest, AStartSnapshotsTheFolderAndStartingAgainRereadsIt) {
     temp.WriteBytes("a", "");
     temp.WriteBytes("c", "");
-    ASSERT_TRUE(Start(temp.path()));
+    ASSERT_TRUE(Start(temp.Path()));
     ASSERT_EQ(Table().NextFolderEntry(list), 1);
     temp.WriteBytes("b", "");
     std::filesystem::remove(temp.File("c"));
     Entries rest = Walk(list);
     EXPECT_EQ(rest, (Entries{{"c", false}}));
 
-    ASSERT_TRUE(Start(temp.path()));
+    ASSERT_TRUE(Start(temp.Path()));
     EXPECT_EQ(Walk(list), (Entries{{"a", false}, {"b", false}}));
 }
 
@@ -103,7 +103,7 @@ TEST_F(FolderListTest, UnreadableFoldersGiveNoEntries) {
         EXPECT_FALSE(Start(folder));
         EXPECT_EQ(Table().NextFolderEntry(list), 0);  // the earlier listing is gone too
     }
-    EXPECT_FALSE(Table().StartFolderList(nullptr, ModulePath(temp.path()).Handle()));
+    EXPECT_FALSE(Table().StartFolderList(nullptr, ModulePath(temp.Path()).Handle()));
     EXPECT_EQ(Table().NextFolderEntry(nullptr), 0);
     Table().CloseFolderList(nullptr);
 }
@@ -114,7 +114,7 @@ TEST_F(FolderListTest, ALinkToAFolderListsAsAFolder) {
     std::filesystem::create_directory_symlink(temp.File("real"), temp.File("to_real"));
     std::filesystem::create_symlink(temp.File("file"), temp.File("to_file"));
     std::filesystem::create_symlink(temp.File("nowhere"), temp.File("to_nowhere"));
-    ASSERT_TRUE(Start(temp.path()));
+    ASSERT_TRUE(Start(temp.Path()));
     EXPECT_EQ(
         Walk(list),
         (Entries{
@@ -132,7 +132,7 @@ protected:
             return "-";
         }
         return std::filesystem::path(app::PathString(result.Handle()))
-            .lexically_relative(temp.path())
+            .lexically_relative(temp.Path())
             .string();
     }
 };

@@ -325,7 +325,7 @@ TEST_F(ViewPageTest, RefusesAnimationsThatDoNotHoldTogether) {
         EXPECT_FALSE(app::WriteViewPage(temp.File("bad.html"), animation, error)) << c.what;
         EXPECT_EQ(error, c.error) << c.what;
     }
-    EXPECT_TRUE(FolderNames(temp.path()).empty());
+    EXPECT_TRUE(FolderNames(temp.Path()).empty());
 }
 
 TEST_F(ViewPageTest, ReplacesAPageWholeOrNotAtAll) {
@@ -359,11 +359,11 @@ TEST_F(ViewPageTest, FailsWithoutLeavingAnythingWhereNoPageCanGo) {
     temp.MakeFolder("taken.html/inside");
     EXPECT_FALSE(app::WriteViewPage(temp.File("taken.html"), SmallAnimation(), error));
     EXPECT_EQ(error, "cannot write the page: Is a directory");
-    EXPECT_EQ(FolderNames(temp.path()), std::vector<std::string>{"taken.html"});
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"taken.html"});
 
     EXPECT_FALSE(app::WriteViewPage(temp.File("missing/wave.html"), SmallAnimation(), error));
     EXPECT_EQ(error, "cannot write the page: No such file or directory");
-    EXPECT_EQ(FolderNames(temp.path()), std::vector<std::string>{"taken.html"});
+    EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{"taken.html"});
 }
 
 TEST_F(ViewPageTest, KeepsThePermissionsOfThePageItReplacesAndFollowsLinks) {

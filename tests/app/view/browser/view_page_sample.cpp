@@ -23,9 +23,9 @@ app::ViewAnimation SwellingTorus(int wantedPoints, int frames, int rate, int ste
     animation.frameRate = rate;
     for (int i = 0; i < ring; ++i)
         for (int j = 0; j < tube; ++j) {
-            const int next_i = (i + 1) % ring, next_j = (j + 1) % tube;
+            const int nextI = (i + 1) % ring, nextJ = (j + 1) % tube;
             animation.faces.push_back(
-                {i * tube + j, next_i * tube + j, next_i * tube + next_j, i * tube + next_j});
+                {i * tube + j, nextI * tube + j, nextI * tube + nextJ, i * tube + nextJ});
         }
     const double pi = std::acos(-1.0);
     for (int frame = 0; frame < frames; ++frame) {
