@@ -10,7 +10,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     return FileIdentity{status.st_dev, status.st_ino};
 }
 
-void CommandInputs::Add(const std::string& path, const std::string& role) {
+void CommandInputs::Add(const std::string& path, InputRole role) {
     if (const std::optional<FileIdentity> identity = IdentityOf(path))
         inputs_.emplace(*identity, Input{path, role});
 }
@@ -20,6 +20,15 @@ const CommandInputs::Input* CommandInputs::WrittenBy(const std::string& target) 
     if (!identity) return nullptr;
     const auto found = inputs_.find(*identity);
     return found == inputs_.end() ? nullptr : &found->second;
+}
+
+bool CommandInputs::AllowWrite(const std::string& target, Problems& problems) const {
+    const Input* input = WrittenBy(target);
+    if (!input) return true;
+    problems.Add(Problem(ProblemKind::OutputIsInput, Weight::Failure, target)
+                     .With(Name::Input, input->path)
+                     .With(Figure::Role, static_cast<double>(input->role)));
+    return false;
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/services/module_contract.h"
 #include "host/host_api.h"
@@ -73,6 +74,34 @@ std::string ExportSentence(const Problem& problem, FrontEnd frontEnd) {
     }
 }
 
+std::string InputRoleWords(double role) {
+    switch (static_cast<InputRole>(role)) {
+        case InputRole::Scene: return "the scene";
+        case InputRole::TrackPointFile: return "a point file of the scene's tracks";
+        case InputRole::CachePointFile: return "a point file of the cache folder";
+        case InputRole::SourceFile: return "a file it converts";
+    }
+    return "one of its inputs";
+}
+
+std::string NameSentence(const Problem& problem) {
+    const std::string object = ShownObject(problem.about);
+    switch (problem.kind) {
+        case ProblemKind::NameHoldsNul:
+            return object + ": " + RefusalReason(NameRefusal::HoldsNul) + "; nothing written";
+        case ProblemKind::NameTooLong:
+            return object + ": its name makes a file name of " +
+                   Counted(Figured(problem, Figure::Bytes), "byte") + ", more than the " +
+                   Number(LongestComponent) + " a file name may have; nothing written";
+        case ProblemKind::NameOfNoFolder: return object + ": " + RefusalReason(NameRefusal::NotOfItsOwn);
+        case ProblemKind::OutputIsInput:
+            return ShownName(problem.about) + ": is " + ShownName(problem.Get(Name::Input)) + ", " +
+                   InputRoleWords(Figured(problem, Figure::Role)) +
+                   ", which the command reads; nothing written (write elsewhere)";
+        default: return problem.reason;
+    }
+}
+
 }  // namespace
 
 std::string ShownObject(std::string_view name) { return name.empty() ? "(unnamed object)" : ShownName(name); }
@@ -114,6 +143,11 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::WrittenForObjects:
         case ProblemKind::ObjectWithoutPoints:
         case ProblemKind::GroupWithoutMeshes: return ExportSentence(problem, frontEnd);
+
+        case ProblemKind::NameHoldsNul:
+        case ProblemKind::NameTooLong:
+        case ProblemKind::NameOfNoFolder:
+        case ProblemKind::OutputIsInput: return NameSentence(problem);
     }
     return about.empty() ? std::string(KindName(problem.kind))
                          : about + ": " + std::string(KindName(problem.kind));
