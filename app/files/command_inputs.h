@@ -30,9 +30,9 @@ public:
         InputRole role;
     };
 
-    // A file the command reads. One that is not there is nobody's output's concern; a file added
-    // twice keeps its first name and role.
-    void Add(const std::string& path, InputRole role);
+    // A file the command reads; false when path reaches none, which is nobody's output's concern.
+    // A file added twice keeps its first name and role.
+    bool Add(const std::string& path, InputRole role);
 
     // The input that writing target would replace or write into; null when it would be none.
     const Input* WrittenBy(const std::string& target) const;
@@ -41,6 +41,10 @@ public:
     bool AllowWrite(const std::string& target, Problems& problems) const;
 
     bool Empty() const { return inputs_.empty(); }
+
+    // The end of the line that refuses to write over input: "is <input>, the scene, which the
+    // command reads; nothing written (write elsewhere)".
+    static std::string Refusal(const std::string& input, InputRole role);
 
 private:
     std::map<FileIdentity, Input> inputs_;

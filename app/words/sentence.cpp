@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/services/module_contract.h"
@@ -74,16 +75,6 @@ std::string ExportSentence(const Problem& problem, FrontEnd frontEnd) {
     }
 }
 
-std::string InputRoleWords(double role) {
-    switch (static_cast<InputRole>(role)) {
-        case InputRole::Scene: return "the scene";
-        case InputRole::TrackPointFile: return "a point file of the scene's tracks";
-        case InputRole::CachePointFile: return "a point file of the cache folder";
-        case InputRole::SourceFile: return "a file it converts";
-    }
-    return "one of its inputs";
-}
-
 std::string NameSentence(const Problem& problem) {
     const std::string object = ShownObject(problem.about);
     switch (problem.kind) {
@@ -95,9 +86,9 @@ std::string NameSentence(const Problem& problem) {
                    Number(LongestComponent) + " a file name may have; nothing written";
         case ProblemKind::NameOfNoFolder: return object + ": " + RefusalReason(NameRefusal::NotOfItsOwn);
         case ProblemKind::OutputIsInput:
-            return ShownName(problem.about) + ": is " + ShownName(problem.Get(Name::Input)) + ", " +
-                   InputRoleWords(Figured(problem, Figure::Role)) +
-                   ", which the command reads; nothing written (write elsewhere)";
+            return ShownName(problem.about) + ": " +
+                   CommandInputs::Refusal(problem.Get(Name::Input),
+                                          static_cast<InputRole>(Figured(problem, Figure::Role)));
         default: return problem.reason;
     }
 }
