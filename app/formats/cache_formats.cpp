@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/files/name_gate.h"
 #include "app/formats/mdd.h"
 #include "app/formats/obj_frames.h"
-#include "app/formats/object_file_name.h"
 #include "app/formats/pc2.h"
 
 namespace app {
@@ -77,16 +77,16 @@ bool IsImported(const CacheFormat& format) { return format.reader != nullptr; }
 
 std::string PlayFileName(const CacheFormat& format, std::string_view base, std::size_t frame) {
     const std::string suffix(format.suffix);
-    if (format.layout != FileLayout::PerObjectAndFrame) return ObjectFileName(base) + "." + suffix;
+    if (format.layout != FileLayout::PerObjectAndFrame) return GateFileName(base, 0).component + "." + suffix;
     char number[32];
     std::snprintf(number, sizeof number, "_%04zu.", frame);
-    return ObjectFileName(base) + number + suffix;
+    return GateFileName(base, 0).component + number + suffix;
 }
 
 std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, std::string_view fileName,
                                          std::string_view base) {
     if (format.layout != FileLayout::PerObjectAndFrame) return std::nullopt;
-    const std::string stem = ObjectFileName(base) + "_";
+    const std::string stem = GateFileName(base, 0).component + "_";
     const std::string ending = "." + std::string(format.suffix);
     if (fileName.size() < stem.size() + 4 + ending.size() || !fileName.starts_with(stem) ||
         !fileName.ends_with(ending))

@@ -14,7 +14,7 @@
 
 namespace app {
 
-// "OBJECT_0000.obj" for frame 0, OBJECT as ObjectFileName gives it; more digits past frame 9999
+// "OBJECT_0000.obj" for frame 0, OBJECT as GateFileName gives it; more digits past frame 9999
 // (the OBJ row's PlayFileName).
 std::string ObjFrameFileName(std::string_view objectName, std::size_t frame);
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
+#include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
-#include "app/formats/object_file_name.h"
 #include "app/scene/scene.h"
 #include "app/services/module_contract.h"
 
@@ -54,7 +54,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             return false;
         }
         const std::string target = PlayFileName(format, object->name);
-        const auto [owner, first] = owners.emplace(ObjectFileName(object->name), object);
+        const auto [owner, first] = owners.emplace(GateFileName(object->name, 0).component, object);
         if (!first) {
             err << "ept: " << Quoted(owner->second->name) << " and " << Quoted(object->name)
                 << ": both would be written to " << ShownName(target) << "; nothing written (rename one)\n";
