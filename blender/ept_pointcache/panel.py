@@ -59,7 +59,7 @@ class PointCachePanel(bpy.types.Panel):
             first = playing.blender_frame(settings, track, track.first_frame)
             last = playing.blender_frame(settings, track, track.last_frame)
             column.label(text=f"{_plural(track.count, 'point')}, {_plural(track.keys, 'file')}", icon="MESH_DATA")
-            column.label(text=f"Frames {first:g} to {last:g}", icon="TIME")
+            column.label(text=f"Frames {first:g} to {last:g}, filled at {track.fps} frames a second", icon="TIME")
             for finding in track.findings:
                 column.label(text=finding, icon="INFO")
             if settings.mode == "MESH_CACHE":

@@ -302,5 +302,50 @@ elif step == "refused":
     result["facts"] = cache_facts(cube)
     result["cube_untouched"] = bool((evaluated_points(cube) == 1).all())
 
-with open(os.path.join(out, f"{step}.json"), "w") as file:
-    json.dump(result, file)
+elif step == "panel":
+    # In Blender's window (under Xvfb): Object properties show the panel of a mesh that plays a
+    # folder, drawn without an error, and a picture of it. Blender draws once its window is up, so
+    # the step goes on in a timer.
+    name, picture = args
+    from ept_pointcache import panel
+
+    drawn = []
+    draw = panel.PointCachePanel.draw
+
+    def counted_draw(self, context):
+        draw(self, context)
+        drawn.append(context.object.name)
+
+    panel.PointCachePanel.draw = counted_draw
+    obj = bpy.data.objects[name]
+    select(obj)
+    scene.frame_set(7)
+
+    def open_properties():
+        # The 3D view, the largest area, becomes Object properties, for a picture that shows it all.
+        window = bpy.context.window_manager.windows[0]
+        area = max(window.screen.areas, key=lambda area: area.width * area.height)
+        area.type = "PROPERTIES"
+        bpy.app.timers.register(lambda: show_object(area), first_interval=0.5)
+
+    def show_object(area):
+        # A new editor knows its tabs once it has been drawn.
+        area.spaces[0].context = "OBJECT"
+        area.tag_redraw()
+        bpy.app.timers.register(look, first_interval=0.5)
+
+    def look():
+        window = bpy.context.window_manager.windows[0]
+        with bpy.context.temp_override(window=window):
+            bpy.ops.wm.redraw_timer(type="DRAW_WIN_SWAP", iterations=2)
+            bpy.ops.screen.screenshot(filepath=picture)
+        result["drawn"] = drawn[:1]
+        with open(os.path.join(out, f"{step}.json"), "w") as file:
+            json.dump(result, file)
+        bpy.ops.wm.quit_blender()
+
+    bpy.app.timers.register(open_properties, first_interval=1.0)
+
+if step != "panel":
+    with open(os.path.join(out, f"{step}.json"), "w") as file:
+        json.dump(result, file)

@@ -51,8 +51,9 @@ def blender(tmp_path_factory):
         home = homes[installed]
         return dict(os.environ, BLENDER_USER_SCRIPTS=str(home / "scripts"), BLENDER_USER_CONFIG=str(home / "config"))
 
-    def step(name, out, *args, before=(), after=(), addon=True, installed=True):
-        command = [BLENDER, "-b", "--factory-startup", *(["--addons", "ept_pointcache"] if addon else []), *before,
+    def step(name, out, *args, before=(), after=(), addon=True, installed=True, wrap=(), window=False):
+        command = [*wrap, BLENDER, *([] if window else ["-b"]), "--factory-startup",
+                   *(["--addons", "ept_pointcache"] if addon else []), *before,
                    "--python-exit-code", "1", "--python", os.path.join(HERE, "in_blender.py"), *after,
                    "--", name, out, *args]
         done = run(*command, env=env(installed))
@@ -327,3 +328,13 @@ def test_a_blend_of_the_addon_before_the_shape_key_plays_on_through_one(blender,
     assert (facts["settings"]["axis_forward"], facts["settings"]["axis_up"]) == ("Y", "Z")
     assert [key["name"] for key in facts["shape_keys"]] == ["Basis", "ept: cache"]
     assert np.load(tmp_path / "reopened.npy").tobytes() == wave.files[:2].tobytes()
+
+
+def test_the_panel_draws_in_blenders_window(played, blender, wave, tmp_path):
+    if not shutil.which("xvfb-run"):
+        pytest.skip("xvfb-run (scripts/install-blender.sh) runs Blender's window without a display")
+    picture = tmp_path / "panel.png"
+    result = blender("panel", tmp_path, "Wave", picture, before=[wave.project / "LIVE.blend"],
+                     wrap=["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"], window=True)
+    assert result["drawn"] == ["Wave"]
+    assert picture.stat().st_size > 0
