@@ -44,9 +44,11 @@ _COMMAND_LINE_HINT = re.compile(r" \([^()]*--[a-z][^()]*\)$")
 
 
 def refusal(error):
-    """The words of an ept.Error for a Blender user: ept's lines, less the hints at options of the
-    command line, which nobody can give inside Blender."""
-    return "\n".join(_COMMAND_LINE_HINT.sub("", line) for line in str(error).splitlines())
+    """The words of an ept.Error for a Blender user: its sentence in the add-on's terms. A job that
+    answers only lines yet gives ept's, whose hints at options of the command line (which nobody
+    can give inside Blender) are left out."""
+    said = error.sentence(front_end="blender")
+    return "\n".join(_COMMAND_LINE_HINT.sub("", line) for line in said.splitlines())
 
 
 def _live_host():
