@@ -1,60 +1,40 @@
 #include "app/jobs/play_targets.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <map>
-#include <set>
-#include <utility>
+#include <system_error>
 
+#include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
+#include "app/jobs/playback_inputs.h"
 #include "app/scene/scene.h"
-#include "app/services/module_contract.h"
 
 namespace app::jobs {
-namespace {
-
-using FileId = std::pair<dev_t, ino_t>;
-
-bool IdOf(const std::string& path, FileId& id) {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return false;
-    id = {status.st_dev, status.st_ino};
-    return true;
-}
-
-// A file the run reads, and what it is to the run.
-struct ReadFile {
-    std::string path;
-    std::string role;
-};
-
-void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
-    for (EptNode* track : scene::Tracks(object))
-        for (EptNode* sequence : scene::Children(track)) {
-            const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
-            for (EptNode* key : scene::Children(sequence))
-                files.push_back({(folder / scene::Parameter(key, PathParameter)).string(),
-                                 "a point file of " + Quoted(object->name) + "'s track"});
-        }
-}
-
-}  // namespace
 
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
                       std::size_t firstNumber, std::size_t frames, std::ostream& err) {
     std::map<std::string, const EptObject*> owners;
+    const std::size_t lastNumber = firstNumber + (frames == 0 ? 0 : frames - 1);
     for (const EptObject* object : objects) {
-        if (object->name.find('\0') != std::string::npos) {
-            err << "ept: " << Quoted(object->name)
-                << ": the object's name holds a NUL character, which no file name can; nothing written\n";
+        // The longest name the object's files get: its last frame's, for a file a frame.
+        const std::string longest = PlayFileName(format, object->name, lastNumber);
+        const std::string component = GateFileName(object->name, 0).component;
+        const GatedName gated = GateFileName(object->name, longest.size() - component.size());
+        if (!gated) {
+            if (gated.refusal == NameRefusal::TooLong)
+                err << "ept: " << ShownName(object->name) << ": its name makes a file name of "
+                    << longest.size() << " bytes, more than the " << LongestComponent
+                    << " a file name may have; nothing written\n";
+            else
+                err << "ept: " << Quoted(object->name) << ": " << RefusalReason(gated.refusal)
+                    << "; nothing written\n";
             return false;
         }
         const std::string target = PlayFileName(format, object->name);
-        const auto [owner, first] = owners.emplace(GateFileName(object->name, 0).component, object);
+        const auto [owner, first] = owners.emplace(component, object);
         if (!first) {
             err << "ept: " << Quoted(owner->second->name) << " and " << Quoted(object->name)
                 << ": both would be written to " << ShownName(target) << "; nothing written (rename one)\n";
@@ -62,29 +42,25 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
         }
     }
 
-    // Only a file in the output folder can be replaced; it is found by its folder's identity, so a
-    // second name for that folder (a link, "..") is no way around the check.
-    FileId outFolder;
-    if (frames == 0 || !IdOf(folder, outFolder)) return true;
-    std::vector<ReadFile> reads{{sceneFile, "the scene"}};
-    for (EptObject* object : scene::AllObjects(document)) CollectKeyFiles(object, reads);
-    std::set<FileId> seen;
-    for (const ReadFile& read : reads) {
-        FileId file, parent;
-        const std::filesystem::path path(read.path);
-        if (!IdOf(read.path, file) || !seen.insert(file).second ||
-            !IdOf(path.parent_path().empty() ? "." : path.parent_path().string(), parent) ||
-            parent != outFolder)
-            continue;
-        const std::string name = path.filename().string();
-        for (const EptObject* object : objects) {
+    // Only a file in the output folder can be replaced: its entries that the frames would write are
+    // looked up by what they are, so that no second name of an input (a link, a hard link, the
+    // folder under another name) is a way around the check.
+    std::error_code error;
+    if (frames == 0 || !std::filesystem::is_directory(folder, error)) return true;
+    const CommandInputs inputs = PlaybackInputs(document, sceneFile);
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        const bool written = std::any_of(objects.begin(), objects.end(), [&](const EptObject* object) {
+            if (format.layout != FileLayout::PerObjectAndFrame)
+                return name == PlayFileName(format, object->name);
             const std::optional<std::size_t> frame = PlayFileFrame(format, name, object->name);
-            const bool replaced = format.layout == FileLayout::PerObjectAndFrame
-                                      ? frame && *frame >= firstNumber && *frame - firstNumber < frames
-                                      : name == PlayFileName(format, object->name);
-            if (!replaced) continue;
-            err << "ept: " << ShownName(read.path) << ": " << read.role
-                << ", which the frames would replace; nothing written (give --out another folder)\n";
+            return frame && *frame >= firstNumber && *frame - firstNumber < frames;
+        });
+        if (!written) continue;
+        if (const CommandInputs::Input* input = inputs.WrittenBy(entry->path().string())) {
+            err << "ept: " << ShownName(entry->path().string()) << ": "
+                << CommandInputs::Refusal(input->path, input->role) << "\n";
             return false;
         }
     }
