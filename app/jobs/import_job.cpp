@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "app/files/absolute_path.h"
+#include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
 #include "app/formats/cache_formats.h"
+#include "app/formats/filler_rules.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
@@ -94,8 +96,7 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string file = it->path().filename().string();
         std::error_code ignored;
-        // The filler's own test: the suffix exactly "ept", folders passed over.
-        if (!it->is_directory(ignored) && PathSuffix(file) == PointFileSuffix && !ours.contains(file))
+        if (!it->is_directory(ignored) && filler_rules::TakesFile(file) && !ours.contains(file))
             others.push_back(file);
     }
     if (others.empty()) return;
@@ -103,6 +104,37 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
     err << "ept: " << ShownName(folder) << ": also holds "
         << write_report::Counted(others.size(), "other point file") << " (" << others.front()
         << (others.size() > 1 ? ", ..." : "") << "), which the track filler plays with these\n";
+}
+
+// The point files' names are file names, and none of them is the cache being read; else false after
+// one line on err, before anything is written.
+bool ImportsOverNothingOfItsOwn(const std::string& cache, const std::string& folder, const std::string& name,
+                                std::size_t total, std::ostream& err) {
+    const std::string longest = ImportedFileName(name, total == 0 ? 0 : total - 1);
+    const std::string component = GateFileName(name, 0).component;
+    const GatedName gated = GateFileName(name, longest.size() - component.size());
+    if (gated.refusal == NameRefusal::TooLong) {
+        err << "ept: " << ShownName(name) << ": its name makes a file name of " << longest.size()
+            << " bytes, more than the " << LongestComponent << " a file name may have; nothing written\n";
+        return false;
+    }
+    if (!gated) {
+        err << "ept: " << Quoted(name) << ": " << RefusalReason(gated.refusal) << "; nothing written\n";
+        return false;
+    }
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return true;
+    CommandInputs inputs;
+    inputs.Add(cache, InputRole::SourceFile);
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::string file = (fs::path(folder) / ImportedFileName(name, i)).string();
+        if (const CommandInputs::Input* input = inputs.WrittenBy(file)) {
+            err << "ept: " << ShownName(file) << ": " << CommandInputs::Refusal(input->path, input->role)
+                << "\n";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -146,9 +178,10 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
     for (const std::string& line : timingLines.warnings)
         err << "ept: " << ShownName(request.cache) << ": " << line << "\n";
     const std::string folder = AbsolutePath(request.folder);
+    const std::string name = request.name.value_or(DefaultName(request.cache));
+    if (!ImportsOverNothingOfItsOwn(request.cache, folder, name, total, err)) return Outcome::Failed;
     if (!MakeTargetFolder(folder, err)) return Outcome::Failed;
 
-    const std::string name = request.name.value_or(DefaultName(request.cache));
     EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, name);
     scene::SetActiveObject(document, mesh);
 
