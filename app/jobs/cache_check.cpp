@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "app/files/partial_files.h"
+#include "app/files/shown_name.h"
+#include "app/formats/filler_rules.h"
 #include "app/formats/point_file.h"
 #include "app/jobs/renumber_job.h"
 #include "app/jobs/write_report.h"
@@ -23,52 +25,16 @@ std::string Counted(uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::string Lower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return lower;
 }
 
-std::string_view SuffixOf(std::string_view name) {
-    const std::size_t dot = SuffixDot(name);
-    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-}
-
-bool HasSuffix(std::string_view name) { return SuffixDot(name) != std::string_view::npos; }
-
-// The number the filler gives a file, read as it reads it: the text after the last "_" of the name
-// without its suffix (the whole name when there is none), by the host's decimal conversion.
-struct NameNumber {
-    int32_t number;
-    std::u32string text;  // what the number was read from
-    bool underscore;      // the name has a "_"
-    bool plain;           // text is a sign and digits, nothing else, inside the 32-bit range
-};
-
-NameNumber NumberOfName(std::string_view name) {
-    const std::size_t dot = SuffixDot(name);
-    const std::u32string stem = DecodeUtf8(name.substr(0, dot));
-    const std::size_t underscore = stem.rfind(U'_');
-    NameNumber result;
-    result.underscore = underscore != std::u32string::npos;
-    result.text = result.underscore ? stem.substr(underscore + 1) : stem;
-    result.number = DecimalToInt32(result.text);
-    std::size_t i = !result.text.empty() && (result.text[0] == U'+' || result.text[0] == U'-') ? 1 : 0;
-    const std::size_t digitsStart = i;
-    while (i < result.text.size() && result.text[i] >= U'0' && result.text[i] <= U'9') ++i;
-    result.plain = i == result.text.size() && i > digitsStart;
-    if (result.plain) {
-        // Saturated: the conversion's result does not give the digits back.
-        std::size_t significant = result.text.find_first_not_of(U'0', digitsStart);
-        if (significant == std::u32string::npos) significant = result.text.size();
-        const std::u32string digits = result.text.substr(significant);
-        const std::u32string given =
-            DecodeUtf8(std::to_string(result.number < 0 ? -int64_t{result.number} : int64_t{result.number}));
-        result.plain = digits.empty() ? result.number == 0 : digits == given;
-    }
-    return result;
+// Whether the filler would take the file but for its letter case: ".EPT", ".Ept".
+bool PointFileSuffixInOtherCase(std::string_view name) {
+    return filler_rules::SuffixDot(name) != std::string_view::npos && !filler_rules::TakesFile(name) &&
+           Lower(filler_rules::SuffixOf(name)) == filler_rules::PointFileSuffix;
 }
 
 void Add(std::vector<Finding>& findings, Problem problem, const std::string& file, std::string detail,
@@ -187,12 +153,12 @@ void CheckNumbers(Report& report, std::vector<Finding>& folderFindings) {
     for (auto& [number, files] : byNumber) {
         if (files.size() < 2) continue;
         std::sort(files.begin(), files.end(), [](auto* a, auto* b) { return *a->frame < *b->frame; });
-        std::string detail = "number " + std::to_string(number) + " repeats: " + files[0]->name +
+        std::string detail = "number " + std::to_string(number) + " repeats: " + ShownName(files[0]->name) +
                              " plays first (" + Frame(*files[0]) + ")";
         std::vector<std::string> names{files[0]->name};
         for (std::size_t i = 1; i < files.size(); ++i) {
-            detail +=
-                (i + 1 == files.size() ? ", then " : ", ") + files[i]->name + " (" + Frame(*files[i]) + ")";
+            detail += (i + 1 == files.size() ? ", then " : ", ") + ShownName(files[i]->name) + " (" +
+                      Frame(*files[i]) + ")";
             names.push_back(files[i]->name);
         }
         AddAbout(folderFindings, Problem::NumberRepeats, names, detail);
@@ -218,9 +184,10 @@ void CheckNumbers(Report& report, std::vector<Finding>& folderFindings) {
         for (const PointFile* file : next->second) after = *file->frame < *after->frame ? file : after;
         AddAbout(folderFindings, Problem::Gap, {before->name, after->name},
                  "numbers jump from " + std::to_string(it->first) + " to " + std::to_string(next->first) +
-                     " where they go up by " + std::to_string(step) + ": " + before->name + " and " +
-                     after->name + " play one frame apart (frames " + std::to_string(*before->frame) +
-                     " and " + std::to_string(*after->frame) + "), so the motion jumps");
+                     " where they go up by " + std::to_string(step) + ": " + ShownName(before->name) +
+                     " and " + ShownName(after->name) + " play one frame apart (frames " +
+                     std::to_string(*before->frame) + " and " + std::to_string(*after->frame) +
+                     "), so the motion jumps");
     }
 }
 
@@ -286,16 +253,15 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
     // What the filler takes: files, not folders, whose suffix is exactly "ept".
     std::vector<std::string> taken;
     for (const FolderEntry& entry : entries) {
-        const std::string_view suffix = SuffixOf(entry.name);
-        if (!entry.isFolder && HasSuffix(entry.name) && suffix == PointFileSuffix) {
+        if (!entry.isFolder && filler_rules::TakesFile(entry.name)) {
             taken.push_back(entry.name);
             continue;
         }
         report.ignored.push_back(entry.name);
-        if (!entry.isFolder && HasSuffix(entry.name) && Lower(suffix) == PointFileSuffix) {
+        if (!entry.isFolder && PointFileSuffixInOtherCase(entry.name)) {
             Add(folderFindings, Problem::OtherCaseSuffix, entry.name,
-                "suffix " + Quoted(suffix) + ": the track filler takes only " + Quoted(PointFileSuffix) +
-                    " and skips it");
+                "suffix " + Quoted(filler_rules::SuffixOf(entry.name)) + ": the track filler takes only " +
+                    Quoted(filler_rules::PointFileSuffix) + " and skips it");
         }
     }
 
@@ -321,7 +287,7 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
     for (std::size_t i = 0; i < report.files.size(); ++i) {
         PointFile& file = report.files[i];
         if (!file.frame) Add(byFile[i], Problem::LeftOutOfTrack, file.name, "the track has no key for it");
-        const NameNumber number = NumberOfName(file.name);
+        const filler_rules::FileNumber number = filler_rules::NumberOf(file.name);
         file.number = number.number;
         // With a single file the number decides nothing.
         if (!number.plain) {
@@ -329,9 +295,10 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
                 std::string(number.underscore ? "no plain number after its last \"_\""
                                               : "no \"_\" and no plain number") +
                     ": the track filler takes " + std::to_string(number.number) + " from " +
-                    Quoted(EncodeUtf8(number.text)) +
+                    Quoted(number.text) +
                     (jobs::RenumberedName(file.name, 4)
-                         ? "; ept renumber " + folder + " names it " + *jobs::RenumberedName(file.name, 4)
+                         ? "; ept renumber " + ShownName(folder) + " names it " +
+                               ShownName(*jobs::RenumberedName(file.name, 4))
                          : std::string()),
                 taken.size() > 1);
         }
@@ -341,7 +308,8 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
     CheckNumbers(report, folderFindings);
     if (taken.empty()) {
         AddAbout(folderFindings, Problem::NoPointFiles, {},
-                 "no file with the suffix " + Quoted(PointFileSuffix) + ": the track filler makes no track");
+                 "no file with the suffix " + Quoted(filler_rules::PointFileSuffix) +
+                     ": the track filler makes no track");
     }
     // Hidden from every listing, so nothing else would ever tell of them.
     for (const PartialFile& partial : FindPartialFiles(folder)) {

@@ -7,13 +7,16 @@
 
 #include "app/files/faults.h"
 #include "app/files/shown_name.h"
+#include "app/formats/filler_rules.h"
 #include "app/jobs/write_report.h"
-#include "app/services/values.h"
+#include "app/services/folders.h"
 
 namespace app::jobs {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view ObjSuffix = "obj";
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -37,24 +40,20 @@ std::optional<ObjSourceListing> ListObjSource(const std::string& source, std::os
         err << "ept: " << ShownName(source) << ": cannot read the folder: " << std::strerror(refusal) << "\n";
         return std::nullopt;
     }
-    std::vector<std::string> files;
-    fs::directory_iterator it(source, error);
-    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        if (!it->is_directory(ignored)) files.push_back(it->path().filename().string());
-    }
-    if (error) {
-        err << "ept: " << ShownName(source) << ": cannot read the folder: " << error.message() << "\n";
+    // The listing the module's converter walks, so that what is counted is what it converts.
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(source, entries)) {
+        err << "ept: " << ShownName(source) << ": cannot be listed as a folder\n";
         return std::nullopt;
     }
-    std::sort(files.begin(), files.end());
     ObjSourceListing listing;
-    for (const std::string& name : files) {
-        const std::optional<std::string> suffix = PathSuffix(name);
-        if (suffix == "obj")
-            listing.converted.push_back(name);
-        else if (suffix && Lower(*suffix) == "obj")
-            listing.passedOver.emplace_back(name, "suffix is " + *suffix + ", not obj");
+    for (const FolderEntry& entry : entries) {
+        if (entry.isFolder || filler_rules::SuffixDot(entry.name) == std::string_view::npos) continue;
+        const std::string_view suffix = filler_rules::SuffixOf(entry.name);
+        if (suffix == ObjSuffix)
+            listing.converted.push_back(entry.name);
+        else if (Lower(std::string(suffix)) == ObjSuffix)
+            listing.passedOver.emplace_back(entry.name, "suffix is " + std::string(suffix) + ", not obj");
     }
     return listing;
 }
