@@ -205,7 +205,11 @@ std::string PathOf(const py::handle& value, const char* what) {
                              std::string(py::str(py::type::handle_of(value).attr("__name__"))));
     }
     if (!py::isinstance<py::str>(path)) throw py::type_error(std::string(what) + ": must be a str path");
-    return py::cast<std::string>(path);
+    std::string text = py::cast<std::string>(path);
+    // As open() refuses it: the system would take the name only up to the NUL, another file.
+    if (text.find('\0') != std::string::npos)
+        throw py::value_error(std::string(what) + ": embedded null byte");
+    return text;
 }
 
 void BindScene(py::module_& module) {
