@@ -45,7 +45,9 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
         run.skipped.push_back(about + " (has no points)");
         return;
     }
-    const GatedName folderName = GateFolderName(mesh->name);
+    GatedName folderName = GateFolderName(mesh->name);
+    // The file in it is named after the object too, with its number and suffix.
+    if (folderName) folderName = GateFileName(mesh->name, 1 + number.size() + 1 + PointFileSuffix.size());
     if (!folderName) {
         run.skipped.push_back(about + " (" + RefusalReason(folderName.refusal) + ")");
         return;
