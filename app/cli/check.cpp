@@ -37,33 +37,52 @@ Command AddCheck(CLI::App& ept) {
         "checked too");
     command->add_flag("--json", options->json, "the same report as JSON, for scripts");
     AddModuleOption(*command, options->modulePath);
-    return {command, [options, command] {
-                if (const jobs::FolderHolds holds = jobs::WhatFolderHolds(options->folder);
-                    holds.pointFiles == 0 && holds.objFiles > 0) {
-                    UsageError(*command,
-                               options->folder +
-                                   " holds OBJ files and no point files: convert them first (ept convert " +
-                                   options->folder + " CACHE_DIR), then check CACHE_DIR");
-                    return ExitNoReport;
-                }
-                return WithModule(
-                    options->modulePath,
-                    [&](const ModuleFile& module, bool) {
-                        auto check = [&](EptDocument* meshScene) {
-                            cache_check::Report report;
-                            const jobs::Outcome outcome =
-                                jobs::Check({options->folder, meshScene, options->mesh, module.Path()},
-                                            report, std::cerr);
-                            if (outcome != jobs::Outcome::Done) return ExitNoReport;
-                            std::cout << (options->json ? cache_check::RenderJson(report)
-                                                        : cache_check::RenderTable(report));
-                            return report.ExitCode();
-                        };
-                        return options->mesh.empty() ? check(nullptr)
-                                                     : WithScene(options->mesh, check, ExitNoReport);
-                    },
-                    ExitNoReport);
-            }};
+    return {
+        command, [options, command] {
+            if (const jobs::FolderHolds holds = jobs::WhatFolderHolds(options->folder);
+                holds.pointFiles == 0 && holds.objFiles > 0) {
+                UsageError(*command,
+                           options->folder +
+                               " holds OBJ files and no point files: convert them first (ept convert " +
+                               options->folder + " CACHE_DIR), then check CACHE_DIR");
+                return ExitNoReport;
+            }
+            return WithModule(
+                options->modulePath,
+                [&](const ModuleFile& module, bool) {
+                    auto check = [&](EptDocument* meshScene) {
+                        // A folder of object folders, as convert --all-objects writes them: each
+                        // against its own mesh of the scene.
+                        const std::vector<std::string> objects = jobs::ObjectFolders(options->folder);
+                        if (!objects.empty()) {
+                            std::vector<cache_check::Report> reports;
+                            for (const std::string& folder : objects) {
+                                EptObject* mesh = meshScene
+                                                      ? jobs::MeshOfFolder(meshScene, options->mesh, folder)
+                                                      : nullptr;
+                                cache_check::Report& report = reports.emplace_back();
+                                if (jobs::Check({folder, mesh ? meshScene : nullptr, options->mesh,
+                                                 module.Path(), mesh},
+                                                report, std::cerr) != jobs::Outcome::Done)
+                                    return ExitNoReport;
+                            }
+                            std::cout << (options->json ? cache_check::RenderJson(options->folder, reports)
+                                                        : cache_check::RenderTable(options->folder, reports));
+                            return cache_check::ExitCode(reports);
+                        }
+                        cache_check::Report report;
+                        const jobs::Outcome outcome = jobs::Check(
+                            {options->folder, meshScene, options->mesh, module.Path()}, report, std::cerr);
+                        if (outcome != jobs::Outcome::Done) return ExitNoReport;
+                        std::cout << (options->json ? cache_check::RenderJson(report)
+                                                    : cache_check::RenderTable(report));
+                        return report.ExitCode();
+                    };
+                    return options->mesh.empty() ? check(nullptr)
+                                                 : WithScene(options->mesh, check, ExitNoReport);
+                },
+                ExitNoReport);
+        }};
 }
 
 }  // namespace app::cli

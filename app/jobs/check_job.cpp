@@ -1,11 +1,15 @@
 #include "app/jobs/check_job.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
 #include "app/files/absolute_path.h"
+#include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
+#include "app/formats/filler_rules.h"
+#include "app/jobs/convert_all_objects_job.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
@@ -25,6 +29,36 @@ struct OwnScene {
 };
 
 }  // namespace
+
+std::vector<std::string> ObjectFolders(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, entries)) return {};
+    std::vector<std::string> folders;
+    for (const FolderEntry& entry : entries) {
+        if (!entry.isFolder) {
+            if (filler_rules::TakesFile(entry.name)) return {};
+            continue;
+        }
+        std::vector<FolderEntry> inside;
+        const std::string path = (std::filesystem::path(folder) / entry.name).string();
+        if (ListFolder(path, inside) &&
+            std::any_of(inside.begin(), inside.end(), [](const FolderEntry& file) {
+                return !file.isFolder && filler_rules::TakesFile(file.name);
+            }))
+            folders.push_back(path);
+    }
+    return folders;
+}
+
+EptObject* MeshOfFolder(EptDocument* document, const std::string& documentFile,
+                        const std::string& objectFolder) {
+    const std::string name = std::filesystem::path(objectFolder).filename().string();
+    for (EptObject* mesh : scene::MeshObjects(document)) {
+        const GatedName folder = GateFolderName(FrameObjectName(mesh->name, documentFile));
+        if (folder && folder.component == name) return mesh;
+    }
+    return nullptr;
+}
 
 std::vector<std::string> TrackPlayOrder(EptNode* track) {
     if (scene::Children(track).empty()) return {};
@@ -53,7 +87,7 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
     EptObject* mesh = nullptr;
     if (document) {
         const std::vector<EptObject*> meshes = scene::MeshObjects(document);
-        mesh = meshes.empty() ? nullptr : meshes.front();
+        mesh = request.mesh ? request.mesh : meshes.empty() ? nullptr : meshes.front();
         if (!mesh) {
             err << "ept: " << ShownName(request.meshFile) << ": holds no mesh object\n";
             return Outcome::Failed;

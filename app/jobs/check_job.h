@@ -15,10 +15,20 @@ namespace app::jobs {
 struct CheckRequest {
     std::string folder;  // as given, for the lines; the chooser gets it made absolute
     EptDocument* meshScene =
-        nullptr;           // its first mesh is the one the files are for; none: a mesh of one point
-    std::string meshFile;  // meshScene's file, for the lines
-    std::string module;    // the module's file, for the lines
+        nullptr;                // its first mesh is the one the files are for; none: a mesh of one point
+    std::string meshFile;       // meshScene's file, for the lines
+    std::string module;         // the module's file, for the lines
+    EptObject* mesh = nullptr;  // this mesh of meshScene rather than its first
 };
+
+// The sub-folders of folder that hold point files, in name order, when folder holds none itself:
+// a folder of object folders, as `ept convert --all-objects` writes them. Empty otherwise.
+std::vector<std::string> ObjectFolders(const std::string& folder);
+
+// The mesh of document whose folder is objectFolder's last component, as `ept fill --all-objects`
+// pairs them; null when none.
+EptObject* MeshOfFolder(EptDocument* document, const std::string& documentFile,
+                        const std::string& objectFolder);
 
 // The files the keys of track's first sequence, the one that plays, name in the one key order.
 std::vector<std::string> TrackPlayOrder(EptNode* track);

@@ -98,7 +98,9 @@ std::string RenderTable(const Report& report) {
     return text;
 }
 
-std::string RenderJson(const Report& report) {
+namespace {
+
+nlohmann::ordered_json ReportJson(const Report& report) {
     // In the order a person reads them, not sorted by key.
     using Json = nlohmann::ordered_json;
     auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
@@ -119,17 +121,49 @@ std::string RenderJson(const Report& report) {
                             {"detail", finding.detail},
                             {"changes_playback", finding.changesPlayback}});
     }
-    const Json document = {{"folder", report.folder},
-                           {"mesh_points", optional(report.meshPointCount)},
-                           {"usual_points", optional(report.usualCount)},
-                           {"files", files},
-                           {"ignored", report.ignored},
-                           {"findings", findings},
-                           {"plays_as_expected", report.PlaysAsExpected()},
-                           {"verdict", report.Verdict()},
-                           {"exit_code", report.ExitCode()}};
-    // Names come from the disk and need not be UTF-8; they are shown, never refused.
-    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return {{"folder", report.folder},
+            {"mesh_points", optional(report.meshPointCount)},
+            {"usual_points", optional(report.usualCount)},
+            {"files", files},
+            {"ignored", report.ignored},
+            {"findings", findings},
+            {"plays_as_expected", report.PlaysAsExpected()},
+            {"verdict", report.Verdict()},
+            {"exit_code", report.ExitCode()}};
+}
+
+// Names come from the disk and need not be UTF-8; they are shown, never refused.
+std::string Dumped(const nlohmann::ordered_json& document) {
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string RenderJson(const Report& report) { return Dumped(ReportJson(report)); }
+
+int ExitCode(const std::vector<Report>& reports) {
+    return std::all_of(reports.begin(), reports.end(),
+                       [](const Report& report) { return report.PlaysAsExpected(); })
+               ? 0
+               : 1;
+}
+
+std::string RenderTable(const std::string& folder, const std::vector<Report>& reports) {
+    std::string text = ShownName(folder) + ": no point files, but " + std::to_string(reports.size()) +
+                       (reports.size() == 1 ? " object folder" : " object folders") +
+                       " (as ept convert --all-objects writes them); each is checked\n";
+    for (const Report& report : reports) text += "\n" + RenderTable(report);
+    return text;
+}
+
+std::string RenderJson(const std::string& folder, const std::vector<Report>& reports) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Report& report : reports) list.push_back(ReportJson(report));
+    const int exitCode = ExitCode(reports);
+    return Dumped({{"folder", folder},
+                   {"object_folders", list},
+                   {"plays_as_expected", exitCode == 0},
+                   {"exit_code", exitCode}});
 }
 
 }  // namespace app::cache_check

@@ -15,4 +15,11 @@ std::string RenderTable(const Report& report);
 // verdict, exit_code. Ends with a newline.
 std::string RenderJson(const Report& report);
 
+// The reports of a folder's object folders, each as above, under one line that says so (the table)
+// or as {"folder", "object_folders": [...], "plays_as_expected", "exit_code"} (JSON).
+std::string RenderTable(const std::string& folder, const std::vector<Report>& reports);
+std::string RenderJson(const std::string& folder, const std::vector<Report>& reports);
+// 0 when every report plays as expected, else 1.
+int ExitCode(const std::vector<Report>& reports);
+
 }  // namespace app::cache_check

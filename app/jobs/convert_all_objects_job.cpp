@@ -8,6 +8,7 @@
 #include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
+#include "app/formats/filler_rules.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/write_report.h"
@@ -32,22 +33,26 @@ struct Run {
     std::vector<std::string> written, skipped, failed;
     std::map<std::string, std::vector<std::string>> sourcesOf;  // point file: what was written into it
     std::size_t objects = 0;
+    std::size_t width = 0;  // of every frame's number, the longest one's
     bool noExportCommand = false;
     CommandInputs inputs;  // the OBJ files converted
 };
 
 // Exports one mesh object of a loaded OBJ file as the point file of its frame.
 void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::string& source,
-                  const std::string& number, std::ostream& err) {
+                  const FrameNumber& frame, std::ostream& err) {
     ++run.objects;
     const std::string about = ShownName(source) + ": " + Shown(mesh);
     if (scene::Points(mesh).empty()) {
         run.skipped.push_back(about + " (has no points)");
         return;
     }
-    GatedName folderName = GateFolderName(mesh->name);
+    const std::string objectName = FrameObjectName(mesh->name, source);
+    const std::string number =
+        filler_rules::NumberedFileName("", frame.digits, run.width, PointFileSuffix).substr(1);
+    GatedName folderName = GateFolderName(objectName);
     // The file in it is named after the object too, with its number and suffix.
-    if (folderName) folderName = GateFileName(mesh->name, 1 + number.size() + 1 + PointFileSuffix.size());
+    if (folderName) folderName = GateFileName(objectName, 1 + number.size());
     if (!folderName) {
         run.skipped.push_back(about + " (" + RefusalReason(folderName.refusal) + ")");
         return;
@@ -58,8 +63,7 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
         run.failed.push_back(about + " (no folder " + ShownName(folder) + ")");
         return;
     }
-    const std::string file =
-        (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
+    const std::string file = (fs::path(folder) / (name + "_" + number)).string();
     if (const CommandInputs::Input* input = run.inputs.WrittenBy(file)) {
         run.failed.push_back(ShownName(file) + " (" + CommandInputs::Refusal(input->path, input->role) + ")");
         return;
@@ -89,13 +93,24 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
 
 }  // namespace
 
+std::optional<FrameNumber> FrameNumberOf(std::string_view objFileName) {
+    const std::optional<filler_rules::StemNumber> number =
+        filler_rules::NumberEndingStem(filler_rules::StemOf(objFileName), true);
+    // "walk_-1": a sign before the digits makes them no frame's number.
+    if (!number || number->name.ends_with('-') || number->name.ends_with('+')) return std::nullopt;
+    return FrameNumber{std::string(number->name), std::string(number->digits)};
+}
+
+std::string FrameObjectName(std::string_view objectName, std::string_view objFileName) {
+    const std::string_view fileName = objFileName.substr(objFileName.rfind('/') + 1);
+    if (objectName != filler_rules::StemOf(fileName)) return std::string(objectName);
+    const std::optional<FrameNumber> number = FrameNumberOf(fileName);
+    return number ? number->name : std::string(objectName);
+}
+
 std::optional<std::string> FrameNumberText(std::string_view objFileName) {
-    const std::size_t dot = objFileName.rfind('.');
-    const std::string_view stem = dot == std::string_view::npos ? objFileName : objFileName.substr(0, dot);
-    const std::size_t underscore = stem.rfind('_');
-    const std::string_view text = underscore == std::string_view::npos ? stem : stem.substr(underscore + 1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    return std::string(text);
+    const std::optional<FrameNumber> number = FrameNumberOf(objFileName);
+    return number ? std::optional<std::string>(number->digits) : std::nullopt;
 }
 
 Outcome ConvertAllObjects(const std::string& source, const std::string& target, std::ostream& out,
@@ -118,14 +133,17 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
     std::vector<std::string> frames;      // the files loaded, in their order
     std::vector<std::string> unnumbered;  // the files passed over for their names, told together
     for (const std::string& name : listing->converted)
-        if (FrameNumberText(name)) frames.push_back(name);
+        if (const std::optional<FrameNumber> number = FrameNumberOf(name)) {
+            frames.push_back(name);
+            run.width = std::max(run.width, number->digits.size());
+        }
     for (const std::string& name : frames)
         run.inputs.Add((fs::path(source) / name).string(), InputRole::SourceFile);
     DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs);
     for (const std::string& name : listing->converted) {
         messages::ShowStatus("converting: " + std::to_string(++done) + " of " +
                              write_report::Counted(total, "OBJ file"));
-        const std::optional<std::string> number = FrameNumberText(name);
+        const std::optional<FrameNumber> number = FrameNumberOf(name);
         if (!number) {
             unnumbered.push_back(name);
             continue;
@@ -153,11 +171,11 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
     // A folder of frames named wave1.obj, wave2.obj, ... would otherwise repeat the reason for each.
     if (unnumbered.size() == 1)
         run.skipped.push_back(ShownName(unnumbered.front()) +
-                              " (its name does not end in \"_\" and a number, as frames do)");
+                              " (its name does not end in a number, as frames do)");
     else if (unnumbered.size() > 1)
         run.skipped.push_back(ShownName(unnumbered.front()) + " and " +
                               write_report::Counted(unnumbered.size() - 1, "other file") +
-                              " (their names do not end in \"_\" and a number, as frames do)");
+                              " (their names do not end in a number, as frames do)");
 
     // Two objects or two files whose names come to one point file: only the later one's points are left.
     for (const auto& [file, sources] : run.sourcesOf)

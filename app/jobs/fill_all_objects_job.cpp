@@ -6,6 +6,7 @@
 
 #include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
+#include "app/jobs/convert_all_objects_job.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
@@ -30,7 +31,7 @@ Outcome FillAllObjectsAndSave(EptDocument* document, const FillRequest& request,
     std::vector<FilledTrack> filled;
     std::vector<std::string> withoutFolder;
     for (EptObject* mesh : meshes) {
-        const GatedName name = GateFolderName(mesh->name);
+        const GatedName name = GateFolderName(FrameObjectName(mesh->name, request.scene));
         const std::string folder =
             name ? (std::filesystem::path(request.cacheFolder) / name.component).string() : "";
         if (!name || !std::filesystem::is_directory(folder, error)) {
