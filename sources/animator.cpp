@@ -50,6 +50,13 @@ void BlendPoints(const Point* first, const Point* second, float x, int32_t count
     const float* const b = &second->x;
     float* const o = &out->x;
     const int64_t values = int64_t{3} * count;
+    if (x == 0.0f || x == 1.0f) {
+        // On a key (every step of a frame-by-frame playback) one weight is 1 and the other 0, so w * a
+        // and x * b are exact in float (the coordinate, a zero or NaN) and so is their sum: float
+        // arithmetic gives the bits of the double one, in a loop that runs several times faster.
+        for (int64_t i = 0; i < values; ++i) o[i] = w * a[i] + x * b[i];
+        return;
+    }
     for (int64_t i = 0; i < values; ++i) o[i] = mix(a[i], b[i]);
 }
 

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "app/services/messages.h"
 #include "app/services/registry.h"
 #include "app/services/table.h"
+#include "tests/support/point_bits.h"
 #include "tests/support/point_cache_fixture.h"
 
 namespace {
@@ -285,6 +288,31 @@ TEST_F(PointCacheEvaluationTest, WritesOneFileOrTheBlendOfBoth) {
     EXPECT_TRUE(SameValues(Blend(1.5f), beyond));
     EXPECT_EQ(ReadsOf(firstFile), 1) << "a slot reads its file once";
     EXPECT_EQ(ReadsOf(secondFile), 1);
+}
+
+// On a key (x = 0 or 1, either sign of zero) the blend is bit for bit the arithmetic of any other x:
+// the signs of zeros, infinities and NaNs with their payloads come out as they do there.
+TEST_F(PointCacheEvaluationTest, OnAKeyTheBlendKeepsEveryBitOfItsArithmetic) {
+    const auto f = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = f(0x7FC0BEEF), tiny = f(0x00000003);
+    const std::vector<EptPoint> a = {{-0.0f, -0.0f, 0.0f}, {-0.0f, -0.0f, 1.5f}, {inf, nan, tiny}};
+    const std::vector<EptPoint> b = {{0.0f, -0.0f, -0.0f}, {3.0f, -3.0f, inf}, {2.0f, 1.0f, f(0xFFA00001)}};
+    WritePoints("cache/first.ept", a);
+    WritePoints("cache/second.ept", b);
+    for (float x : {0.0f, -0.0f, 1.0f, 0.5f}) {
+        SCOPED_TRACE(x);
+        const float w = static_cast<float>(1.0 - static_cast<double>(x));
+        std::vector<EptPoint> expected;
+        const auto mix = [&](float p, float q) {
+            const float weighted = x * q;
+            return static_cast<float>(double{w} * double{p} + double{weighted});
+        };
+        for (std::size_t i = 0; i < a.size(); ++i)
+            expected.push_back({mix(a[i].x, b[i].x), mix(a[i].y, b[i].y), mix(a[i].z, b[i].z)});
+        Evaluate(made, mesh, x, First(), Second());
+        EXPECT_EQ(Bits(Points(mesh)), Bits(expected));
+    }
 }
 
 TEST_F(PointCacheEvaluationTest, ACacheHitReadsNothing) {
