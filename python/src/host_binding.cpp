@@ -8,6 +8,7 @@
 #include "app/jobs/export_job.h"
 #include "app/jobs/import_job.h"
 #include "app/jobs/outcome.h"
+#include "app/jobs/session.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
 #include "app/services/binary_files.h"
@@ -31,9 +32,10 @@ struct JobOutcome {
     std::vector<std::string> written;
 };
 
-// Runs a job of `ept` with the host locked and the GIL released, following its progress.
+// Runs a job of `ept` that prints its lines, with the host locked and the GIL released, following
+// its progress.
 template <typename Job>
-JobOutcome RunJob(const py::object& callback, Job&& job) {
+JobOutcome RunPrintingJob(const py::object& callback, Job&& job) {
     Progress progress(callback);
     JobOutcome outcome = Locked([&] {
         Session::RequireLive("the job");
@@ -60,22 +62,75 @@ JobOutcome RunJob(const py::object& callback, Job&& job) {
     return outcome;
 }
 
+// Runs a job with the host locked and the GIL released, following its progress, and answers what
+// it answers; ept.Error when its problems say it was not done whole, ept.Warning for each warning.
+template <typename Job>
+auto RunJob(const py::object& callback, Job&& job) {
+    Progress progress(callback);
+    app::Problems problems;
+    std::vector<std::string> said;
+    auto answer = Locked([&] {
+        Session::RequireLive("the job");
+        const MessageMark mark = MarkMessages();
+        FollowedProgress followed(progress);
+        auto made = job(problems);
+        app::jobs::CheckModuleMemory(mark.messages, problems);
+        said = Lines(MessagesSince(mark));
+        return made;
+    });
+    progress.RaiseIfFailed();
+    RaiseOrWarn(problems, said);
+    return answer;
+}
+
+std::vector<std::string> Paths(const std::vector<app::jobs::WrittenPointFile>& files) {
+    std::vector<std::string> paths;
+    for (const app::jobs::WrittenPointFile& file : files) paths.push_back(file.path);
+    return paths;
+}
+
 class Host {
 public:
     explicit Host(const std::optional<std::string>& modulePath) {
-        std::string warnings;
-        Locked([&] { Session::Start(modulePath.value_or(""), warnings); });
-        Warn(warnings);
+        app::Problems problems;
+        Locked([&] {
+            Session::Start(modulePath.value_or(""), problems);
+            generation_ = Session::Generation();
+        });
+        RaiseOrWarn(problems, {});
     }
 
+    // A host let go of ends its module, so that a new ept.Host() can start; what the module left
+    // behind is then warned of, as nothing can catch an error here.
+    ~Host() {
+        if (Session::Generation() != generation_) return;
+        try {
+            const app::Problems left = Locked([&] { return Ours() ? Session::End() : app::Problems(); });
+            WarnOfAll(left);
+        } catch (py::error_already_set& failure) {
+            failure.discard_as_unraisable(__func__);
+        } catch (const std::exception&) {
+            // A host busy in this thread's own job (its progress callback let go of it) ends later,
+            // with the process.
+        }
+    }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
     void Close() {
-        const std::string leftovers = Locked([] { return Session::End(); });
-        if (!leftovers.empty()) Raise(leftovers, "");
+        const app::Problems left = Locked([&] { return Ours() ? Session::End() : app::Problems(); });
+        RaiseOrWarn(left, {});
     }
 
     bool Live() const {
-        return Locked([] { return Session::Live(); });
+        return Locked([&] { return Ours(); });
     }
+
+private:
+    // Whether this host is the live one, and not one that ended before it started; with the lock.
+    bool Ours() const { return Session::Live() && Session::Generation() == generation_; }
+
+    uint64_t generation_ = 0;
 };
 
 }  // namespace
@@ -138,7 +193,9 @@ void BindHost(py::module_& module) {
                 if (!document) throw Error(error);
                 return std::make_shared<Scene>(document, path);
             },
-            py::arg("file"), "A scene from an OBJ file or a saved scene (.eptscene), as `ept` loads SCENE.")
+            py::arg("file"), py::keep_alive<0, 1>(),
+            "A scene from an OBJ file or a saved scene (.eptscene), as `ept` loads SCENE; it keeps its host "
+            "alive.")
         .def(
             "new_scene",
             [](const Host&, int32_t fps) {
@@ -151,15 +208,16 @@ void BindHost(py::module_& module) {
                 });
                 return std::make_shared<Scene>(document, "(new scene)");
             },
-            py::arg("fps") = 30, "An empty scene, to add meshes to with Scene.add_mesh.")
+            py::arg("fps") = 30, py::keep_alive<0, 1>(),
+            "An empty scene, to add meshes to with Scene.add_mesh; it keeps its host alive.")
         .def(
             "convert",
             [](const Host&, const py::object& source, const py::object& target, const py::object& progress) {
                 const std::string from = PathOf(source, "source"), to = PathOf(target, "target");
-                return RunJob(progress,
-                              [&](std::ostream& out, std::ostream& err) {
-                                  return app::jobs::Convert(from, to, out, err);
-                              })
+                return RunPrintingJob(progress,
+                                      [&](std::ostream& out, std::ostream& err) {
+                                          return app::jobs::Convert(from, to, out, err);
+                                      })
                     .written;
             },
             py::arg("source"), py::arg("target"), py::arg("progress") = py::none(),
@@ -181,21 +239,20 @@ void BindHost(py::module_& module) {
                 else
                     file = PathOf(sceneOrFile, "scene");
                 request.scene = scene ? scene->Name() : file;
-                return RunJob(progress,
-                              [&](std::ostream& out, std::ostream& err) {
-                                  if (scene) return app::jobs::Export(scene->Document(), request, out, err);
-                                  std::string error;
-                                  EptDocument* document = app::LoadSceneInput(file, error);
-                                  if (!document) {
-                                      err << "ept: " << error << "\n";
-                                      return app::jobs::Outcome::Failed;
-                                  }
-                                  const app::jobs::Outcome code =
-                                      app::jobs::Export(document, request, out, err);
-                                  app::scene::FreeDocument(document);
-                                  return code;
-                              })
-                    .written;
+                return Paths(RunJob(progress, [&](app::Problems& problems) {
+                    if (scene) return app::jobs::Export(scene->Document(), request, problems).written;
+                    std::string error;
+                    EptDocument* document = app::LoadSceneInput(file, error);
+                    if (!document) {
+                        problems.Add(
+                            app::Problem(app::ProblemKind::SceneNotLoaded, app::Weight::Failure, file)
+                                .Because(error));
+                        return std::vector<app::jobs::WrittenPointFile>();
+                    }
+                    app::jobs::Exported exported = app::jobs::Export(document, request, problems);
+                    app::scene::FreeDocument(document);
+                    return exported.written;
+                }));
             },
             py::arg("scene"), py::arg("output"), py::arg("object") = py::none(), py::arg("all") = false,
             py::arg("progress") = py::none(),
@@ -212,7 +269,7 @@ void BindHost(py::module_& module) {
                 if (!name.is_none()) request.name = py::cast<std::string>(name);
                 std::vector<std::string> written;
                 request.written = &written;
-                RunJob(progress, [&](std::ostream& out, std::ostream& err) {
+                RunPrintingJob(progress, [&](std::ostream& out, std::ostream& err) {
                     return app::jobs::Import(request, out, err);
                 });
                 return written;

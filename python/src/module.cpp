@@ -31,10 +31,7 @@ PYBIND11_MODULE(_ept, module) {
     BindFiles(module);
     BindScene(module);
     BindHost(module);
-    module.def("_end_at_exit", [] {
-        const std::string leftovers = Locked([] { return Session::End(); });
-        if (!leftovers.empty()) Warn(leftovers);
-    });
+    module.def("_end_at_exit", [] { WarnOfAll(Locked([] { return Session::End(); })); });
 
     py::module_ testing = module.def_submodule(
         "testing",
