@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/files/open_file.h"
 #include "app/files/shown_name.h"
 #include "app/services/guarded.h"
 #include "app/services/messages.h"
@@ -24,9 +25,11 @@ std::string Join(const std::string& folder, std::string_view component) {
     return folder.back() == '/' ? folder + std::string(component) : folder + "/" + std::string(component);
 }
 
-// A link to a regular file counts: the user sees a file there. status is then the file's.
+// A link to a regular file counts: the user sees a file there. status is then the file's. A name
+// holding a NUL names no file, as no open takes it.
 bool StatRegularFile(const std::string& name, struct stat& status) {
-    return !name.empty() && ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return !name.empty() && !PathHoldsNul(name) && ::stat(name.c_str(), &status) == 0 &&
+           S_ISREG(status.st_mode);
 }
 
 bool IsRegularFile(const std::string& name) {
