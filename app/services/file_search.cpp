@@ -100,7 +100,8 @@ int32_t LocateFile(const EptPath* documentPath, const EptPath* fileName, EptPath
 std::string LocateBeside(std::string_view documentPath, std::string_view fileName) {
     if (documentPath.empty()) return {};
     const std::string_view name = fileName.substr(fileName.rfind('/') + 1);
-    if (name.empty() || name == "." || name == "..") return {};
+    // No entry of a folder holds a NUL; the system would look for the name before it.
+    if (name.empty() || name == "." || name == ".." || PathHoldsNul(name)) return {};
 
     // The document's folder as POSIX splits it; a bare document name lives in the current folder.
     std::string start;
