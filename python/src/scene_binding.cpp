@@ -196,16 +196,20 @@ EptObject* SceneObject::Get() const {
 }
 
 std::string PathOf(const py::handle& value, const char* what) {
-    py::object path;
-    try {
-        path = py::module_::import("os").attr("fspath")(value);
-    } catch (py::error_already_set& failure) {
-        if (!failure.matches(PyExc_TypeError)) throw;
+    PyObject* path = PyOS_FSPath(value.ptr());
+    if (!path) {
+        py::error_already_set failure;
+        if (!failure.matches(PyExc_TypeError)) throw failure;
         throw py::type_error(std::string(what) + ": must be a path (str or os.PathLike), not " +
                              std::string(py::str(py::type::handle_of(value).attr("__name__"))));
     }
-    if (!py::isinstance<py::str>(path)) throw py::type_error(std::string(what) + ": must be a str path");
-    return py::cast<std::string>(path);
+    const py::object owned = py::reinterpret_steal<py::object>(path);
+    if (!py::isinstance<py::str>(owned)) throw py::type_error(std::string(what) + ": must be a str path");
+    std::string text = py::cast<std::string>(owned);
+    // The system would take the path as ending at the NUL, and another file would be read or written.
+    if (text.find('\0') != std::string::npos)
+        throw py::value_error(std::string(what) + ": embedded null byte");
+    return text;
 }
 
 void BindScene(py::module_& module) {
