@@ -1,13 +1,12 @@
 #include "app/files/replacing_set.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "app/files/faults.h"
+#include "app/files/interrupts.h"
 #include "app/files/open_file.h"
 #include "app/files/partial_files.h"
 #include "app/files/shown_name.h"
@@ -16,62 +15,54 @@ namespace app {
 namespace {
 
 // A second name for a file, hidden as a temporary is, that gives its contents back if the commit
-// must be undone; empty where none can be made (a file written in place has no temporary's name).
+// must be undone; none where it cannot be made (a file written in place has no temporary's name).
 struct Backup {
-    std::string copy;
+    WriteTarget plan;
 
     bool Make(const std::string& of) {
-        WriteTarget plan;
-        if (PlanWrite(of, plan) != 0 || plan.partialPath.empty()) return true;
+        if (PlanWrite(of, plan) != 0 || plan.partialPath.empty()) {
+            plan = WriteTarget{};
+            return true;
+        }
         const int fd = CreatePartial(plan);
-        if (fd < 0) return false;
-        ::close(fd);
-        // The name is reserved and on the signals' list; the link takes its place.
-        ::unlink(plan.partialPath.c_str());
-        if (::link(of.c_str(), plan.partialPath.c_str()) != 0) {
-            EndPartial(plan.partialPath);
+        if (fd < 0) {
+            plan = WriteTarget{};
             return false;
         }
-        copy = plan.partialPath;
+        ::close(fd);
+        // The name is reserved and on the interrupts' list; the link takes its place.
+        ::unlink(plan.partialPath.c_str());
+        if (::link(of.c_str(), plan.partialPath.c_str()) != 0) {
+            const int error = errno;
+            EndPartial(plan);
+            plan = WriteTarget{};
+            errno = error;
+            return false;
+        }
         return true;
     }
     // The file as it was before the commit; one without a backup was new and goes again.
     void Restore(const std::string& of, bool existed) {
-        if (!copy.empty()) {
+        if (!plan.partialPath.empty()) {
+            const std::string& copy = plan.partialPath;
             ::rename(copy.c_str(), of.c_str());
             // Onto another name of the same file a rename does nothing: the file was never replaced.
             struct stat kept, there;
             if (::stat(copy.c_str(), &kept) == 0 && ::stat(of.c_str(), &there) == 0 &&
                 kept.st_ino == there.st_ino && kept.st_dev == there.st_dev)
                 ::unlink(copy.c_str());
-            EndPartial(copy);
-            copy.clear();
+            EndPartial(plan);
+            plan = WriteTarget{};
         } else if (!existed) {
             ::unlink(of.c_str());
         }
     }
-    void Forget() const {
-        if (copy.empty()) return;
-        ::unlink(copy.c_str());
-        EndPartial(copy);
+    void Forget() {
+        if (plan.partialPath.empty()) return;
+        ::unlink(plan.partialPath.c_str());
+        EndPartial(plan);
+        plan = WriteTarget{};
     }
-};
-
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        sigaddset(&held, SIGINT);
-        sigaddset(&held, SIGTERM);
-        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
 };
 
 bool Exists(const std::string& file) { return ::access(file.c_str(), F_OK) == 0 || errno != ENOENT; }
@@ -97,8 +88,8 @@ bool ReplacingSet::Commit() {
                  (writer->Error().empty() ? "was not written whole" : writer->Error());
         return false;
     }
-    // Done in one go: a signal between two renames would leave a set that is neither.
-    SignalsHeld held;
+    // Done in one go: an interrupt between two renames would leave a set that is neither old nor new.
+    InterruptSafe whole;
     std::vector<Backup> targets(writers_.size()), drops(dropped_.size());
     std::vector<std::string> paths;
     std::vector<bool> existed;
@@ -107,8 +98,8 @@ bool ReplacingSet::Commit() {
         existed.push_back(Exists(paths.back()));
     }
     const auto forgetAll = [&] {
-        for (const Backup& backup : targets) backup.Forget();
-        for (const Backup& backup : drops) backup.Forget();
+        for (Backup& backup : targets) backup.Forget();
+        for (Backup& backup : drops) backup.Forget();
     };
     for (std::size_t i = 0; i < writers_.size(); ++i) {
         if (existed[i] && !targets[i].Make(paths[i])) {

@@ -27,8 +27,8 @@ public:
     // A file that the commit removes with the others (an earlier file the set no longer holds).
     void Drop(const std::string& file);
 
-    // Puts every file in place and removes the dropped ones, all or none; SIGINT and SIGTERM wait
-    // until it is done. False, with "<file>: <reason>" in Error() and nothing changed, when a file
+    // Puts every file in place and removes the dropped ones, all or none; an interrupt waits until
+    // it is done. False, with "<file>: <reason>" in Error() and nothing changed, when a file
     // was not sealed or a step fails.
     bool Commit();
     const std::string& Error() const { return error_; }

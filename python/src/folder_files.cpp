@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,19 +14,18 @@
 #include <vector>
 
 #include "app/files/memory_cap.h"
+#include "app/files/name_gate.h"
 #include "app/files/open_file.h"
 #include "app/files/replacing_set.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
-#include "app/formats/object_file_name.h"
+#include "app/formats/filler_rules.h"
 #include "app/formats/point_file.h"
 #include "app/jobs/cache_check.h"
 #include "app/jobs/check_report.h"
 #include "app/jobs/import_job.h"
 #include "app/jobs/write_report.h"
 #include "app/services/folders.h"
-#include "app/services/module_contract.h"
-#include "app/services/values.h"
 #include "arrays.h"
 #include "errors.h"
 #include "scene_binding.h"
@@ -42,7 +42,7 @@ py::object Namespace(py::kwargs values) {
 }
 
 bool IsPointFile(const app::FolderEntry& entry) {
-    return !entry.isFolder && app::PathSuffix(entry.name) == app::PointFileSuffix;
+    return !entry.isFolder && app::filler_rules::TakesFile(entry.name);
 }
 
 // Whether a point file's name is one of the series `stem`: stem, "_", digits, the suffix, as
@@ -81,46 +81,6 @@ private:
     bool keep_ = false;
 };
 
-// The number the track filler sorts a file by: the text after the last "_" of the name without its
-// suffix (the whole of it without one), read as the host reads decimal text.
-int32_t FillerNumber(std::string_view file) {
-    const std::u32string stem = app::DecodeUtf8(file.substr(0, app::SuffixDot(file)));
-    const std::size_t underscore = stem.rfind(U'_');
-    return app::DecimalToInt32(underscore == std::u32string::npos ? stem : stem.substr(underscore + 1));
-}
-
-// The point files in the order the track filler plays them: the folder's listing sorted by number
-// with the filler's own heapsort, so that files of one number come out as the filler leaves them.
-std::vector<std::string> FillerOrder(const std::vector<app::FolderEntry>& entries) {
-    std::vector<std::pair<int32_t, std::string>> records;
-    for (const app::FolderEntry& entry : entries)
-        if (IsPointFile(entry)) records.emplace_back(FillerNumber(entry.name), entry.name);
-    // Positions 1 to n, as the filler counts them.
-    const auto at = [&](std::size_t position) -> std::pair<int32_t, std::string>& {
-        return records[position - 1];
-    };
-    const std::size_t n = records.size();
-    std::size_t l = n / 2 + 1, ir = n;
-    while (n >= 2) {
-        std::size_t i;
-        if (l > 1) {
-            i = --l;
-        } else {
-            std::swap(at(1), at(ir));
-            if (--ir == 1) break;
-            i = 1;
-        }
-        for (std::size_t j = 2 * i; j <= ir; i = j, j = 2 * j) {
-            if (j < ir && at(j).first < at(j + 1).first) ++j;
-            if (at(i).first >= at(j).first) break;
-            std::swap(at(i), at(j));
-        }
-    }
-    std::vector<std::string> order;
-    for (auto& record : records) order.push_back(std::move(record.second));
-    return order;
-}
-
 // Where the frames go: room for frames x points points, or null when there is none.
 using FramesPlace = std::function<EptPoint*(std::size_t frames, std::size_t points)>;
 
@@ -145,7 +105,10 @@ ReadFrames ReadSeries(const std::string& folder, const FramesPlace& room) {
                                                                   : "cannot be listed as a folder"));
         return read;
     }
-    read.files = FillerOrder(entries);
+    std::vector<std::string> listed;
+    for (const app::FolderEntry& entry : entries)
+        if (!entry.isFolder) listed.push_back(entry.name);
+    read.files = app::filler_rules::PlayOrder(listed);
     std::string noRoom;
     // The first file the track plays sizes the block; a file of another count is refused anyway.
     const auto place = [&](std::size_t file, int32_t count) -> EptPoint* {
@@ -223,7 +186,7 @@ WrittenSeries WriteSeries(const std::string& folder, const std::string& name, co
     std::vector<std::string> others;
     std::vector<app::FolderEntry> entries;
     if (result.error.empty() && app::ListFolder(folder, entries)) {
-        const std::string stem = app::ObjectFileName(name);
+        const std::string stem = app::GateFileName(name, 0).component;
         for (const app::FolderEntry& entry : entries) {
             if (!IsPointFile(entry) || ours.contains(entry.name)) continue;
             if (InSeries(entry.name, stem)) {
@@ -302,6 +265,11 @@ void BindFolders(py::module_& module) {
             const std::string stem = py::cast<std::string>(name);
             if (stem.find('\0') != std::string::npos) throw py::value_error("name: embedded null byte");
             const auto array = FramesArray(frames, "frames");
+            // What follows the name in the last frame's file: "_0000.ept", a digit more past 9999 frames.
+            const std::size_t digits = std::max<std::size_t>(4, std::to_string(array.shape(0) - 1).size());
+            const std::size_t added = 1 + digits + 1 + app::filler_rules::PointFileSuffix.size();
+            if (const app::GatedName gated = app::GateFileName(stem, added); !gated)
+                throw py::value_error("name: " + app::RefusalReason(gated.refusal));
             const auto count = static_cast<std::size_t>(array.shape(0));
             const auto points = static_cast<std::size_t>(array.shape(1));
             WrittenSeries written =
