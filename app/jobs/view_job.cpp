@@ -43,6 +43,7 @@ public:
         return false;
     }
     std::size_t PointCount() const { return writer_.PointCount(); }
+    double Rate() const { return rate_; }
 
 private:
     void Failed() {
@@ -80,8 +81,8 @@ Played View(EptDocument* document, const ViewRequest& request, std::ostream& out
     std::error_code ignored;
     const std::uintmax_t bytes = std::filesystem::file_size(page, ignored);
     out << ShownName(page) << ": view page, " << write_report::Counted(played.frames, "frame") << " of "
-        << write_report::Counted(collect.PointCount(), "point") << ", "
-        << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
+        << write_report::Counted(collect.PointCount(), "point") << " at " << collect.Rate()
+        << " frames a second, " << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
     return played;
 }
 

@@ -14,6 +14,7 @@ namespace ept_python {
 void BindFiles(py::module_& module);
 void BindFolders(py::module_& module);
 void BindHost(py::module_& module);
+void BindPlayTo(py::module_& module);
 }  // namespace ept_python
 
 PYBIND11_MODULE(_ept, module) {
@@ -32,11 +33,9 @@ PYBIND11_MODULE(_ept, module) {
     BindFiles(module);
     BindFolders(module);
     BindScene(module);
+    BindPlayTo(module);
     BindHost(module);
-    module.def("_end_at_exit", [] {
-        const std::string leftovers = Locked([] { return Session::End(); });
-        if (!leftovers.empty()) Warn(leftovers);
-    });
+    module.def("_end_at_exit", [] { WarnOfAll(Locked([] { return Session::End(); })); });
 
     py::module_ testing = module.def_submodule(
         "testing",
