@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/jobs/cache_check.h"
 
@@ -21,5 +22,11 @@ std::string RenderTable(const std::string& folder, const std::vector<Report>& re
 std::string RenderJson(const std::string& folder, const std::vector<Report>& reports);
 // 0 when every report plays as expected, else 1.
 int ExitCode(const std::vector<Report>& reports);
+
+// The findings that change what plays, as a job refused for them tells them: one line a kind of
+// finding, naming its first file (folder joined with its name) and counting the others alike, and
+// one line a finding about the folder as a whole; each "<file or folder>: <detail>". A folder of a
+// thousand frames for another mesh is one problem, not a thousand; ept check lists every file.
+std::vector<std::string> RefusalLines(const Report& report, const std::string& folder);
 
 }  // namespace app::cache_check
