@@ -16,9 +16,14 @@ namespace app::jobs {
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
                       std::size_t firstNumber, std::size_t frames, std::ostream& err) {
+    // The names the files are made from: the scene's for a format of one file a scene, else each object's.
+    std::vector<std::string> bases;
+    if (format.layout == FileLayout::PerScene)
+        bases.push_back(std::filesystem::path(sceneFile).stem().string());
     std::map<std::string, const EptObject*> owners;
     const std::size_t lastNumber = firstNumber + (frames == 0 ? 0 : frames - 1);
     for (const EptObject* object : objects) {
+        if (format.layout == FileLayout::PerScene) break;
         // The longest name the object's files get: its last frame's, for a file a frame.
         const std::string longest = PlayFileName(format, object->name, lastNumber);
         const std::string component = GateFileName(object->name, 0).component;
@@ -40,6 +45,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
                 << ": both would be written to " << ShownName(target) << "; nothing written (rename one)\n";
             return false;
         }
+        bases.push_back(object->name);
     }
 
     // Only a file in the output folder can be replaced: its entries that the frames would write are
@@ -51,10 +57,9 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        const bool written = std::any_of(objects.begin(), objects.end(), [&](const EptObject* object) {
-            if (format.layout != FileLayout::PerObjectAndFrame)
-                return name == PlayFileName(format, object->name);
-            const std::optional<std::size_t> frame = PlayFileFrame(format, name, object->name);
+        const bool written = std::any_of(bases.begin(), bases.end(), [&](const std::string& base) {
+            if (format.layout != FileLayout::PerObjectAndFrame) return name == PlayFileName(format, base);
+            const std::optional<std::size_t> frame = PlayFileFrame(format, name, base);
             return frame && *frame >= firstNumber && *frame - firstNumber < frames;
         });
         if (!written) continue;
