@@ -6,6 +6,7 @@
 
 #include "app/cli/commands.h"
 #include "app/jobs/play_job.h"
+#include "app/words/made.h"
 
 namespace app::cli {
 namespace {
@@ -57,28 +58,32 @@ Command AddPlay(CLI::App& ept) {
                         "seconds on, OBJ frames numbered from F (then a whole number, 0 or more); "
                         "what is evaluated does not change (default: PC2 and MDD keep the frames "
                         "played, OBJ frames count from 0)");
-    return {command, [options, command] {
-                // Usage errors before the module loads.
-                if (!FinishPlaybackOptions(*command, options->playback)) return 2;
-                const jobs::PlayFormat format = options->format == "pc2"   ? jobs::PlayFormat::Pc2
-                                                : options->format == "mdd" ? jobs::PlayFormat::Mdd
-                                                                           : jobs::PlayFormat::Obj;
-                jobs::PlayRequest request;
-                request.playback = options->playback.request;
-                request.format = format;
-                if (command->count("--out")) request.outFolder = options->out;
-                for (const char* option : {"--format", "--start-frame"})
-                    if (!command->count("--out") && command->count(option))
-                        return UsageError(*command, std::string(option) +
-                                                        ": give --out FOLDER too, the folder to write into");
-                if (command->count("--start-frame")) {
-                    if (!CheckStartFrame(*command, options->startFrame, format)) return 2;
-                    request.startFrame = options->startFrame;
-                }
-                return RunPlayback(*command, options->playback, [&](EptDocument* document) {
-                    return jobs::Play(document, request, std::cout, std::cerr);
-                });
-            }};
+    return {
+        command, [options, command] {
+            // Usage errors before the module loads.
+            if (!FinishPlaybackOptions(*command, options->playback)) return 2;
+            const jobs::PlayFormat format = options->format == "pc2"   ? jobs::PlayFormat::Pc2
+                                            : options->format == "mdd" ? jobs::PlayFormat::Mdd
+                                                                       : jobs::PlayFormat::Obj;
+            jobs::PlayRequest request;
+            request.playback = options->playback.request;
+            request.format = format;
+            if (command->count("--out")) request.outFolder = options->out;
+            for (const char* option : {"--format", "--start-frame"})
+                if (!command->count("--out") && command->count(option))
+                    return UsageError(
+                        *command, std::string(option) + ": give --out FOLDER too, the folder to write into");
+            if (command->count("--start-frame")) {
+                if (!CheckStartFrame(*command, options->startFrame, format)) return 2;
+                request.startFrame = options->startFrame;
+            }
+            return RunPlayback(*command, options->playback, [&](EptDocument* document, Problems& problems) {
+                const jobs::PlayedTo played = jobs::Play(document, request, problems);
+                if (played.played.filled) std::cout << words::FilledTrackLine(*played.played.filled) << "\n";
+                if (played.played.frames > 0 || problems.Whole())
+                    std::cout << words::PlayedLine(played, request) << "\n";
+            });
+        }};
 }
 
 }  // namespace app::cli

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "app/files/absolute_path.h"
-#include "app/files/shown_name.h"
 #include "app/jobs/check_job.h"
 #include "app/jobs/folder_holds.h"
-#include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
@@ -20,8 +18,6 @@
 namespace app::jobs {
 namespace {
 
-std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
-
 // The first object of that name, or the first mesh, depth first.
 EptObject* FindObject(EptDocument* document, const std::optional<std::string>& name) {
     for (EptObject* object : scene::AllObjects(document))
@@ -29,42 +25,40 @@ EptObject* FindObject(EptDocument* document, const std::optional<std::string>& n
     return nullptr;
 }
 
-std::string Number(double value) {
-    std::string text = std::to_string(value);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    return text == "-0" ? "0" : text;
-}
-
 // What `ept check` finds in the folder against the mesh, told before anything is saved: true when
 // nothing changes what plays.
 bool PlaysAsExpected(const std::string& folder, EptNode* track, std::size_t meshPoints,
-                     const FillRequest& request, std::ostream& err) {
+                     const FillRequest& request, Problems& problems) {
     cache_check::Report report;
     std::string error;
     if (!cache_check::Analyze(folder, TrackPlayOrder(track), static_cast<int32_t>(meshPoints), report, error))
         return true;  // the filler has just read it; a folder gone since is the playback's to tell
     if (report.PlaysAsExpected()) return true;
-    // One line a kind of finding, naming its first file: a folder of a thousand frames for another
+    // One problem a kind of finding, naming its first file: a folder of a thousand frames for another
     // mesh is one problem, not a thousand; ept check lists every file.
-    std::map<cache_check::Problem, std::size_t> alike;
-    for (const cache_check::Finding& finding : report.findings)
-        if (finding.changesPlayback && !finding.file.empty()) ++alike[finding.problem];
-    for (const cache_check::Finding& finding : report.findings) {
+    std::map<ProblemKind, std::size_t> alike;
+    for (const Problem& finding : report.findings)
+        if (finding.changesPlayback && !finding.about.empty()) ++alike[finding.kind];
+    for (const Problem& finding : report.findings) {
         if (!finding.changesPlayback) continue;
-        if (finding.file.empty()) {
-            err << "ept: " << ShownName(folder) << ": " << finding.detail << "\n";
+        Problem refusal = finding;
+        refusal.weight = Weight::Failure;
+        if (finding.about.empty()) {
+            refusal.about = folder;
+            problems.Add(std::move(refusal));
             continue;
         }
-        std::size_t& count = alike[finding.problem];
+        std::size_t& count = alike[finding.kind];
         if (count == 0) continue;  // told with the first of its kind
-        err << "ept: " << ShownName((std::filesystem::path(folder) / finding.file).string())
-            << (count > 1 ? " (and " + write_report::Counted(count - 1, "other file") + " alike)" : "")
-            << ": " << finding.detail << "\n";
+        refusal.about = (std::filesystem::path(folder) / finding.about).string();
+        if (count > 1) refusal.With(Figure::FilesAlike, static_cast<double>(count - 1));
+        problems.Add(std::move(refusal));
         count = 0;
     }
-    err << "ept: " << ShownName(request.cacheFolder) << ": " << report.Verdict()
-        << ": no track filled (ept check " << request.cacheFolder << " tells more; --force fills anyway)\n";
+    problems.Add(Problem(ProblemKind::FillRefused, Weight::Failure, request.cacheFolder)
+                     .With(Figure::Findings, static_cast<double>(report.ChangingFindings()))
+                     .With(Figure::Frames, static_cast<double>(report.Frames()))
+                     .With(Figure::Files, static_cast<double>(report.files.size())));
     return false;
 }
 
@@ -76,51 +70,61 @@ std::size_t PointCacheTracks(EptObject* object) {
     return count;
 }
 
-bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err) {
+bool CheckFillRequest(const FillRequest& request, Problems& problems) {
+    if (!request.frameRate || *request.frameRate > 0) return true;
+    problems.Add(Problem(ProblemKind::FrameRateNotAboveZero, Weight::BadRequest)
+                     .With(Figure::FrameRate, *request.frameRate));
+    return false;
+}
+
+std::optional<FilledTrack> FillTrack(EptDocument* document, const FillRequest& request, Problems& problems) {
+    if (!CheckFillRequest(request, problems)) return std::nullopt;
     EptObject* object = request.object ? request.object : FindObject(document, request.objectName);
     if (!object) {
-        err << "ept: " << ShownName(request.scene) << ": "
-            << (request.objectName ? "no object named \"" + *request.objectName + "\""
-                                   : "holds no mesh object")
-            << "\n";
-        return false;
+        if (request.objectName)
+            problems.Add(Problem(ProblemKind::ObjectNotFound, Weight::Failure, request.scene)
+                             .With(Name::Object, *request.objectName));
+        else
+            problems.Add({ProblemKind::NoMeshObject, Weight::Failure, request.scene});
+        return std::nullopt;
     }
     // A chooser answers a full path, as a real one does.
     std::string folder = AbsolutePath(request.cacheFolder);
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        err << "ept: " << ShownName(request.cacheFolder) << ": "
-            << (std::filesystem::exists(folder, error) ? "is not a folder" : "no such folder") << "\n";
-        return false;
+        problems.Add(
+            {std::filesystem::exists(folder, error) ? ProblemKind::NotAFolder : ProblemKind::NoSuchFolder,
+             Weight::Failure, request.cacheFolder});
+        return std::nullopt;
     }
     if (request.frameRate) scene::SetFrameRate(document, *request.frameRate);
     scene::SetActiveObject(document, object);
     // As a host's menu asks before it offers the command.
     const std::optional<int32_t> state = registry::QueryCommandState(TrackFillerCommandId, document);
     if (!state) {
-        err << "ept: the module registered no track filler (command " << TrackFillerCommandId << ")\n";
-        return false;
+        problems.Add(
+            Problem(ProblemKind::NoCommand, Weight::Failure).With(Figure::CommandId, TrackFillerCommandId));
+        return std::nullopt;
     }
     if (*state != EPT_COMMAND_ENABLED) {
-        err << "ept: " << Shown(object) << ": cannot take a point-cache track: it is no mesh object\n";
-        return false;
+        problems.Add({ProblemKind::CannotTakeTrack, Weight::Failure, object->name});
+        return std::nullopt;
     }
     const std::size_t tracksBefore = scene::Tracks(object).size();
     choosers::QueueAnswer(folder);
     registry::RunCommand(TrackFillerCommandId, document);
     const std::vector<EptNode*>& tracks = scene::Tracks(object);
     if (tracks.size() == tracksBefore) {
-        err << "ept: " << ShownName(request.cacheFolder) << ": holds no point files (suffix .ept)";
         // OBJ frames given where their point files are due: the step before is missing.
-        if (WhatFolderHolds(request.cacheFolder).objFiles > 0)
-            err << ", only OBJ files: convert them first (ept convert " << ShownName(request.cacheFolder)
-                << " CACHE_DIR), then fill from CACHE_DIR";
-        err << ": no track made\n";
-        return false;
+        problems.Add(
+            Problem(ProblemKind::NoTrackMade, Weight::Failure, request.cacheFolder)
+                .With(Figure::ObjFiles, static_cast<double>(WhatFolderHolds(request.cacheFolder).objFiles)));
+        return std::nullopt;
     }
-    made = FilledTrack{};
+    FilledTrack made;
     made.object = object;
+    made.objectName = object->name;
     made.pointCacheTracks = PointCacheTracks(object);
     const int32_t rate = scene::FrameRate(document);
     for (EptNode* sequence : scene::Children(tracks.back())) {
@@ -131,37 +135,27 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
     }
     // The filler makes its track before it reads the folder; a track of no keys plays nothing.
     if (made.keys == 0) {
-        err << "ept: " << request.cacheFolder
-            << ": the track filler made a track of no keys (the folder changed or could not be read "
-               "while it ran); nothing saved\n";
+        problems.Add({ProblemKind::EmptyTrack, Weight::Failure, request.cacheFolder});
         scene::RemoveLastTrack(object);
-        return false;
+        return std::nullopt;
     }
-    if (request.force || PlaysAsExpected(folder, tracks.back(), scene::Points(object).size(), request, err))
-        return true;
+    if (request.force ||
+        PlaysAsExpected(folder, tracks.back(), scene::Points(object).size(), request, problems))
+        return made;
     scene::RemoveLastTrack(object);
-    return false;
+    return std::nullopt;
 }
 
-Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
-                    std::ostream& out, std::ostream& err) {
-    FilledTrack made;
-    if (!FillTrack(document, request, made, err)) return Outcome::Failed;
-    PrintFilledTrack(out, made);
+FilledAndSaved FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
+                           Problems& problems) {
+    FilledAndSaved done;
+    done.track = FillTrack(document, request, problems);
+    if (!done.track) return done;
     std::string error;
-    if (!SaveScene(document, target, error)) {
-        err << "ept: " << error << "\n";
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
-}
-
-void PrintFilledTrack(std::ostream& out, const FilledTrack& made) {
-    out << ShownName(Shown(made.object)) << ": point-cache track from " << ShownName(made.folder) << ": "
-        << write_report::Counted(made.keys, "key") << ", frames " << Number(made.firstFrame) << " to "
-        << Number(made.lastFrame) << "; the object has "
-        << write_report::Counted(made.pointCacheTracks, "point-cache track")
-        << (made.pointCacheTracks > 1 ? " (each fill adds one; the last one plays)" : "") << "\n";
+    done.saved = SaveScene(document, target, error);
+    if (!done.saved)
+        problems.Add(Problem(ProblemKind::SceneNotSaved, Weight::Failure, target).Because(error));
+    return done;
 }
 
 }  // namespace app::jobs

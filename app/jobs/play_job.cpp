@@ -13,8 +13,6 @@
 #include "app/formats/pc2.h"
 #include "app/jobs/fill_job.h"
 #include "app/jobs/playback_run.h"
-#include "app/jobs/progress.h"
-#include "app/jobs/write_report.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
 
@@ -24,8 +22,8 @@ namespace {
 // Writes every animated object's frames into the folder, in the request's format.
 class OutputSink : public playback::FrameSink {
 public:
-    OutputSink(std::string folder, PlayFormat format, std::optional<double> startFrame, std::ostream& err)
-        : folder_(std::move(folder)), format_(format), startFrame_(startFrame), err_(err) {}
+    OutputSink(std::string folder, PlayFormat format, std::optional<double> startFrame, Problems& problems)
+        : folder_(std::move(folder)), format_(format), startFrame_(startFrame), problems_(problems) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
         for (EptObject* object : scene::AllObjects(document))
@@ -35,11 +33,11 @@ public:
         const playback::Range written{startFrame_.value_or(range.first), 0, range.step};
         if (format_ == PlayFormat::Obj) firstObjNumber_ = static_cast<std::size_t>(startFrame_.value_or(0));
         if (!CheckPlayTargets(document, objects_, scene::DocumentPath(document), folder_, format_,
-                              firstObjNumber_, frames, err_)) {
+                              firstObjNumber_, frames, problems_)) {
             failed_ = true;
             return false;
         }
-        if (!MakeTargetFolder(folder_, err_)) return false;
+        if (!MakeTargetFolder(folder_, problems_)) return false;
         for (EptObject* object : objects_) {
             const int32_t points = static_cast<int32_t>(scene::Points(object).size());
             const std::string name = PlayTargetName(object->name, format_);
@@ -112,7 +110,7 @@ private:
     }
 
     bool Fail(const std::string& error) {
-        if (!failed_) err_ << "ept: " << error << "\n";
+        if (!failed_) problems_.Add(Problem(ProblemKind::FileNotWritten, Weight::Failure).Because(error));
         failed_ = true;
         return false;
     }
@@ -121,7 +119,7 @@ private:
     PlayFormat format_;
     std::optional<double> startFrame_;
     std::size_t firstObjNumber_ = 0;
-    std::ostream& err_;
+    Problems& problems_;
     std::vector<EptObject*> objects_;
     std::vector<std::unique_ptr<pc2::Writer>> pc2Writers_;
     std::vector<std::unique_ptr<mdd::Writer>> mddWriters_;
@@ -129,33 +127,18 @@ private:
     bool failed_ = false;
 };
 
-const char* FormatWord(PlayFormat format) {
-    switch (format) {
-        case PlayFormat::Obj: return "OBJ file";
-        case PlayFormat::Pc2: return "PC2 file";
-        case PlayFormat::Mdd: return "MDD file";
-    }
-    return "file";
-}
-
 }  // namespace
 
-Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out, std::ostream& err) {
+PlayedTo Play(EptDocument* document, const PlayRequest& request, Problems& problems) {
     playback::FrameSink evaluateOnly;
     std::unique_ptr<OutputSink> output;
     if (request.outFolder) {
         output = std::make_unique<OutputSink>(AbsolutePath(*request.outFolder), request.format,
-                                              request.startFrame, err);
+                                              request.startFrame, problems);
     }
     playback::FrameSink& sink = output ? static_cast<playback::FrameSink&>(*output) : evaluateOnly;
-    const Played played = PlayDocument(document, request.playback, sink, out, err);
-    if (played.frames == 0 && played.outcome != Outcome::Done) return played;
-    out << "played " << TimingText(played.frames, played.seconds);
-    if (output)
-        out << "; wrote " << write_report::Counted(output->Written(), FormatWord(request.format)) << " of "
-            << write_report::Counted(output->Objects(), "animated object") << " to "
-            << ShownName(*request.outFolder);
-    out << "\n";
+    PlayedTo played{PlayDocument(document, request.playback, sink, problems), std::nullopt};
+    if (output) played.out = PlayedOut{output->Written(), output->Objects()};
     return played;
 }
 

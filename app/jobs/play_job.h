@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "app/jobs/play_targets.h"
@@ -25,8 +24,19 @@ struct PlayRequest {
     std::optional<double> startFrame;
 };
 
-// Plays the loaded document: one summary line on out (frames, files written, time per frame) once
-// frames were played, problems on err but for the one in the answer's `problem`.
-Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out, std::ostream& err);
+// What a playback with an output folder wrote.
+struct PlayedOut {
+    std::size_t files = 0;    // written whole
+    std::size_t objects = 0;  // animated, each written
+};
+
+// A playback, and what it wrote when the request has an output folder.
+struct PlayedTo {
+    Played played;
+    std::optional<PlayedOut> out;
+};
+
+// Plays the loaded document, with its problems: PlayDocument's, and a file that could not be written.
+PlayedTo Play(EptDocument* document, const PlayRequest& request, Problems& problems);
 
 }  // namespace app::jobs

@@ -26,10 +26,10 @@ bool IdOf(const std::string& path, FileId& id) {
     return true;
 }
 
-// A file the run reads, and what it is to the run.
+// A file the run reads, and whose it is: the scene's, or an object's track's.
 struct ReadFile {
     std::string path;
-    std::string role;
+    std::optional<std::string> object;
 };
 
 void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
@@ -37,8 +37,7 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
         for (EptNode* sequence : scene::Children(track)) {
             const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
             for (EptNode* key : scene::Children(sequence))
-                files.push_back({(folder / scene::Parameter(key, PathParameter)).string(),
-                                 "a point file of " + Quoted(object->name) + "'s track"});
+                files.push_back({(folder / scene::Parameter(key, PathParameter)).string(), object->name});
         }
 }
 
@@ -68,19 +67,19 @@ std::string PlayTargetName(const std::string& objectName, PlayFormat format, std
 
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, PlayFormat format,
-                      std::size_t firstNumber, std::size_t frames, std::ostream& err) {
+                      std::size_t firstNumber, std::size_t frames, Problems& problems) {
     std::map<std::string, const EptObject*> owners;
     for (const EptObject* object : objects) {
         if (object->name.find('\0') != std::string::npos) {
-            err << "ept: " << Quoted(object->name)
-                << ": the object's name holds a NUL character, which no file name can; nothing written\n";
+            problems.Add({ProblemKind::NameHoldsNul, Weight::Failure, object->name});
             return false;
         }
         const std::string target = PlayTargetName(object->name, format);
         const auto [owner, first] = owners.emplace(GateFileName(object->name, 0).component, object);
         if (!first) {
-            err << "ept: " << Quoted(owner->second->name) << " and " << Quoted(object->name)
-                << ": both would be written to " << ShownName(target) << "; nothing written (rename one)\n";
+            problems.Add(Problem(ProblemKind::TargetsCollide, Weight::Failure, owner->second->name)
+                             .With(Name::Object, object->name)
+                             .With(Name::File, target));
             return false;
         }
     }
@@ -89,7 +88,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
     // second name for that folder (a link, "..") is no way around the check.
     FileId outFolder;
     if (frames == 0 || !IdOf(folder, outFolder)) return true;
-    std::vector<ReadFile> reads{{sceneFile, "the scene"}};
+    std::vector<ReadFile> reads{{sceneFile, std::nullopt}};
     for (EptObject* object : scene::AllObjects(document)) CollectKeyFiles(object, reads);
     std::set<FileId> seen;
     for (const ReadFile& read : reads) {
@@ -107,8 +106,10 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
                                             frame - firstNumber < frames
                                       : name == PlayTargetName(object->name, format);
             if (!replaced) continue;
-            err << "ept: " << ShownName(read.path) << ": " << read.role
-                << ", which the frames would replace; nothing written (give --out another folder)\n";
+            Problem replaces = Problem(ProblemKind::ReplacesInput, Weight::Failure, read.path)
+                                   .With(Figure::Scene, !read.object.has_value());
+            if (read.object) replaces.With(Name::Object, *read.object);
+            problems.Add(std::move(replaces));
             return false;
         }
     }

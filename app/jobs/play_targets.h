@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace app::jobs {
@@ -17,10 +17,11 @@ enum class PlayFormat { Obj, Pc2, Mdd };
 std::string PlayTargetName(const std::string& objectName, PlayFormat format, std::size_t frame = 0);
 
 // True when the objects' frames may be written into folder; OBJ frames are numbered firstNumber on.
-// False after one line on err, nothing written, for a name holding a NUL or two names giving one file,
-// or for a file the frames would replace that the run reads (sceneFile, a point file of the tracks).
+// False after its failure in problems, nothing written, for a name holding a NUL or two names giving
+// one file, or for a file the frames would replace that the run reads (sceneFile, a point file of the
+// tracks).
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, PlayFormat format,
-                      std::size_t firstNumber, std::size_t frames, std::ostream& err);
+                      std::size_t firstNumber, std::size_t frames, Problems& problems);
 
 }  // namespace app::jobs

@@ -5,8 +5,6 @@
 #include <system_error>
 
 #include "app/files/absolute_path.h"
-#include "app/files/shown_name.h"
-#include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 #include "app/view/view_mesh.h"
 #include "app/view/view_page.h"
@@ -17,8 +15,8 @@ namespace {
 // Writes the page as the frames come: one frame of points held at a time, whatever their number.
 class ViewSink : public playback::FrameSink {
 public:
-    ViewSink(std::string page, std::string title, std::ostream& err)
-        : page_(std::move(page)), title_(std::move(title)), err_(err) {}
+    ViewSink(std::string page, std::string title, Problems& problems)
+        : page_(std::move(page)), title_(std::move(title)), problems_(problems) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
         mesh_ = CollectViewMesh(document);
@@ -36,7 +34,7 @@ public:
         if (!written) Failed();
         return written;
     }
-    // After a whole playback: the page put in place, or false after one line on err.
+    // After a whole playback: the page put in place, or false after its problem.
     bool Commit() {
         if (writer_.Finish()) return true;
         Failed();
@@ -46,13 +44,15 @@ public:
 
 private:
     void Failed() {
-        if (!told_) err_ << "ept: " << page_ << ": " << writer_.Error() << "\n";
+        if (!told_)
+            problems_.Add(
+                Problem(ProblemKind::FileNotWritten, Weight::Failure, page_).Because(writer_.Error()));
         told_ = true;
     }
 
     std::string page_;
     std::string title_;
-    std::ostream& err_;
+    Problems& problems_;
     ViewMesh mesh_;
     ViewPageWriter writer_;
     std::vector<EptPoint> points_;
@@ -68,21 +68,17 @@ std::string DefaultViewPage(const std::string& sceneFile) {
     return path.replace_extension("html").string();
 }
 
-Played View(EptDocument* document, const ViewRequest& request, std::ostream& out, std::ostream& err) {
+Viewed View(EptDocument* document, const ViewRequest& request, Problems& problems) {
     const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
-    ViewSink collect(page, std::filesystem::path(request.playback.scene).filename().string(), err);
-    Played played = PlayDocument(document, request.playback, collect, out, err);
-    if (played.outcome != Outcome::Done && played.outcome != Outcome::DoneInPart) return played;
-    if (!collect.Commit()) {
-        played.outcome = Outcome::Failed;
-        return played;
-    }
+    ViewSink collect(page, std::filesystem::path(request.playback.scene).filename().string(), problems);
+    Viewed viewed{PlayDocument(document, request.playback, collect, problems)};
+    // The page of a playback that played, whole or with key files that did not play their keys.
+    if (!viewed.played.whole || !collect.Commit()) return viewed;
     std::error_code ignored;
-    const std::uintmax_t bytes = std::filesystem::file_size(page, ignored);
-    out << ShownName(page) << ": view page, " << write_report::Counted(played.frames, "frame") << " of "
-        << write_report::Counted(collect.PointCount(), "point") << ", "
-        << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
-    return played;
+    viewed.page = page;
+    viewed.points = collect.PointCount();
+    viewed.bytes = std::filesystem::file_size(page, ignored);
+    return viewed;
 }
 
 }  // namespace app::jobs

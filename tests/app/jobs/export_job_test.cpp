@@ -50,7 +50,7 @@ protected:
     Outcome Export(ExportRequest request) {
         request.scene = "scene.obj";
         std::ostringstream out, err;
-        app::Problems problems = app::cli::TellingProblems(err);
+        app::Problems problems = app::cli::TellingProblems(nullptr, err);
         for (const app::jobs::WrittenPointFile& file : app::jobs::Export(document, request, problems).written)
             out << app::words::WrittenLine(file) << "\n";
         return {app::cli::ExitCode(problems), out.str(), err.str()};
