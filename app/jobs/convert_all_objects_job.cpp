@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
 #include "app/files/target_folder.h"
 #include "app/jobs/export_command.h"
@@ -27,6 +28,7 @@ struct Run {
     std::map<std::string, std::vector<Problem>> sourcesOf;  // point file: the objects written into it
     std::size_t objects = 0;
     bool noExportCommand = false;
+    CommandInputs inputs;  // the OBJ files converted
 };
 
 // A part about one object of an OBJ file.
@@ -55,9 +57,15 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
             ObjectPart(ProblemKind::NoObjectFolder, source, mesh).With(Name::Folder, folder));
         return;
     }
-    scene::SetActiveObject(document, mesh);
     const std::string file =
         (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
+    if (const CommandInputs::Input* input = run.inputs.WrittenBy(file)) {
+        run.failed.push_back(Problem(ProblemKind::OutputIsInput, Weight::Failure, file)
+                                 .With(Name::Input, input->path)
+                                 .With(Figure::Role, static_cast<double>(input->role)));
+        return;
+    }
+    scene::SetActiveObject(document, mesh);
     const ExportRun exported = ExportActiveObjectTo(document, file);
     switch (exported.result) {
         case ExportResult::NoCommand: run.noExportCommand = true; return;
@@ -124,6 +132,8 @@ Converted ConvertAllObjects(const std::string& source, const std::string& target
     std::vector<std::string> unnumbered;  // the files passed over for their names, told together
     for (const std::string& name : listing->converted)
         if (FrameNumberText(name)) frames.push_back(name);
+    for (const std::string& name : frames)
+        run.inputs.Add((fs::path(source) / name).string(), InputRole::SourceFile);
     DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs);
     for (const std::string& name : listing->converted) {
         messages::ShowStatus("converting: " + std::to_string(++done) + " of " + std::to_string(total) +

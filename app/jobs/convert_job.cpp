@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/files/command_inputs.h"
+#include "app/files/name_gate.h"
 #include "app/files/target_folder.h"
 #include "app/formats/filler_rules.h"
 #include "app/scene/scene.h"
@@ -55,6 +57,29 @@ public:
 private:
     DocumentReadAhead readAhead_;
 };
+
+// The point files the converter will write are none of the OBJ files it reads, under any name (a
+// link in the target folder to a frame would have the frame overwritten); else false after its
+// failure, before anything is written.
+bool ConvertsOverNoInput(const std::string& source, const std::string& target,
+                         const std::vector<std::string>& names, Problems& problems) {
+    std::error_code error;
+    if (!fs::is_directory(target, error)) return true;  // made new: nothing in it yet
+    CommandInputs inputs;
+    for (const std::string& name : names)
+        inputs.Add((fs::path(source) / name).string(), InputRole::SourceFile);
+    for (const std::string& name : names) {
+        const std::string file =
+            (fs::path(target) / GateFileNameWithSuffix(name, PointFileSuffix).component).string();
+        if (const CommandInputs::Input* input = inputs.WrittenBy(file)) {
+            problems.Add(Problem(ProblemKind::OutputIsInput, Weight::Failure, file)
+                             .With(Name::Input, input->path)
+                             .With(Figure::Role, static_cast<double>(input->role)));
+            return false;
+        }
+    }
+    return true;
+}
 
 // The converter's dialog, opened by running its command; null after the problem.
 EptDialog* OpenConverter(Problems& problems) {
@@ -168,7 +193,9 @@ Converted Convert(const std::string& source, const std::string& target, Problems
                   std::size_t jobs) {
     Converted converted;
     const std::optional<ObjSourceListing> listing = ListObjSource(source, problems);
-    if (!listing || !MakeTargetFolder(target, problems)) return converted;
+    if (!listing || !ConvertsOverNoInput(source, target, listing->converted, problems) ||
+        !MakeTargetFolder(target, problems))
+        return converted;
     EptDialog* dialog = OpenConverter(problems);
     if (!dialog) return converted;
     const std::vector<Load> loads = RunConverter(dialog, source, target, *listing, jobs);

@@ -48,7 +48,7 @@ FilledAll FillAllObjectsAndSave(EptDocument* document, const FillRequest& reques
                           .With(Figure::Meshes, static_cast<double>(meshes.size()))
                           .With(Figure::Filled, static_cast<double>(done.tracks.size()))));
     }
-    if (done.tracks.empty()) return done;
+    if (done.tracks.empty() || !SavesOverNoInput(document, request.scene, target, problems)) return done;
     std::string saveError;
     done.saved = SaveScene(document, target, saveError);
     if (!done.saved)

@@ -8,6 +8,7 @@
 #include "app/files/absolute_path.h"
 #include "app/jobs/check_job.h"
 #include "app/jobs/folder_holds.h"
+#include "app/jobs/playback_inputs.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
@@ -63,6 +64,17 @@ bool PlaysAsExpected(const std::string& folder, EptNode* track, std::size_t mesh
 }
 
 }  // namespace
+
+bool SavesOverNoInput(EptDocument* document, const std::string& sceneFile, const std::string& target,
+                      Problems& problems) {
+    const CommandInputs inputs = SaveInputs(document, sceneFile);
+    const CommandInputs::Input* input = inputs.WrittenBy(target);
+    if (!input) return true;
+    problems.Add(Problem(ProblemKind::OutputIsInput, Weight::Failure, target)
+                     .With(Name::Input, input->path)
+                     .With(Figure::Role, static_cast<double>(input->role)));
+    return false;
+}
 
 std::size_t PointCacheTracks(EptObject* object) {
     std::size_t count = 0;
@@ -150,7 +162,7 @@ FilledAndSaved FillAndSave(EptDocument* document, const FillRequest& request, co
                            Problems& problems) {
     FilledAndSaved done;
     done.track = FillTrack(document, request, problems);
-    if (!done.track) return done;
+    if (!done.track || !SavesOverNoInput(document, request.scene, target, problems)) return done;
     std::string error;
     done.saved = SaveScene(document, target, error);
     if (!done.saved)

@@ -55,6 +55,12 @@ struct FilledAndSaved {
 FilledAndSaved FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
                            Problems& problems);
 
+// Whether the document may be saved as target, which is neither a key's point file nor the scene
+// file it was loaded from, unless that is a saved scene (see SaveInputs); else false after its
+// failure in problems.
+bool SavesOverNoInput(EptDocument* document, const std::string& sceneFile, const std::string& target,
+                      Problems& problems);
+
 // The object's tracks of the point-cache type.
 std::size_t PointCacheTracks(EptObject* object);
 

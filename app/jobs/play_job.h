@@ -1,12 +1,13 @@
-// `ept play`: a scene played back, and with an output folder every animated object's frames
-// written as OBJ files, or one PC2 or MDD file each, that other animation packages open. A
-// progress bar on a terminal, one summary at the end.
+// `ept play`: a scene played back, and with an output folder the animated objects' frames written
+// in one of the exchange formats that other animation packages open. A progress bar on a terminal,
+// one summary at the end.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/jobs/play_targets.h"
 #include "app/jobs/playback_run.h"
@@ -16,18 +17,18 @@ namespace app::jobs {
 struct PlayRequest {
     playback::Request playback;
     std::optional<std::string> outFolder;  // made when missing; without it the frames are only evaluated
-    PlayFormat format = PlayFormat::Obj;
+    const CacheFormat* format = &DefaultCacheFormat();  // a row of the table of formats
     // The number the first played frame takes in the files written, for packages that count frames
-    // from elsewhere: the PC2 start frame, the MDD times from this frame on, the first OBJ frame's
-    // number (then whole and 0 or more). What is evaluated stays the same.
-    // Default: PC2 and MDD keep the frames played, OBJ frames are numbered from 0.
+    // from elsewhere (the format's startFrameNote), within its StartFrameRefusal. What is evaluated
+    // stays the same. Default: the frames played, or for files numbered by frame, 0.
     std::optional<double> startFrame;
+    std::vector<std::string>* written = nullptr;  // when given, gets the files written whole, in order
 };
 
 // What a playback with an output folder wrote.
 struct PlayedOut {
-    std::size_t files = 0;    // written whole
-    std::size_t objects = 0;  // animated, each written
+    std::vector<std::string> files;  // written whole, in order
+    std::size_t objects = 0;         // animated, each written
 };
 
 // A playback, and what it wrote when the request has an output folder.
@@ -36,7 +37,12 @@ struct PlayedTo {
     std::optional<PlayedOut> out;
 };
 
-// Plays the loaded document, with its problems: PlayDocument's, and a file that could not be written.
+// The request's own checks, before anything is loaded: the playback's, and a start frame the
+// format cannot write (bad requests).
+bool CheckPlayRequest(const PlayRequest& request, Problems& problems);
+
+// Plays the loaded document, with its problems: the request's, PlayDocument's, and a file that
+// could not be written.
 PlayedTo Play(EptDocument* document, const PlayRequest& request, Problems& problems);
 
 }  // namespace app::jobs

@@ -9,8 +9,6 @@
 #include <utility>
 
 #include "app/files/name_gate.h"
-#include "app/files/shown_name.h"
-#include "app/formats/obj_frames.h"
 #include "app/scene/scene.h"
 #include "app/services/module_contract.h"
 
@@ -41,32 +39,10 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
         }
 }
 
-// The frame an OBJ frame's name stands for, when it is one of object's.
-bool ObjFrameOf(const std::string& fileName, const std::string& objectName, std::size_t& frame) {
-    const std::string stem = GateFileName(objectName, 0).component + "_";
-    if (fileName.size() < stem.size() + 8 || fileName.compare(0, stem.size(), stem) != 0 ||
-        !fileName.ends_with(".obj"))
-        return false;
-    const std::string digits = fileName.substr(stem.size(), fileName.size() - stem.size() - 4);
-    if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    frame = std::stoull(digits);
-    return ObjFrameFileName(objectName, frame) == fileName;
-}
-
 }  // namespace
 
-std::string PlayTargetName(const std::string& objectName, PlayFormat format, std::size_t frame) {
-    switch (format) {
-        case PlayFormat::Pc2: return GateFileName(objectName, 0).component + ".pc2";
-        case PlayFormat::Mdd: return GateFileName(objectName, 0).component + ".mdd";
-        case PlayFormat::Obj: break;
-    }
-    return ObjFrameFileName(objectName, frame);
-}
-
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
-                      const std::string& sceneFile, const std::string& folder, PlayFormat format,
+                      const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
                       std::size_t firstNumber, std::size_t frames, Problems& problems) {
     std::map<std::string, const EptObject*> owners;
     for (const EptObject* object : objects) {
@@ -74,7 +50,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             problems.Add({ProblemKind::NameHoldsNul, Weight::Failure, object->name});
             return false;
         }
-        const std::string target = PlayTargetName(object->name, format);
+        const std::string target = PlayFileName(format, object->name);
         const auto [owner, first] = owners.emplace(GateFileName(object->name, 0).component, object);
         if (!first) {
             problems.Add(Problem(ProblemKind::TargetsCollide, Weight::Failure, owner->second->name)
@@ -100,11 +76,10 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             continue;
         const std::string name = path.filename().string();
         for (const EptObject* object : objects) {
-            std::size_t frame = 0;
-            const bool replaced = format == PlayFormat::Obj
-                                      ? ObjFrameOf(name, object->name, frame) && frame >= firstNumber &&
-                                            frame - firstNumber < frames
-                                      : name == PlayTargetName(object->name, format);
+            const std::optional<std::size_t> frame = PlayFileFrame(format, name, object->name);
+            const bool replaced = format.layout == FileLayout::PerObjectAndFrame
+                                      ? frame && *frame >= firstNumber && *frame - firstNumber < frames
+                                      : name == PlayFileName(format, object->name);
             if (!replaced) continue;
             Problem replaces = Problem(ProblemKind::ReplacesInput, Weight::Failure, read.path)
                                    .With(Figure::Scene, !read.object.has_value());

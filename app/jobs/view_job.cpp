@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "app/files/absolute_path.h"
+#include "app/files/command_inputs.h"
+#include "app/jobs/playback_inputs.h"
 #include "app/scene/scene.h"
 #include "app/view/view_mesh.h"
 #include "app/view/view_page.h"
@@ -15,10 +17,22 @@ namespace {
 // Writes the page as the frames come: one frame of points held at a time, whatever their number.
 class ViewSink : public playback::FrameSink {
 public:
-    ViewSink(std::string page, std::string title, Problems& problems)
-        : page_(std::move(page)), title_(std::move(title)), problems_(problems) {}
+    ViewSink(std::string page, std::string scene, Problems& problems)
+        : page_(std::move(page)),
+          scene_(std::move(scene)),
+          title_(std::filesystem::path(scene_).filename().string()),
+          problems_(problems) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
+        // Known once a --cache fill has made its track: the files the playback reads.
+        const CommandInputs inputs = PlaybackInputs(document, scene_);
+        if (const CommandInputs::Input* input = inputs.WrittenBy(page_)) {
+            problems_.Add(Problem(ProblemKind::OutputIsInput, Weight::Failure, page_)
+                              .With(Name::Input, input->path)
+                              .With(Figure::Role, static_cast<double>(input->role)));
+            told_ = true;
+            return false;
+        }
         mesh_ = CollectViewMesh(document);
         rate_ = scene::FrameRate(document);
         // The page numbers its frames with integers: the frames themselves when they are whole,
@@ -41,6 +55,7 @@ public:
         return false;
     }
     std::size_t PointCount() const { return writer_.PointCount(); }
+    double Rate() const { return rate_; }
 
 private:
     void Failed() {
@@ -51,6 +66,7 @@ private:
     }
 
     std::string page_;
+    std::string scene_;
     std::string title_;
     Problems& problems_;
     ViewMesh mesh_;
@@ -70,13 +86,14 @@ std::string DefaultViewPage(const std::string& sceneFile) {
 
 Viewed View(EptDocument* document, const ViewRequest& request, Problems& problems) {
     const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
-    ViewSink collect(page, std::filesystem::path(request.playback.scene).filename().string(), problems);
+    ViewSink collect(page, request.playback.scene, problems);
     Viewed viewed{PlayDocument(document, request.playback, collect, problems)};
     // The page of a playback that played, whole or with key files that did not play their keys.
     if (!viewed.played.whole || !collect.Commit()) return viewed;
     std::error_code ignored;
     viewed.page = page;
     viewed.points = collect.PointCount();
+    viewed.rate = collect.Rate();
     viewed.bytes = std::filesystem::file_size(page, ignored);
     return viewed;
 }

@@ -23,6 +23,7 @@ struct Viewed {
     Played played;
     std::optional<std::string> page;
     std::size_t points = 0;  // a frame's
+    double rate = 30;        // the page plays at, frames a second
     uint64_t bytes = 0;      // the page's
 };
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "app/files/open_file.h"
 #include "app/formats/point_file.h"
 #include "app/scene/animation.h"
 #include "app/scene/key_order.h"
@@ -19,7 +20,8 @@ namespace {
 
 // The kinds of fault, in the order they are told.
 constexpr ProblemKind Kinds[] = {ProblemKind::MissingKeyFile, ProblemKind::UnreadableKeyFile,
-                                 ProblemKind::CountDiffers, ProblemKind::ShortKeyFile};
+                                 ProblemKind::CountDiffers, ProblemKind::ShortKeyFile,
+                                 ProblemKind::UnnamedKey};
 constexpr std::size_t KindCount = std::size(Kinds);
 
 struct FileState {
@@ -74,11 +76,25 @@ void CollectTracks(EptObject* object, const std::string& documentPath, std::vect
         // A file found by the search moves the sequence to the found file's folder, as the module
         // does, and the keys after it are looked for there first.
         std::filesystem::path folder = scene::Parameter(played.sequence, PathParameter);
+        std::size_t place = 0;
         for (EptNode* key : scene::KeysInTimeOrder(played.sequence)) {
             const std::string name = scene::Parameter(key, PathParameter);
-            if (name.empty()) continue;
+            ++place;
             std::error_code error;
             std::string path = (folder / name).string();
+            // A key without a file name reads the folder, which is no point file, and a name holding
+            // a NUL reaches none: either keeps the old points, as a missing file does.
+            if (name.empty()) {
+                played.keys[key] = Faulty(4, path,
+                                          Problem()
+                                              .With(Name::Object, object->name)
+                                              .With(Figure::Key, static_cast<double>(place - 1)));
+                continue;
+            }
+            if (PathHoldsNul(name)) {
+                played.keys[key] = Faulty(0, path, Problem());
+                continue;
+            }
             if (!std::filesystem::is_regular_file(path, error)) {
                 const std::string found = LocateBeside(documentPath, name);
                 if (found.empty()) {
@@ -134,7 +150,8 @@ bool CheckKeyFiles(EptDocument* document, const Range& range, const std::string&
         fault.With(Figure::Files, static_cast<double>(files[k].size()))
             .With(Figure::Frames, static_cast<double>(frames[k]))
             .With(Figure::FramesPlayed, static_cast<double>(played));
-        if (fault.kind == ProblemKind::MissingKeyFile) fault.With(Name::Scene, scene);
+        if (fault.kind == ProblemKind::MissingKeyFile || fault.kind == ProblemKind::UnnamedKey)
+            fault.With(Name::Scene, scene);
         problems.Add(std::move(fault));
         any = true;
     }

@@ -12,8 +12,10 @@
 namespace app::playback {
 
 // One problem of that weight for each kind of fault among the files the range plays, in the order
-// MissingKeyFile, UnreadableKeyFile, CountDiffers, ShortKeyFile: about the kind's first file in play
-// order, with the distinct files of the kind, the frames of the range that play one of them, and
+// MissingKeyFile, UnreadableKeyFile, CountDiffers, ShortKeyFile, UnnamedKey: about the kind's first
+// file in play
+// order (a key that names no file: its object, and its place in time order), with the distinct files
+// of the kind, the frames of the range that play one of them, and
 // scene for the fix of a missing one. Files are found as the module finds them: in the sequence's
 // folder, else by the host's search from the document's path. Answers whether there was any.
 bool CheckKeyFiles(EptDocument* document, const Range& range, const std::string& scene, Weight weight,

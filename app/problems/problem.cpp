@@ -83,10 +83,11 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::UnreadableKeyFile: return "unreadable-key-file";
         case ProblemKind::CountDiffers: return "count-differs";
         case ProblemKind::ShortKeyFile: return "short-key-file";
+        case ProblemKind::UnnamedKey: return "unnamed-key";
         case ProblemKind::PlaybackStopped: return "playback-stopped";
-        case ProblemKind::NameHoldsNul: return "name-holds-nul";
         case ProblemKind::TargetsCollide: return "targets-collide";
         case ProblemKind::ReplacesInput: return "replaces-input";
+        case ProblemKind::StartFrameRefused: return "start-frame-refused";
         case ProblemKind::DemoFolderNotMade: return "demo-folder-not-made";
         case ProblemKind::NoAnimatedMesh: return "no-animated-mesh";
         case ProblemKind::ObjFileHoldsNoTracks: return "obj-file-holds-no-tracks";
@@ -99,6 +100,10 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::ChoiceNotPointFile: return "choice-not-point-file";
         case ProblemKind::ChoiceOutsideFolder: return "choice-outside-folder";
         case ProblemKind::NothingChosenToBrowse: return "nothing-chosen-to-browse";
+        case ProblemKind::NameHoldsNul: return "name-holds-nul";
+        case ProblemKind::NameTooLong: return "name-too-long";
+        case ProblemKind::NameOfNoFolder: return "name-of-no-folder";
+        case ProblemKind::OutputIsInput: return "output-is-input";
     }
     return "unknown";
 }
@@ -159,6 +164,7 @@ std::string_view FigureName(Figure figure) {
         case Figure::Found: return "found";
         case Figure::Asked: return "asked";
         case Figure::Typed: return "typed";
+        case Figure::Role: return "role";
     }
     return "unknown";
 }
@@ -172,6 +178,7 @@ std::string_view NameName(Name name) {
         case Name::Suffix: return "suffix";
         case Name::Scene: return "scene";
         case Name::File: return "file";
+        case Name::Input: return "input";
     }
     return "unknown";
 }

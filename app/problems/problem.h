@@ -124,10 +124,11 @@ enum class ProblemKind : uint16_t {
     UnreadableKeyFile,  // reason: the reader's
     CountDiffers,       // figures PointsAnnounced (none for a file without a count), MeshPoints
     ShortKeyFile,       // figures PointsAnnounced, PointsHeld
+    UnnamedKey,         // a key that names no file; name Object, figure Key: its place in time order
     PlaybackStopped,    // about the scene: a sink stopped the playback, and told why
-    NameHoldsNul,       // about the object whose name would become a file's, nothing written
     TargetsCollide,     // about an object; names Object (the other), File: both would write that file
     ReplacesInput,      // about a file the run reads; figure Scene (1 for the scene), name Object
+    StartFrameRefused,  // bad request: figure FirstFrame, the start frame; reason: the format's limit
 
     // ept demo
     DemoFolderNotMade,  // about the folder it tried
@@ -145,6 +146,12 @@ enum class ProblemKind : uint16_t {
     ChoiceNotPointFile,     // a key takes only point files
     ChoiceOutsideFolder,    // warning: names Folder (the sequence's, may be empty), File; figure Found
     NothingChosenToBrowse,  // the chooser got no answer; figure Asked: it asked, Folder
+
+    // Names that become part of a file name, and files a command would write over what it reads.
+    NameHoldsNul,    // about the name (an object's, or given); nothing written
+    NameTooLong,     // about the name; figure Bytes: the file name it makes, suffix included
+    NameOfNoFolder,  // about the name: "." or "..", which names no folder of its own
+    OutputIsInput,   // about the file to write; name Input: the input it is; figure Role (an InputRole)
 };
 
 // "no-such-folder", "count-differs", ...: the kind's name for scripts.
@@ -161,7 +168,6 @@ enum class Figure : uint8_t {
     Folder,      // 1 when what is about is a folder, 0 for a file
     ObjectType,  // the host's type code of an object
     Opened,      // 1 when a file was opened, 0 when it could not be
-    Bytes,
     BytesNeeded,
     PointsAnnounced,  // a point file's count
     PointsHeld,       // the points its length holds
@@ -200,6 +206,16 @@ enum class Figure : uint8_t {
     Found,  // 1 when it is there
     Asked,  // 1 when it was asked for
     Typed,  // 1 when a person typed it, no chooser checked
+    Bytes,  // a length in bytes
+    Role,   // what an input is to the command: an InputRole
+};
+
+// What a file a command reads is to it, for the line that refuses to write over it.
+enum class InputRole : uint8_t {
+    Scene,           // the scene the command loads
+    TrackPointFile,  // a point file a key of the scene's tracks names
+    CachePointFile,  // a point file of the cache folder a track is filled from
+    SourceFile,      // a file the command converts or imports
 };
 
 // "answer", "command_id", ...: the figure's name for scripts.
@@ -214,6 +230,7 @@ enum class Name : uint8_t {
     Suffix,
     Scene,
     File,
+    Input,  // a file the command reads
 };
 
 // "object", "object_kind", ...: the name's name for scripts.

@@ -1,5 +1,6 @@
 #include "app/words/convert_words.h"
 
+#include "app/files/command_inputs.h"
 #include "app/files/shown_name.h"
 #include "app/words/sentence.h"
 
@@ -38,6 +39,11 @@ std::string PartWords(const Problem& part) {
             return subject + " (the export command is not enabled for " +
                    ShownObject(part.Get(Name::Object)) + ")";
         case ProblemKind::ExportWroteNothing: return subject + " (the export command wrote nothing)";
+        case ProblemKind::OutputIsInput:
+            return subject + " (" +
+                   CommandInputs::Refusal(part.Get(Name::Input),
+                                          static_cast<InputRole>(part.Get(Figure::Role).value_or(0))) +
+                   ")";
         case ProblemKind::WriteFailed:
             return ShownName(part.about) + (part.Get(Figure::Opened).value_or(0) != 0
                                                 ? " (was not written whole)"

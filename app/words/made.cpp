@@ -10,15 +10,6 @@
 namespace app::words {
 namespace {
 
-const char* FormatWord(jobs::PlayFormat format) {
-    switch (format) {
-        case jobs::PlayFormat::Obj: return "OBJ file";
-        case jobs::PlayFormat::Pc2: return "PC2 file";
-        case jobs::PlayFormat::Mdd: return "MDD file";
-    }
-    return "file";
-}
-
 // "48 frames in 12.3 ms, 0.256 ms a frame".
 std::string TimingText(std::size_t frames, double seconds) {
     char text[96];
@@ -53,15 +44,17 @@ std::string ConvertedLine(const jobs::Converted& converted) {
 std::string PlayedLine(const jobs::PlayedTo& played, const jobs::PlayRequest& request) {
     std::string line = "played " + TimingText(played.played.frames, played.played.seconds);
     if (played.out && request.outFolder)
-        line += "; wrote " + Counted(played.out->files, FormatWord(request.format)) + " of " +
-                Counted(played.out->objects, "animated object") + " to " + ShownName(*request.outFolder);
+        line += "; wrote " + Counted(played.out->files.size(), std::string(request.format->title) + " file") +
+                " of " + Counted(played.out->objects, "animated object") + " to " +
+                ShownName(*request.outFolder);
     return line;
 }
 
 std::string ViewedLine(const jobs::Viewed& viewed) {
     return ShownName(viewed.page.value_or("")) + ": view page, " + Counted(viewed.played.frames, "frame") +
-           " of " + Counted(viewed.points, "point") + ", " +
-           std::to_string((viewed.bytes + 512 * 1024) / (1024 * 1024)) + " MB; open it in a browser";
+           " of " + Counted(viewed.points, "point") + " at " + Significant(viewed.rate) +
+           " frames a second, " + std::to_string((viewed.bytes + 512 * 1024) / (1024 * 1024)) +
+           " MB; open it in a browser";
 }
 
 std::string DemoPlanLine(const jobs::DemoPlan& plan) {

@@ -28,7 +28,7 @@ std::string ConvertedLine(const jobs::Converted& converted);
 // "played 48 frames in 12.3 ms, 0.256 ms a frame; wrote 48 OBJ files of 1 animated object to play".
 std::string PlayedLine(const jobs::PlayedTo& played, const jobs::PlayRequest& request);
 
-// "<page>: view page, 48 frames of 2000 points, 1 MB; open it in a browser".
+// "<page>: view page, 48 frames of 2000 points at 30 frames a second, 1 MB; open it in a browser".
 std::string ViewedLine(const jobs::Viewed& viewed);
 
 // The demo's lines: what it is about to do, each stage done (its number, title, time and what it

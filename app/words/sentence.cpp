@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/files/command_inputs.h"
+#include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/formats/filler_rules.h"
 #include "app/services/module_contract.h"
@@ -203,10 +205,14 @@ std::string PlaybackSentence(const Problem& problem, FrontEnd frontEnd) {
             line += "announces " + Counted(figure(Figure::PointsAnnounced), "point") + ", holds " +
                     Number(figure(Figure::PointsHeld));
             break;
+        case ProblemKind::UnnamedKey:
+            line = ShownName(problem.Get(Name::Object)) + ": a key names no point file";
+            break;
         case ProblemKind::PlaybackStopped: return about + ": the playback stopped before its last frame";
-        case ProblemKind::NameHoldsNul:
-            return Quoted(problem.about) +
-                   ": the object's name holds a NUL character, which no file name can; nothing written";
+        case ProblemKind::StartFrameRefused:
+            return (cli ? "--start-frame: " + Significant(figure(Figure::FirstFrame))
+                        : std::string("start_frame")) +
+                   ": " + problem.reason;
         case ProblemKind::TargetsCollide:
             return Quoted(problem.about) + " and " + Quoted(problem.Get(Name::Object)) +
                    ": both would be written to " + ShownName(problem.Get(Name::File)) +
@@ -221,14 +227,38 @@ std::string PlaybackSentence(const Problem& problem, FrontEnd frontEnd) {
         default: return problem.reason;
     }
     if (figure(Figure::Files) > 1)
-        line += " (" + Counted(figure(Figure::Files) - 1, "more such point file") + ")";
+        line += " (" +
+                Counted(figure(Figure::Files) - 1,
+                        problem.kind == ProblemKind::UnnamedKey ? "more such key" : "more such point file") +
+                ")";
     line += ": " + Number(figure(Figure::Frames)) + " of " + Counted(figure(Figure::FramesPlayed), "frame") +
             (figure(Figure::Frames) == 1 ? " does" : " do") + " not play their keys' points" +
             (problem.kind == ProblemKind::ShortKeyFile ? " whole" : "");
+    if (problem.kind == ProblemKind::UnnamedKey && frontEnd != FrontEnd::Blender)
+        line += "; to give it one: ept browse " + ShownName(problem.Get(Name::Scene)) + " --key " +
+                Number(figure(Figure::Key)) + " --choose FILE";
     if (problem.kind == ProblemKind::MissingKeyFile && frontEnd != FrontEnd::Blender)
         line += "; to give the track its folder: ept browse " + ShownName(problem.Get(Name::Scene)) +
                 " --sequence --choose DIR";
     return line;
+}
+
+std::string NameSentence(const Problem& problem) {
+    const std::string object = ShownObject(problem.about);
+    switch (problem.kind) {
+        case ProblemKind::NameHoldsNul:
+            return object + ": " + RefusalReason(NameRefusal::HoldsNul) + "; nothing written";
+        case ProblemKind::NameTooLong:
+            return object + ": its name makes a file name of " +
+                   Counted(Figured(problem, Figure::Bytes), "byte") + ", more than the " +
+                   Number(LongestComponent) + " a file name may have; nothing written";
+        case ProblemKind::NameOfNoFolder: return object + ": " + RefusalReason(NameRefusal::NotOfItsOwn);
+        case ProblemKind::OutputIsInput:
+            return ShownName(problem.about) + ": " +
+                   CommandInputs::Refusal(problem.Get(Name::Input),
+                                          static_cast<InputRole>(Figured(problem, Figure::Role)));
+        default: return problem.reason;
+    }
 }
 
 }  // namespace
@@ -333,10 +363,16 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::CountDiffers:
         case ProblemKind::ShortKeyFile:
         case ProblemKind::PlaybackStopped:
-        case ProblemKind::NameHoldsNul:
+        case ProblemKind::UnnamedKey:
         case ProblemKind::TargetsCollide:
+        case ProblemKind::StartFrameRefused:
         case ProblemKind::ReplacesInput: return PlaybackSentence(problem, frontEnd);
         case ProblemKind::DemoFolderNotMade: return about + ": cannot make a folder for the demo";
+
+        case ProblemKind::NameHoldsNul:
+        case ProblemKind::NameTooLong:
+        case ProblemKind::NameOfNoFolder:
+        case ProblemKind::OutputIsInput: return NameSentence(problem);
 
         default: break;
     }
