@@ -1,7 +1,6 @@
 #include "app/jobs/fill_job.h"
 
 #include <filesystem>
-#include <map>
 #include <system_error>
 #include <vector>
 
@@ -35,27 +34,8 @@ bool PlaysAsExpected(const std::string& folder, EptNode* track, std::size_t mesh
     if (!cache_check::Analyze(folder, TrackPlayOrder(track), static_cast<int32_t>(meshPoints), report, error))
         return true;  // the filler has just read it; a folder gone since is the playback's to tell
     if (report.PlaysAsExpected()) return true;
-    // One problem a kind of finding, naming its first file: a folder of a thousand frames for another
-    // mesh is one problem, not a thousand; ept check lists every file.
-    std::map<ProblemKind, std::size_t> alike;
-    for (const Problem& finding : report.findings)
-        if (finding.changesPlayback && !finding.about.empty()) ++alike[finding.kind];
-    for (const Problem& finding : report.findings) {
-        if (!finding.changesPlayback) continue;
-        Problem refusal = finding;
-        refusal.weight = Weight::Failure;
-        if (finding.about.empty()) {
-            refusal.about = folder;
-            problems.Add(std::move(refusal));
-            continue;
-        }
-        std::size_t& count = alike[finding.kind];
-        if (count == 0) continue;  // told with the first of its kind
-        refusal.about = (std::filesystem::path(folder) / finding.about).string();
-        if (count > 1) refusal.With(Figure::FilesAlike, static_cast<double>(count - 1));
+    for (Problem& refusal : cache_check::RefusalFindings(report, folder, Weight::Failure))
         problems.Add(std::move(refusal));
-        count = 0;
-    }
     problems.Add(Problem(ProblemKind::FillRefused, Weight::Failure, request.cacheFolder)
                      .With(Figure::Findings, static_cast<double>(report.ChangingFindings()))
                      .With(Figure::Frames, static_cast<double>(report.Frames()))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 
@@ -45,8 +46,41 @@ std::optional<std::string> RenumberedName(std::string_view name) {
                                           filler_rules::PointFileSuffix);
 }
 
-// Reads one point file the way the module's reader would, noting what makes it play differently.
-void Inspect(const std::string& path, PointFile& file, std::vector<Problem>& findings) {
+// Notes the NaN and infinite values among count coordinates, the file's from `index` on. Counted
+// without a branch, in blocks of a fixed size that the compiler turns into vector steps, so that
+// looking at a frame costs less than reading it.
+void NoteNonFinite(const void* coordinates, std::size_t count, uint64_t& index, PointFile& file,
+                   uint64_t& firstNonFinite) {
+    constexpr uint32_t Exponent = 0x7F800000u;
+    constexpr std::size_t Block = 16;
+    const auto* bytes = static_cast<const unsigned char*>(coordinates);
+    const auto bitsAt = [bytes](std::size_t i) {
+        uint32_t bits;
+        std::memcpy(&bits, bytes + 4 * i, 4);
+        return bits;
+    };
+    std::size_t found = 0, i = 0;
+    for (; i + Block <= count; i += Block) {
+        uint32_t block[Block];
+        std::memcpy(block, bytes + 4 * i, sizeof block);
+        uint32_t hits = 0;
+        for (const uint32_t bits : block) hits += (bits & Exponent) == Exponent;
+        found += hits;
+    }
+    for (; i < count; ++i) found += (bitsAt(i) & Exponent) == Exponent;
+    if (found > 0 && file.nonFinite == 0) {
+        std::size_t first = 0;
+        while ((bitsAt(first) & Exponent) != Exponent) ++first;
+        firstNonFinite = (index + first) / 3;
+    }
+    file.nonFinite += found;
+    index += count;
+}
+
+// Reads one point file the way the module's reader would, noting what makes it play differently;
+// into place's room when it gives one.
+void Inspect(const std::string& path, std::size_t fileIndex, PointFile& file, std::vector<Problem>& findings,
+             const PointsPlace& place) {
     point_file::Reader input;
     std::string error;
     const bool opened = input.Open(path, error);
@@ -80,20 +114,24 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Problem>& fin
         findings.push_back(
             Finding(ProblemKind::TrailingBytes, file.name, false).With(Figure::Bytes, length - needed));
     }
-    const uint64_t values = point_file::CoordinatesIn(std::min(length, needed));
     uint64_t index = 0, firstNonFinite = 0;
-    std::vector<uint32_t> chunk(ChunkSize / 4);
+    EptPoint* kept = length >= needed && place ? place(fileIndex, count) : nullptr;
+    if (kept) {
+        if (!input.ReadPoints(kept, static_cast<std::size_t>(count), error)) {
+            findings.push_back(Finding(ProblemKind::Unreadable, file.name).Because(error));
+            return;
+        }
+        NoteNonFinite(kept, 3 * static_cast<std::size_t>(count), index, file, firstNonFinite);
+    }
+    const uint64_t values = kept ? 0 : point_file::CoordinatesIn(std::min(length, needed));
+    std::vector<uint32_t> chunk(values > 0 ? ChunkSize / 4 : 0);
     while (index < values) {
         const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(values - index, chunk.size()));
         if (!input.ReadCoordinates(chunk.data(), take, error)) {
             findings.push_back(Finding(ProblemKind::Unreadable, file.name).Because(error));
             return;
         }
-        for (std::size_t i = 0; i < take; ++i, ++index) {
-            const uint32_t bits = chunk[i];
-            if ((bits & 0x7F800000u) != 0x7F800000u) continue;
-            if (file.nonFinite++ == 0) firstNonFinite = index / 3;
-        }
+        NoteNonFinite(chunk.data(), take, index, file, firstNonFinite);
     }
     if (file.nonFinite > 0) {
         findings.push_back(Finding(ProblemKind::NotFinite, file.name)
@@ -195,8 +233,33 @@ std::size_t Report::ChangingFindings() const {
                          [](const Problem& finding) { return finding.changesPlayback; });
 }
 
+std::vector<Problem> RefusalFindings(const Report& report, const std::string& folder, Weight weight) {
+    std::map<ProblemKind, std::size_t> alike;
+    for (const Problem& finding : report.findings)
+        if (finding.changesPlayback && !finding.about.empty()) ++alike[finding.kind];
+    std::vector<Problem> refusals;
+    for (const Problem& finding : report.findings) {
+        if (!finding.changesPlayback) continue;
+        Problem refusal = finding;
+        refusal.weight = weight;
+        if (finding.about.empty()) {
+            refusal.about = folder;
+            refusals.push_back(std::move(refusal));
+            continue;
+        }
+        std::size_t& count = alike[finding.kind];
+        if (count == 0) continue;  // told with the first of its kind
+        refusal.about = (std::filesystem::path(folder) / finding.about).string();
+        if (count > 1) refusal.With(Figure::FilesAlike, static_cast<double>(count - 1));
+        refusals.push_back(std::move(refusal));
+        count = 0;
+    }
+    return refusals;
+}
+
 bool Analyze(const std::string& folder, const std::vector<std::string>& playOrder,
-             std::optional<int32_t> meshPointCount, Report& out, std::string& error) {
+             std::optional<int32_t> meshPointCount, Report& out, std::string& error,
+             const PointsPlace& place) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
         error = "cannot be listed as a folder";
@@ -257,7 +320,7 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
                 unnumbered.With(Name::NewName, *renamed).With(Name::Folder, folder);
             byFile[i].push_back(std::move(unnumbered));
         }
-        Inspect(folder + "/" + file.name, file, byFile[i]);
+        Inspect(folder + "/" + file.name, i, file, byFile[i], place);
     }
     CheckCounts(report, byFile);
     CheckNumbers(report, folderFindings);

@@ -64,6 +64,9 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::NotInFolder: return "not-in-folder";
         case ProblemKind::LeftoverTemporary: return "leftover-temporary";
         case ProblemKind::CheckOfObjFiles: return "check-of-obj-files";
+        case ProblemKind::ReadRefused: return "read-refused";
+        case ProblemKind::NoRoomForFolder: return "no-room-for-folder";
+        case ProblemKind::OtherPointFiles: return "other-point-files";
         case ProblemKind::CannotTakeTrack: return "cannot-take-track";
         case ProblemKind::NoTrackMade: return "no-track-made";
         case ProblemKind::EmptyTrack: return "empty-track";
@@ -164,6 +167,7 @@ std::string_view FigureName(Figure figure) {
         case Figure::Found: return "found";
         case Figure::Asked: return "asked";
         case Figure::Typed: return "typed";
+        case Figure::Points: return "points";
         case Figure::Role: return "role";
     }
     return "unknown";

@@ -96,8 +96,11 @@ enum class ProblemKind : uint16_t {
     NotInFolder,           // figure Frame: a key names a file the folder does not hold
     LeftoverTemporary,     // figures Running, Writer (when known)
 
-    // ept check
+    // ept check, and a folder read whole (Python's read_folder)
     CheckOfObjFiles,  // bad request: about the folder, which holds OBJ files and no point files
+    ReadRefused,      // about the folder; figures Findings, Frames, Files: what check finds
+    NoRoomForFolder,  // about the folder; figures Frames, Points, and Most (the memory cap) when past it
+    OtherPointFiles,  // warning, about a folder written into; figure Files, name File: the first
 
     // ept fill
     CannotTakeTrack,       // about the object, which is no mesh
@@ -208,6 +211,7 @@ enum class Figure : uint8_t {
     Typed,  // 1 when a person typed it, no chooser checked
     Bytes,  // a length in bytes
     Role,   // what an input is to the command: an InputRole
+    Points,
 };
 
 // What a file a command reads is to it, for the line that refuses to write over it.

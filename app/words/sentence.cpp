@@ -341,6 +341,27 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
 
         case ProblemKind::CheckOfObjFiles:
             return about + " holds OBJ files and no point files: " + ConvertFirst(about, "check", frontEnd);
+        case ProblemKind::ReadRefused:
+            return about + ": " +
+                   Verdict(static_cast<std::size_t>(Figured(problem, Figure::Frames)),
+                           static_cast<std::size_t>(Figured(problem, Figure::Files)),
+                           static_cast<std::size_t>(Figured(problem, Figure::Findings)), 0) +
+                   ": not read" +
+                   std::string(InTermsOf(frontEnd, " (ept check " + about + " tells more)",
+                                         " (host.check(" + about + ") tells more)", ""));
+        case ProblemKind::NoRoomForFolder:
+            return problem.Get(Figure::Most)
+                       ? about + ": " + Number(Figured(problem, Figure::Frames)) + " frames of " +
+                             Number(Figured(problem, Figure::Points)) +
+                             " points need more than the memory cap of " +
+                             Number(Figured(problem, Figure::Most)) + " bytes"
+                       : about + ": not enough memory for " + Number(Figured(problem, Figure::Frames)) +
+                             " frames of " + Number(Figured(problem, Figure::Points)) + " points";
+        case ProblemKind::OtherPointFiles:
+            return about + ": also holds " + Counted(Figured(problem, Figure::Files), "other point file") +
+                   " (" + ShownName(problem.Get(Name::File)) +
+                   (Figured(problem, Figure::Files) > 1 ? ", ..." : "") +
+                   "), which the track filler plays with these";
 
         case ProblemKind::CannotTakeTrack:
         case ProblemKind::NoTrackMade:
