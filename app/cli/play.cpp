@@ -53,17 +53,19 @@ std::string FormatHelp() {
     return text;
 }
 
+bool CountsFiles(const CacheFormat& format) { return format.time == TimeKept::FileNumbers; }
+bool CountsFrames(const CacheFormat& format) { return !CountsFiles(format); }
+bool Compresses(const CacheFormat& format) { return format.compresses; }
+
 std::string StartFrameHelp() {
-    std::string notes, kept, counted;
-    for (const CacheFormat& format : CacheFormats()) {
+    std::string notes;
+    for (const CacheFormat& format : CacheFormats())
         notes += (notes.empty() ? "" : ", ") + std::string(format.startFrameNote);
-        std::string& group = format.time == TimeKept::FileNumbers ? counted : kept;
-        group += (group.empty() ? "" : " and ") + std::string(format.title);
-    }
     return "the number the first played frame takes in the files written, for packages whose frames "
            "start elsewhere: " +
-           notes + "; what is evaluated does not change (default: " + kept + " keep the frames played, " +
-           counted + " frames count from 0)";
+           notes + "; what is evaluated does not change (default: " +
+           ListedFormats(&CacheFormat::title, CountsFrames) + " keep the frames played, " +
+           ListedFormats(&CacheFormat::title, CountsFiles) + " frames count from 0)";
 }
 
 }  // namespace
@@ -74,6 +76,7 @@ Command AddPlay(CLI::App& ept) {
         std::string out;
         std::string format{DefaultCacheFormat().name};
         double startFrame = 0;
+        bool compress = false;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
@@ -89,6 +92,10 @@ Command AddPlay(CLI::App& ept) {
     for (const CacheFormat& format : CacheFormats()) names.emplace_back(format.name);
     command->add_option("--format", options->format, FormatHelp())->check(CLI::IsMember(names));
     command->add_option("--start-frame", options->startFrame, StartFrameHelp());
+    command->add_flag("--compress", options->compress,
+                      "for " + ListedFormats(&CacheFormat::name, Compresses) +
+                          ": store the vertex streams compressed (EXT_meshopt_compression, which the "
+                          "file then requires), for pages where size matters; some importers do not read it");
     return {
         command, [options, command] {
             // Usage errors before the module loads.
@@ -98,10 +105,11 @@ Command AddPlay(CLI::App& ept) {
             request.playback = options->playback.request;
             request.format = &format;
             if (command->count("--out")) request.outFolder = options->out;
-            for (const char* option : {"--format", "--start-frame"})
+            for (const char* option : {"--format", "--start-frame", "--compress"})
                 if (!command->count("--out") && command->count(option))
                     return UsageError(
                         *command, std::string(option) + ": give --out FOLDER too, the folder to write into");
+            request.compress = options->compress;
             if (command->count("--start-frame")) request.startFrame = options->startFrame;
             Problems problems = TellingProblems(command);
             if (!jobs::CheckPlayRequest(request, problems)) return ExitCode(problems);

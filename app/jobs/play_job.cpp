@@ -19,9 +19,12 @@ namespace {
 // Writes the played frames into the folder through the request's format's writer.
 class OutputSink : public playback::FrameSink {
 public:
-    OutputSink(std::string folder, const CacheFormat& format, std::optional<double> startFrame,
-               Problems& problems)
-        : folder_(std::move(folder)), format_(format), startFrame_(startFrame), problems_(problems) {}
+    OutputSink(std::string folder, const PlayRequest& request, Problems& problems)
+        : folder_(std::move(folder)),
+          format_(*request.format),
+          startFrame_(request.startFrame),
+          compress_(request.compress),
+          problems_(problems) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
         for (EptObject* object : scene::AllObjects(document)) {
@@ -39,7 +42,7 @@ public:
         if (!MakeTargetFolder(folder_, problems_)) return false;
         for (EptObject* object : objects_) played_.push_back(Described(object));
         writer_ = format_.writer(format_);
-        const PlayTarget target{folder_, SceneName(document)};
+        const PlayTarget target{folder_, SceneName(document), compress_};
         return writer_->Start(target, played_, frames) || Fail(writer_->Error());
     }
 
@@ -86,6 +89,7 @@ private:
     std::string folder_;
     const CacheFormat& format_;
     std::optional<double> startFrame_;
+    bool compress_;
     Problems& problems_;
     std::vector<EptObject*> animated_;  // the objects with a point-cache track
     std::vector<EptObject*> objects_;   // and the other mesh objects, as the writer is told of them
@@ -99,6 +103,11 @@ private:
 
 bool CheckPlayRequest(const PlayRequest& request, Problems& problems) {
     if (!playback::CheckRequest(request.playback, problems)) return false;
+    if (request.compress && !request.format->compresses) {
+        problems.Add(Problem(ProblemKind::CompressNotTaken, Weight::BadRequest)
+                         .With(Name::Text, std::string(request.format->name)));
+        return false;
+    }
     if (!request.startFrame) return true;
     const std::string refusal = StartFrameRefusal(*request.format, *request.startFrame);
     if (refusal.empty()) return true;
@@ -112,10 +121,8 @@ PlayedTo Play(EptDocument* document, const PlayRequest& request, Problems& probl
     if (!CheckPlayRequest(request, problems)) return {};
     playback::FrameSink evaluateOnly;
     std::unique_ptr<OutputSink> output;
-    if (request.outFolder) {
-        output = std::make_unique<OutputSink>(AbsolutePath(*request.outFolder), *request.format,
-                                              request.startFrame, problems);
-    }
+    if (request.outFolder)
+        output = std::make_unique<OutputSink>(AbsolutePath(*request.outFolder), request, problems);
     playback::FrameSink& sink = output ? static_cast<playback::FrameSink&>(*output) : evaluateOnly;
     PlayedTo played{PlayDocument(document, request.playback, sink, problems), std::nullopt};
     if (output) played.out = PlayedOut{output->Files(), output->Objects()};

@@ -44,8 +44,13 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
                       std::size_t firstNumber, std::size_t frames, Problems& problems) {
+    // The names the files are made from: the scene's for a format of one file a scene, else each object's.
+    std::vector<std::string> bases;
+    if (format.layout == FileLayout::PerScene)
+        bases.push_back(std::filesystem::path(sceneFile).stem().string());
     std::map<std::string, const EptObject*> owners;
     for (const EptObject* object : objects) {
+        if (format.layout == FileLayout::PerScene) break;
         if (object->name.find('\0') != std::string::npos) {
             problems.Add({ProblemKind::NameHoldsNul, Weight::Failure, object->name});
             return false;
@@ -58,6 +63,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
                              .With(Name::File, target));
             return false;
         }
+        bases.push_back(object->name);
     }
 
     // Only a file in the output folder can be replaced; it is found by its folder's identity, so a
@@ -75,11 +81,11 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             parent != outFolder)
             continue;
         const std::string name = path.filename().string();
-        for (const EptObject* object : objects) {
-            const std::optional<std::size_t> frame = PlayFileFrame(format, name, object->name);
+        for (const std::string& base : bases) {
+            const std::optional<std::size_t> frame = PlayFileFrame(format, name, base);
             const bool replaced = format.layout == FileLayout::PerObjectAndFrame
                                       ? frame && *frame >= firstNumber && *frame - firstNumber < frames
-                                      : name == PlayFileName(format, object->name);
+                                      : name == PlayFileName(format, base);
             if (!replaced) continue;
             Problem replaces = Problem(ProblemKind::ReplacesInput, Weight::Failure, read.path)
                                    .With(Figure::Scene, !read.object.has_value());

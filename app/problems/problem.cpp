@@ -91,6 +91,7 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::TargetsCollide: return "targets-collide";
         case ProblemKind::ReplacesInput: return "replaces-input";
         case ProblemKind::StartFrameRefused: return "start-frame-refused";
+        case ProblemKind::CompressNotTaken: return "compress-not-taken";
         case ProblemKind::DemoFolderNotMade: return "demo-folder-not-made";
         case ProblemKind::NoAnimatedMesh: return "no-animated-mesh";
         case ProblemKind::ObjFileHoldsNoTracks: return "obj-file-holds-no-tracks";

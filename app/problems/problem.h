@@ -132,6 +132,7 @@ enum class ProblemKind : uint16_t {
     TargetsCollide,     // about an object; names Object (the other), File: both would write that file
     ReplacesInput,      // about a file the run reads; figure Scene (1 for the scene), name Object
     StartFrameRefused,  // bad request: figure FirstFrame, the start frame; reason: the format's limit
+    CompressNotTaken,   // bad request: name Text, the format asked to compress, which does not
 
     // ept demo
     DemoFolderNotMade,  // about the folder it tried

@@ -11,6 +11,7 @@
 #include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
+#include "app/formats/cache_formats.h"
 #include "app/formats/filler_rules.h"
 #include "app/services/module_contract.h"
 #include "host/host_api.h"
@@ -213,6 +214,12 @@ std::string PlaybackSentence(const Problem& problem, FrontEnd frontEnd) {
             return (cli ? "--start-frame: " + Significant(figure(Figure::FirstFrame))
                         : std::string("start_frame")) +
                    ": " + problem.reason;
+        case ProblemKind::CompressNotTaken:
+            return cli ? "--compress: only " +
+                             ListedFormats(&CacheFormat::name,
+                                           [](const CacheFormat& format) { return format.compresses; }) +
+                             " compresses its streams, not " + problem.Get(Name::Text)
+                       : "compress: the " + problem.Get(Name::Text) + " format does not compress its streams";
         case ProblemKind::TargetsCollide:
             return Quoted(problem.about) + " and " + Quoted(problem.Get(Name::Object)) +
                    ": both would be written to " + ShownName(problem.Get(Name::File)) +
@@ -387,6 +394,7 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::UnnamedKey:
         case ProblemKind::TargetsCollide:
         case ProblemKind::StartFrameRefused:
+        case ProblemKind::CompressNotTaken:
         case ProblemKind::ReplacesInput: return PlaybackSentence(problem, frontEnd);
         case ProblemKind::DemoFolderNotMade: return about + ": cannot make a folder for the demo";
 
