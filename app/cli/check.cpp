@@ -4,7 +4,7 @@
 
 #include "app/cli/commands.h"
 #include "app/jobs/check_job.h"
-#include "app/jobs/check_report.h"
+#include "app/words/check_report.h"
 
 namespace app::cli {
 namespace {
@@ -39,44 +39,41 @@ Command AddCheck(CLI::App& ept) {
     AddModuleOption(*command, options->modulePath);
     return {
         command, [options, command] {
-            if (const jobs::FolderHolds holds = jobs::WhatFolderHolds(options->folder);
-                holds.pointFiles == 0 && holds.objFiles > 0) {
-                UsageError(*command,
-                           options->folder +
-                               " holds OBJ files and no point files: convert them first (ept convert " +
-                               options->folder + " CACHE_DIR), then check CACHE_DIR");
-                return ExitNoReport;
-            }
+            Problems problems = TellingProblems(command);
+            jobs::CheckRequest request{options->folder, nullptr, options->mesh, ""};
+            if (!jobs::CheckCheckRequest(request, problems)) return ExitNoReport;
             return WithModule(
                 options->modulePath,
                 [&](const ModuleFile& module, bool) {
+                    request.module = module.Path();
                     auto check = [&](EptDocument* meshScene) {
                         // A folder of object folders, as convert --all-objects writes them: each
                         // against its own mesh of the scene.
-                        const std::vector<std::string> objects = jobs::ObjectFolders(options->folder);
-                        if (!objects.empty()) {
+                        if (const std::vector<std::string> objects = jobs::ObjectFolders(options->folder);
+                            !objects.empty()) {
                             std::vector<cache_check::Report> reports;
                             for (const std::string& folder : objects) {
-                                EptObject* mesh = meshScene
-                                                      ? jobs::MeshOfFolder(meshScene, options->mesh, folder)
-                                                      : nullptr;
-                                cache_check::Report& report = reports.emplace_back();
-                                if (jobs::Check({folder, mesh ? meshScene : nullptr, options->mesh,
-                                                 module.Path(), mesh},
-                                                report, std::cerr) != jobs::Outcome::Done)
-                                    return ExitNoReport;
+                                jobs::CheckRequest one = request;
+                                one.folder = folder;
+                                one.mesh = meshScene ? jobs::MeshOfFolder(meshScene, options->mesh, folder)
+                                                     : nullptr;
+                                one.meshScene = one.mesh ? meshScene : nullptr;
+                                std::optional<cache_check::Report> report = jobs::Check(one, problems);
+                                if (!report) return ExitNoReport;
+                                reports.push_back(std::move(*report));
                             }
-                            std::cout << (options->json ? cache_check::RenderJson(options->folder, reports)
-                                                        : cache_check::RenderTable(options->folder, reports));
-                            return cache_check::ExitCode(reports);
+                            std::cout
+                                << (options->json
+                                        ? words::RenderJson(options->folder, reports, words::FrontEnd::Cli)
+                                        : words::RenderTable(options->folder, reports, words::FrontEnd::Cli));
+                            return words::ExitCode(reports);
                         }
-                        cache_check::Report report;
-                        const jobs::Outcome outcome = jobs::Check(
-                            {options->folder, meshScene, options->mesh, module.Path()}, report, std::cerr);
-                        if (outcome != jobs::Outcome::Done) return ExitNoReport;
-                        std::cout << (options->json ? cache_check::RenderJson(report)
-                                                    : cache_check::RenderTable(report));
-                        return report.ExitCode();
+                        request.meshScene = meshScene;
+                        const std::optional<cache_check::Report> report = jobs::Check(request, problems);
+                        if (!report) return ExitNoReport;
+                        std::cout << (options->json ? words::RenderJson(*report, words::FrontEnd::Cli)
+                                                    : words::RenderTable(*report, words::FrontEnd::Cli));
+                        return report->ExitCode();
                     };
                     return options->mesh.empty() ? check(nullptr)
                                                  : WithScene(options->mesh, check, ExitNoReport);

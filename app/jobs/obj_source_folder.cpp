@@ -6,17 +6,13 @@
 #include <filesystem>
 
 #include "app/files/faults.h"
-#include "app/files/shown_name.h"
 #include "app/formats/filler_rules.h"
-#include "app/jobs/write_report.h"
 #include "app/services/folders.h"
 
 namespace app::jobs {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view ObjSuffix = "obj";
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -25,58 +21,58 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-std::optional<ObjSourceListing> ListObjSource(const std::string& source, std::ostream& err) {
+std::optional<ObjSourceListing> ListObjSource(const std::string& source, Problems& problems) {
     std::error_code error;
     const fs::file_status status = fs::status(source, error);
+    std::string unreadable;
     if (!fs::exists(status)) {
-        err << "ept: " << ShownName(source) << ": no such folder\n";
+        problems.Add({ProblemKind::NoSuchFolder, Weight::Failure, source});
         return std::nullopt;
     }
     if (!fs::is_directory(status)) {
-        err << "ept: " << ShownName(source) << ": is not a folder\n";
+        problems.Add({ProblemKind::NotAFolder, Weight::Failure, source});
         return std::nullopt;
     }
-    if (const int refusal = faults::ReadRefusal(source)) {
-        err << "ept: " << ShownName(source) << ": cannot read the folder: " << std::strerror(refusal) << "\n";
-        return std::nullopt;
-    }
-    // The listing the module's converter walks, so that what is counted is what it converts.
+    // The listing the module's converter walks, and its suffix rule, so that what is counted is what
+    // it converts (".obj" has the suffix "obj" for it).
     std::vector<FolderEntry> entries;
-    if (!ListFolder(source, entries)) {
-        err << "ept: " << ShownName(source) << ": cannot be listed as a folder\n";
+    if (const int refusal = faults::ReadRefusal(source))
+        unreadable = std::strerror(refusal);
+    else if (!ListFolder(source, entries))
+        unreadable = "cannot be listed";
+    if (!unreadable.empty()) {
+        problems.Add(Problem(ProblemKind::FolderUnreadable, Weight::Failure, source).Because(unreadable));
         return std::nullopt;
     }
     ObjSourceListing listing;
     for (const FolderEntry& entry : entries) {
         if (entry.isFolder || filler_rules::SuffixDot(entry.name) == std::string_view::npos) continue;
-        const std::string_view suffix = filler_rules::SuffixOf(entry.name);
-        if (suffix == ObjSuffix)
+        const std::string suffix(filler_rules::SuffixOf(entry.name));
+        if (suffix == "obj")
             listing.converted.push_back(entry.name);
-        else if (Lower(std::string(suffix)) == ObjSuffix)
-            listing.passedOver.emplace_back(entry.name, "suffix is " + std::string(suffix) + ", not obj");
+        else if (Lower(suffix) == "obj")
+            listing.passedOver.push_back(
+                Problem(ProblemKind::ObjSuffixCase, Weight::Failure, entry.name).With(Name::Suffix, suffix));
+    }
+    if (listing.converted.empty()) {
+        Problem none(ProblemKind::NoObjFiles, Weight::Failure, source);
+        none.parts = listing.passedOver;
+        problems.Add(std::move(none));
+        return std::nullopt;
     }
     return listing;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
-
-Outcome TellConverted(const std::string& source, const std::vector<std::string>& written,
-                      const std::string& counts, const std::vector<std::string>& skipped,
-                      const std::vector<std::string>& failed, bool whole, std::ostream& out,
-                      std::ostream& err) {
-    for (const std::string& file : written) write_report::PrintWritten(out, file);
-    std::string summary = counts;
-    if (!skipped.empty()) summary += "; skipped: " + Joined(skipped);
-    if (!failed.empty()) summary += "; not written: " + Joined(failed);
-    if (whole)
-        out << summary << "\n";
-    else
-        err << "ept: " << ShownName(source) << ": " << summary << "\n";
-    return DoneIf(whole);
+void TellConverted(const std::string& source, Converted& converted, std::vector<Problem> parts,
+                   Problems& problems) {
+    converted.whole = parts.empty();
+    if (converted.whole) return;
+    Problem summary = Problem(ProblemKind::NotAllConverted, Weight::Failure, source)
+                          .With(Figure::ObjFiles, static_cast<double>(converted.objFiles))
+                          .With(Figure::PointFiles, static_cast<double>(converted.written.size()));
+    if (converted.meshObjects) summary.With(Figure::MeshObjects, static_cast<double>(*converted.meshObjects));
+    summary.parts = std::move(parts);
+    problems.Add(std::move(summary));
 }
 
 }  // namespace app::jobs

@@ -7,7 +7,6 @@
 
 #include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
-#include "app/files/shown_name.h"
 #include "app/jobs/playback_inputs.h"
 #include "app/scene/scene.h"
 
@@ -15,7 +14,7 @@ namespace app::jobs {
 
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
-                      std::size_t firstNumber, std::size_t frames, std::ostream& err) {
+                      std::size_t firstNumber, std::size_t frames, Problems& problems) {
     // The names the files are made from: the scene's for a format of one file a scene, else each object's.
     std::vector<std::string> bases;
     if (format.layout == FileLayout::PerScene)
@@ -29,20 +28,15 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
         const std::string component = GateFileName(object->name, 0).component;
         const GatedName gated = GateFileName(object->name, longest.size() - component.size());
         if (!gated) {
-            if (gated.refusal == NameRefusal::TooLong)
-                err << "ept: " << ShownName(object->name) << ": its name makes a file name of "
-                    << longest.size() << " bytes, more than the " << LongestComponent
-                    << " a file name may have; nothing written\n";
-            else
-                err << "ept: " << Quoted(object->name) << ": " << RefusalReason(gated.refusal)
-                    << "; nothing written\n";
+            problems.Add(NameProblem(gated, object->name));
             return false;
         }
         const std::string target = PlayFileName(format, object->name);
         const auto [owner, first] = owners.emplace(component, object);
         if (!first) {
-            err << "ept: " << Quoted(owner->second->name) << " and " << Quoted(object->name)
-                << ": both would be written to " << ShownName(target) << "; nothing written (rename one)\n";
+            problems.Add(Problem(ProblemKind::TargetsCollide, Weight::Failure, owner->second->name)
+                             .With(Name::Object, object->name)
+                             .With(Name::File, target));
             return false;
         }
         bases.push_back(object->name);
@@ -62,12 +56,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             const std::optional<std::size_t> frame = PlayFileFrame(format, name, base);
             return frame && *frame >= firstNumber && *frame - firstNumber < frames;
         });
-        if (!written) continue;
-        if (const CommandInputs::Input* input = inputs.WrittenBy(entry->path().string())) {
-            err << "ept: " << ShownName(entry->path().string()) << ": "
-                << CommandInputs::Refusal(input->path, input->role) << "\n";
-            return false;
-        }
+        if (written && !inputs.AllowWrite(entry->path().string(), problems)) return false;
     }
     return true;
 }

@@ -305,11 +305,10 @@ TEST_F(EptAllObjectsTest, CheckOfAFolderOfObjectFoldersChecksEach) {
     ASSERT_EQ(Run("convert " + Quoted(frames) + " " + Quoted(cache) + " --all-objects").exitCode, 0);
     const EptOutcome checked = Run("check " + Quoted(cache));
     EXPECT_EQ(checked.exitCode, 0) << checked.err;
-    EXPECT_EQ(
-        checked.out.substr(0, checked.out.find('\n')),
-        cache +
-            ": no point files, but 2 object folders (as ept convert --all-objects writes them); each is "
-            "checked");
+    EXPECT_EQ(checked.out.substr(0, checked.out.find('\n')),
+              cache +
+                  ": no point files, but 2 object folders (as convert --all-objects writes them); each is "
+                  "checked");
     for (const char* object : {"Flag", "arm_left"})
         EXPECT_NE(checked.out.find("folder " + (fs::path(cache) / object).string() + "\n"), std::string::npos)
             << checked.out;
