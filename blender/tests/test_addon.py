@@ -115,7 +115,7 @@ def test_blenders_own_obj_frames_play_on_the_original_object_as_blender_evaluate
         assert facts["modifiers"] == []
     else:
         assert facts["shape_keys"] == []
-        assert facts["modifiers"] == [{"name": "ept: cache", "type": "MESH_CACHE", "filepath": "//cache.pc2"}]
+        assert facts["modifiers"] == [{"name": "ept: cache", "type": "MESH_CACHE", "filepath": "//Wave.pc2"}]
 
 
 def test_mesh_cache_plays_what_live_plays_at_whole_and_half_frames(played):
@@ -128,7 +128,8 @@ def test_mesh_cache_plays_what_live_plays_at_whole_and_half_frames(played):
 def test_remove_leaves_the_mesh_as_before_the_import_bit_for_bit(played, mode):
     result, _ = played[mode]
     assert result["restored"]
-    assert result["removed"] == {"settings": None, "shape_keys": [], "modifiers": [], "problem": None, "found": None}
+    assert result["removed"] == {"settings": None, "shape_keys": [], "modifiers": [], "problem": None, "note": None,
+                                 "found": None}
 
 
 @pytest.fixture
@@ -154,7 +155,7 @@ def test_a_blend_moved_with_its_cache_still_plays_and_renders(played, blender, m
 
 
 def test_the_mesh_cache_blend_plays_in_a_blender_without_the_addon(played, blender, moved, tmp_path):
-    assert played["MESH_CACHE"][0]["saved"]["modifiers"][0]["filepath"] == "//cache.pc2"
+    assert played["MESH_CACHE"][0]["saved"]["modifiers"][0]["filepath"] == "//Wave.pc2"
     blender("reopened", tmp_path, "Wave", json.dumps(FRAMES), before=[moved / "MESH_CACHE.blend"], addon=False,
             installed=False)
     assert np.load(tmp_path / "reopened.npy").tobytes() == played["MESH_CACHE"][1].tobytes()
@@ -261,7 +262,7 @@ def test_the_export_writes_the_typed_name_in_blenders_obj_axes_and_removes_stale
 def test_files_that_cannot_be_written_are_refused_and_change_nothing(blender, wave, tmp_path):
     cache = shutil.copytree(wave.project / "cache", tmp_path / "read-only" / "cache")
     result = blender("faults", tmp_path, str(cache), tmp_path / "exported", before=[wave.project / "wave.blend"])
-    assert result["import_refusal"].startswith("Error: ") and "cache.pc2" in result["import_refusal"]
+    assert result["import_refusal"].startswith("Error: ") and "Wave.pc2" in result["import_refusal"]
     facts = result["facts"]
     assert facts["settings"]["mode"] == "LIVE" and facts["modifiers"] == []
     assert [key["name"] for key in facts["shape_keys"]] == ["Basis", "ept: cache"]
@@ -299,28 +300,51 @@ def test_several_meshes_play_each_its_own_object_folder(blender, wave, tmp_path)
     assert result["twin_unchanged"]
 
 
-@pytest.mark.parametrize("mode, gone, problem", [
-    ("LIVE", "cache", "the folder //cache/ is not there"),
-    ("MESH_CACHE", "cache.pc2", "its Mesh Cache file //cache.pc2 is not there"),
-])
-def test_a_cache_that_is_not_there_is_told_on_load_and_render_and_plays_the_rest_shape(
-        played, blender, wave, tmp_path, mode, gone, problem):
-    project = shutil.copytree(wave.project, tmp_path / "project", ignore=shutil.ignore_patterns("frames"))
-    gone = project / gone
-    shutil.rmtree(gone) if gone.is_dir() else gone.unlink()
-    # Out of reach where the .blend was saved, too.
+@pytest.fixture
+def bare(wave, tmp_path):
+    """A copy of the project without what the test takes away, and the project itself out of reach
+    (where the .blend was saved)."""
+
     away = wave.project.with_name(wave.project.name + ".away")
+
+    def without(gone):
+        project = shutil.copytree(away, tmp_path / "project", ignore=shutil.ignore_patterns("frames"))
+        gone = project / gone
+        shutil.rmtree(gone) if gone.is_dir() else gone.unlink()
+        return project
+
     wave.project.rename(away)
     try:
-        result = blender("missing", tmp_path, "Wave", 7, before=[project / f"{mode}.blend"])
-        rendered = blender("render", tmp_path, "Wave", before=[project / f"{mode}.blend"], after=["-f", 7])
+        yield without
     finally:
         away.rename(wave.project)
+
+
+@pytest.mark.parametrize("mode, gone, problem", [
+    ("LIVE", "cache", "the folder //cache/ is not there"),
+    ("MESH_CACHE", "Wave.pc2", "its Mesh Cache file //Wave.pc2 is not there"),
+])
+def test_a_cache_that_is_not_there_is_told_on_load_and_render_and_plays_the_rest_shape(
+        played, blender, wave, bare, tmp_path, mode, gone, problem):
+    project = bare(gone)
+    result = blender("missing", tmp_path, "Wave", 7, before=[project / f"{mode}.blend"])
+    rendered = blender("render", tmp_path, "Wave", before=[project / f"{mode}.blend"], after=["-f", 7])
     assert problem in result["facts"]["problem"]
     for said in (result.said, rendered.said):
         assert f"Warning: Wave does not play its point cache: {problem}" in said
     assert rendered.said.count("does not play its point cache") == 2  # on load and on render
     assert np.load(tmp_path / "missing.npy")[0].tobytes() == wave.rest.tobytes()
+
+
+def test_a_mesh_cache_blend_without_its_folder_plays_its_pc2_file_and_the_panel_says_so(
+        played, blender, wave, bare, tmp_path):
+    project = bare("cache")
+    result = blender("missing", tmp_path, "Wave", 7, before=[project / "MESH_CACHE.blend"])
+    assert result["facts"]["problem"] is None
+    assert result["facts"]["note"].startswith("the folder //cache/ is not there")
+    assert "it plays its Mesh Cache file //Wave.pc2" in result["facts"]["note"]
+    assert "does not play" not in result.said
+    assert np.load(tmp_path / "missing.npy")[0].tobytes() == played["MESH_CACHE"][1][FRAMES.index(7)].tobytes()
 
 
 def test_a_folder_of_another_point_count_is_refused_with_nothing_changed(blender, wave, tmp_path):
