@@ -26,9 +26,10 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
         // The longest name the object's files get: its last frame's, for a file a frame.
         const std::string longest = PlayFileName(format, object->name, lastNumber);
         const std::string component = GateFileName(object->name, 0).component;
-        const GatedName gated = GateFileName(object->name, longest.size() - component.size());
+        const std::size_t added = longest.size() - component.size();
+        const GatedName gated = GateFileName(object->name, added);
         if (!gated) {
-            problems.Add(NameProblem(gated, object->name));
+            problems.Add(NameProblem(gated, object->name, added));
             return false;
         }
         const std::string target = PlayFileName(format, object->name);

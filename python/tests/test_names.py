@@ -3,6 +3,7 @@ the same words. A NUL or a name too long for a file name refuses the call with n
 "/", ".." and a line break become one file of the folder, never a file elsewhere."""
 
 import os
+import re
 
 import numpy as np
 import pytest
@@ -20,6 +21,13 @@ NAMES = {
     "long": "n" * 255,
 }
 REFUSED = {"nul", "long"}
+
+
+def tells_a_length_past_the_limit(said):
+    """A name too long for a file name is told with the whole file name's length, number and suffix
+    included: a figure of 255 or less next to "more than the 255" would say nothing."""
+    told = re.search(r"a file name of (\d+) bytes, more than the 255", said)
+    return told is not None and int(told.group(1)) > 255
 
 
 def everything_under(folder):
@@ -79,6 +87,7 @@ def test_import_of_a_cache(host, tmp_path, which):
         with pytest.raises(ept.Error) as error:
             host.import_cache(pc2, tmp_path / "by_python", name=name)
         assert code == 1 and str(error.value).splitlines() == error_lines(said)
+        assert tells_a_length_past_the_limit(said) == (which == "long"), said
         assert not (tmp_path / "by_python").exists()
         return
     written = host.import_cache(pc2, tmp_path / "by_python", name=name)
@@ -95,6 +104,7 @@ def test_play_into_files(host, tmp_path, cache, which):
         with pytest.raises(ept.Error) as error:
             scene.play_to(tmp_path / "by_python")
         assert code == 1 and str(error.value).splitlines() == error_lines(said)
+        assert tells_a_length_past_the_limit(said) == (which == "long"), said
         assert not os.listdir(tmp_path / "by_python") if (tmp_path / "by_python").exists() else True
         return
     written = scene.play_to(tmp_path / "by_python")
