@@ -10,10 +10,11 @@
 #include "app/jobs/export_command.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/write_report.h"
+#include "app/scene/document_read_ahead.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
-#include "app/services/document_read_ahead.h"
+#include "app/services/memory.h"
 #include "app/services/messages.h"
 #include "app/services/module_contract.h"
 
@@ -111,7 +112,7 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
     std::vector<std::string> unnumbered;  // the files passed over for their names, told together
     for (const std::string& name : listing->converted)
         if (FrameNumberText(name)) frames.push_back(name);
-    DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs);
+    DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs, memory::AheadMemory());
     for (const std::string& name : listing->converted) {
         messages::ShowStatus("converting: " + std::to_string(++done) + " of " +
                              write_report::Counted(total, "OBJ file"));
@@ -121,7 +122,7 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
             continue;
         }
         std::string error;
-        EptDocument* document = LoadObjDocument(readAhead, (fs::path(source) / name).string(), &error);
+        EptDocument* document = readAhead.Load((fs::path(source) / name).string(), &error);
         if (!document) {
             run.skipped.push_back(ShownName(name) + " (" + error + ")");
             continue;

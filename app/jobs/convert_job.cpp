@@ -17,10 +17,11 @@
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/renumber_job.h"
 #include "app/jobs/write_report.h"
+#include "app/scene/document_read_ahead.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/dialogs.h"
-#include "app/services/document_read_ahead.h"
+#include "app/services/memory.h"
 #include "app/services/messages.h"
 #include "app/services/module_contract.h"
 #include "app/services/registry.h"
@@ -52,7 +53,7 @@ std::string WhyNoFile(EptDocument* document) {
 class ConverterReadAhead {
 public:
     ConverterReadAhead(const std::string& source, const std::vector<std::string>& names, std::size_t jobs)
-        : readAhead_(ReadAheadForJobs(SourceFiles(source, names), jobs)) {
+        : readAhead_(ReadAheadForJobs(SourceFiles(source, names), jobs, memory::AheadMemory())) {
         LoadDocumentsReadAhead(&readAhead_);
     }
     ~ConverterReadAhead() { LoadDocumentsReadAhead(nullptr); }
