@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/jobs/folder_holds.h"
 #include "app/jobs/outcome.h"
 #include "app/jobs/playback_run.h"
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace app::cli {
@@ -63,6 +65,12 @@ bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options);
 
 // The exit code of a job's outcome: 0 done whole, 1 failed or done in part, 2 a bad request.
 int ExitCode(jobs::Outcome outcome);
+
+// A job's problems, each told on err (standard error) as it comes: "ept: " and its sentence, but
+// for those the host or the module said already in a line of its own.
+Problems TellingProblems(std::ostream& err = std::cerr);
+// What the problems' weights make of the job: 2 for a bad request, else 1 for a failure, else 0.
+int ExitCode(const Problems& problems);
 
 // One line on standard error for what keeps a playback from playing, a usage error of command for
 // a problem of the request's numbers; none for Problem::None.

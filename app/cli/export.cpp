@@ -3,6 +3,7 @@
 
 #include "app/cli/commands.h"
 #include "app/jobs/export_job.h"
+#include "app/words/made.h"
 
 namespace app::cli {
 
@@ -36,7 +37,11 @@ Command AddExport(CLI::App& ept) {
                 if (*output) options->request.output = options->output;
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
                     return WithScene(options->request.scene, [&](EptDocument* document) {
-                        return ExitCode(jobs::Export(document, options->request, std::cout, std::cerr));
+                        Problems problems = TellingProblems();
+                        const jobs::Exported exported = jobs::Export(document, options->request, problems);
+                        for (const jobs::WrittenPointFile& file : exported.written)
+                            std::cout << words::WrittenLine(file) << "\n";
+                        return ExitCode(problems);
                     });
                 });
             }};

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/cli/commands.h"
+#include "app/words/sentence.h"
 
 namespace app::cli {
 
@@ -14,6 +15,17 @@ int ExitCode(jobs::Outcome outcome) {
         case jobs::Outcome::BadRequest: return 2;
     }
     return 1;
+}
+
+Problems TellingProblems(std::ostream& err) {
+    return Problems([&err](const Problem& problem) {
+        if (!problem.told) err << "ept: " << words::Sentence(problem, words::FrontEnd::Cli) << "\n";
+    });
+}
+
+int ExitCode(const Problems& problems) {
+    if (problems.Any(Weight::BadRequest)) return 2;
+    return problems.Any(Weight::Failure) ? 1 : 0;
 }
 
 void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refusal,

@@ -10,7 +10,13 @@
 
 namespace app {
 
+bool PathHoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 int OpenFile(const std::string& path, int flags, mode_t mode) {
+    if (PathHoldsNul(path)) {
+        errno = ENOENT;
+        return -1;
+    }
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
@@ -22,6 +28,8 @@ std::string SystemReason(int error) {
     switch (error) {
         case ELOOP: return "a loop of symbolic links";
         case ENAMETOOLONG: return "name too long";
+        // What an open that must not wait meets at a pipe without a reader, or a socket.
+        case ENXIO: return NotRegularFile;
         default: return std::strerror(error);
     }
 }

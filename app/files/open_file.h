@@ -4,14 +4,20 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace app {
 
-// ::open(path, flags | O_CLOEXEC, mode), again after EINTR. The descriptor, or -1 with errno set.
+// The system reads a path up to its first NUL: a path holding one would reach another file, so
+// the host treats it as naming none.
+bool PathHoldsNul(std::string_view path);
+
+// ::open(path, flags | O_CLOEXEC, mode), again after EINTR. The descriptor, or -1 with errno set:
+// ENOENT for a path holding a NUL.
 int OpenFile(const std::string& path, int flags, mode_t mode = 0666);
 
-// The words for an errno in a line about a file: the system's own, but "a loop of symbolic links"
-// and "name too long" where its words are obscure.
+// The words for an errno in a line about a file: the system's own, but "a loop of symbolic links",
+// "name too long" and NotRegularFile (ENXIO, from a pipe or socket) where its words are obscure.
 std::string SystemReason(int error);
 
 // The reason OpenForReading gives for a FIFO, a device, a socket: such a file may never end.

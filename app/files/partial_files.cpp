@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <set>
 
 #include "app/files/faults.h"
+#include "app/files/interrupts.h"
 #include "app/files/open_file.h"
 
 namespace app {
@@ -82,80 +83,41 @@ std::string FolderOf(const std::string& file) {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// The process's own temporaries, for the signal handler: C strings in an array that is only
-// changed with the two signals blocked, so the handler never sees it half changed.
-struct LiveList {
-    char** paths = nullptr;
-    std::size_t count = 0;
-    std::size_t capacity = 0;
-};
-LiveList live;
-
-void RemoveLiveAndReraise(int signal) {
-    for (std::size_t i = 0; i < live.count; ++i) ::unlink(live.paths[i]);
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-class SignalsBlocked {
-public:
-    SignalsBlocked() {
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGINT);
-        sigaddset(&blocked, SIGTERM);
-        ::sigprocmask(SIG_BLOCK, &blocked, &previous_);
+// The extended attributes of the file replaced, its access list among them, kept on the file that
+// replaces it as its owner and mode are. What the process may not set (another's security label)
+// or the file system cannot hold is left out, as an owner it may not give is.
+void KeepExtendedAttributes(const std::string& replaced, int fd) {
+    const ssize_t listed = ::listxattr(replaced.c_str(), nullptr, 0);
+    if (listed <= 0) return;
+    std::string names(static_cast<std::size_t>(listed), '\0');
+    const ssize_t got = ::listxattr(replaced.c_str(), names.data(), names.size());
+    if (got <= 0) return;
+    names.resize(static_cast<std::size_t>(got));
+    std::string value;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        const ssize_t size = ::getxattr(replaced.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0) continue;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t read = ::getxattr(replaced.c_str(), name.c_str(), value.data(), value.size());
+        if (read >= 0) ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(read), 0);
     }
-    ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-
-private:
-    sigset_t previous_;
-};
-
-void InstallHandlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction current {};
-        // A signal the caller chose to ignore stays ignored.
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = RemoveLiveAndReraise;
-        sigemptyset(&action.sa_mask);
-        sigaddset(&action.sa_mask, SIGINT);
-        sigaddset(&action.sa_mask, SIGTERM);
-        ::sigaction(signal, &action, nullptr);
-    }
-}
-
-void AddLive(const std::string& path) {
-    char* copy = ::strdup(path.c_str());
-    if (!copy) return;
-    SignalsBlocked blocked;
-    InstallHandlers();
-    if (live.count == live.capacity) {
-        const std::size_t capacity = live.capacity == 0 ? 16 : live.capacity * 2;
-        auto** grown = static_cast<char**>(std::realloc(live.paths, capacity * sizeof(char*)));
-        if (!grown) {
-            std::free(copy);
-            return;
-        }
-        live.paths = grown;
-        live.capacity = capacity;
-    }
-    live.paths[live.count++] = copy;
 }
 
 }  // namespace
 
 int PlanWrite(const std::string& name, WriteTarget& target) {
-    // No last component to write, nor to put a temporary beside.
-    if (name.empty()) return ENOENT;
+    // No last component to write, nor to put a temporary beside; a name the system would end at
+    // its NUL names another file.
+    if (name.empty() || PathHoldsNul(name)) return ENOENT;
     if (name.back() == '/') return EISDIR;
     struct stat status;
     if (::stat(name.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) return EISDIR;
+        // A pipe's open waits for a reader that may never come, a socket takes no open: refused as
+        // the system refuses them to an open that must not wait. A device is written in place.
+        if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return ENXIO;
         if (!S_ISREG(status.st_mode)) return 0;
         // A file its owner protected stays protected, although its folder would let it be replaced.
         if (::access(name.c_str(), W_OK) != 0) return errno;
@@ -203,10 +165,10 @@ int CreatePartial(WriteTarget& target) {
             target.partialPath[i] = Letters[random() % (sizeof Letters - 1)];
         int fd;
         {
-            // On the signals' list before a signal can find it made.
-            SignalsBlocked blocked;
+            // On the interrupts' list before an interrupt can find it made.
+            InterruptSafe safe;
             fd = OpenFile(target.partialPath, O_WRONLY | O_CREAT | O_EXCL);
-            if (fd >= 0) AddLive(target.partialPath);
+            if (fd >= 0) target.removedOnInterrupt = RemoveOnInterrupt(target.partialPath);
         }
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return fd;
@@ -220,21 +182,20 @@ int CreatePartial(WriteTarget& target) {
                 // The new file stays the process's own, as any file it makes.
             }
         }
-        if (target.keptMode) ::fchmod(fd, *target.keptMode);
+        if (target.keptMode) {
+            ::fchmod(fd, *target.keptMode);
+            // After the mode, which an access list's mask would otherwise change again.
+            KeepExtendedAttributes(target.path, fd);
+        }
         return fd;
     }
     errno = EEXIST;
     return -1;
 }
 
-void EndPartial(const std::string& partialPath) {
-    SignalsBlocked blocked;
-    for (std::size_t i = 0; i < live.count; ++i) {
-        if (partialPath != live.paths[i]) continue;
-        std::free(live.paths[i]);
-        live.paths[i] = live.paths[--live.count];
-        return;
-    }
+void EndPartial(WriteTarget& target) {
+    ForgetOnInterrupt(target.removedOnInterrupt);
+    target.removedOnInterrupt = 0;
 }
 
 bool IsPartialWriteName(std::string_view name) {

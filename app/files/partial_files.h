@@ -4,8 +4,8 @@
 //
 // A temporary's name tells whose it is: ".NAME.ept-partial-PID-START-XXXXXX", the writing process's
 // id and start time (clock ticks after boot). A temporary whose process is gone is left over by a
-// writer that was killed; the first temporary made in a folder removes those, and SIGINT or SIGTERM
-// remove the process's own before it ends.
+// writer that was killed; the first temporary made in a folder removes those, and an interrupt
+// removes the process's own before it ends (see interrupts.h).
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/files/interrupts.h"
 
 namespace app {
 
@@ -28,7 +30,8 @@ struct WriteTarget {
     std::optional<mode_t> keptMode;  // the permissions of the file replaced, none for a new file
     std::optional<uid_t> keptOwner;  // the replaced file's owner and group, kept where the process may
     std::optional<gid_t> keptGroup;
-    bool existingInPlace = false;  // an existing regular file written in place (see above)
+    bool existingInPlace = false;   // an existing regular file written in place (see above)
+    UndoId removedOnInterrupt = 0;  // the temporary's entry on the interrupts' list
 };
 
 // 0, with target filled in, or the errno the open fails with.
@@ -36,12 +39,12 @@ int PlanWrite(const std::string& name, WriteTarget& target);
 
 // Fills in the random part of the temporary's name and creates it, with the replaced file's
 // permissions, owner and group; the open file, or -1 with errno. The first one in a folder removes
-// the temporaries of writers no longer running there. The temporary stays on the list that SIGINT
-// and SIGTERM remove until EndPartial.
+// the temporaries of writers no longer running there. An interrupt removes the temporary until
+// EndPartial.
 int CreatePartial(WriteTarget& target);
 
-// The temporary was renamed over its target or removed: off the list of the signals' removals.
-void EndPartial(const std::string& partialPath);
+// The temporary was renamed over its target or removed: an interrupt no longer removes it.
+void EndPartial(WriteTarget& target);
 
 // Whether a folder entry's name is one a file being written goes under until its close (a hidden
 // ".<name>.ept-partial-..." beside the target): the host's listings leave such names out.

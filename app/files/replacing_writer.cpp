@@ -43,6 +43,16 @@ int SyncPath(const std::string& path, int flags) {
     return result;
 }
 
+// A file written where it stands. The open does not wait, should a pipe have taken the name since
+// it was planned; the writes do.
+int OpenInPlace(const std::string& target) {
+    const int fd = OpenFile(target, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
+    if (fd < 0) return fd;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 int SyncFolder(const std::string& file) { return SyncPath(FolderOf(file), O_RDONLY | O_DIRECTORY); }
 
 }  // namespace
@@ -58,7 +68,7 @@ bool ReplacingWriter::Open(const std::string& target) {
     int refusal = faults::WriteRefusal(target);
     if (refusal == 0) refusal = PlanWrite(target, plan_);
     if (refusal != 0) return Fail("cannot open for writing", refusal);
-    fd_ = plan_.partialPath.empty() ? OpenFile(target, O_WRONLY | O_CREAT | O_TRUNC) : CreatePartial(plan_);
+    fd_ = plan_.partialPath.empty() ? OpenInPlace(target) : CreatePartial(plan_);
     if (fd_ < 0) {
         const int error = errno;
         plan_ = WriteTarget{};
@@ -145,7 +155,7 @@ bool ReplacingWriter::Finish(bool syncNow) {
         written = Fail("cannot rename its temporary over it", errno);
     }
     if (!written && renaming) ::unlink(plan_.partialPath.c_str());
-    if (renaming) EndPartial(plan_.partialPath);
+    if (renaming) EndPartial(plan_);
     if (written && syncing) {
         if (const int error = SyncFolder(plan_.path)) written = Fail("cannot sync its folder", error);
     } else if (written && renaming && Syncing()) {
@@ -161,7 +171,7 @@ void ReplacingWriter::Abandon() {
     fd_ = -1;
     if (!plan_.partialPath.empty()) {
         ::unlink(plan_.partialPath.c_str());
-        EndPartial(plan_.partialPath);
+        EndPartial(plan_);
     }
     plan_ = WriteTarget{};
     buffer_.clear();

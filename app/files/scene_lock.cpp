@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/files/faults.h"
+#include "app/files/interrupts.h"
 
 namespace app {
 namespace {
@@ -44,17 +45,26 @@ bool SceneLock::Acquire(const std::string& scene, std::string& error, std::chron
     }
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            error = scene + ": cannot make its lock file " + lockPath + ": " + std::strerror(errno);
-            return false;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        int fd;
+        bool held = false;
+        int failure = 0;
+        {
+            // The lock file made and taken, and on the interrupts' list, as one step: an interrupt
+            // leaves no lock file behind, and never removes another holder's.
+            InterruptSafe safe;
+            fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                error = scene + ": cannot make its lock file " + lockPath + ": " + std::strerror(errno);
+                return false;
+            }
+            held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!held) failure = errno;
             // The last holder removes the file as it lets go; a lock taken on the removed file
             // guards nothing, so it is taken again on the file that now stands there.
-            struct stat held, standing;
-            if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &standing) == 0 &&
-                held.st_dev == standing.st_dev && held.st_ino == standing.st_ino) {
+            struct stat taken, standing;
+            if (held && ::fstat(fd, &taken) == 0 && ::stat(lockPath.c_str(), &standing) == 0 &&
+                taken.st_dev == standing.st_dev && taken.st_ino == standing.st_ino) {
+                removedOnInterrupt_ = RemoveOnInterrupt(lockPath);
                 const std::string pid = std::to_string(::getpid()) + "\n";
                 if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) < 0) {
                     // Only the message of a waiting process reads it.
@@ -63,10 +73,11 @@ bool SceneLock::Acquire(const std::string& scene, std::string& error, std::chron
                 fd_ = fd;
                 return true;
             }
+        }
+        if (held) {
             ::close(fd);
             continue;
         }
-        const int failure = errno;
         ::close(fd);
         if (failure != EWOULDBLOCK && failure != EINTR) {
             error = scene + ": cannot lock " + lockPath + ": " + std::strerror(failure);
@@ -84,7 +95,12 @@ bool SceneLock::Acquire(const std::string& scene, std::string& error, std::chron
 
 void SceneLock::Release() {
     if (fd_ < 0) return;
-    ::unlink(lockPath_.c_str());
+    {
+        InterruptSafe safe;
+        ::unlink(lockPath_.c_str());
+        ForgetOnInterrupt(removedOnInterrupt_);
+        removedOnInterrupt_ = 0;
+    }
     ::close(fd_);
     fd_ = -1;
     lockPath_.clear();

@@ -1,11 +1,13 @@
 // A scene file held by one command from its load to its save, so that two commands that change one
 // scene at once do not each save their own change over the other's: the second waits for the first.
 // The lock is an advisory lock on a hidden file beside the scene (".NAME.ept-lock"), removed by
-// whoever releases it last.
+// whoever releases it last, or by an interrupt that ends its holder.
 #pragma once
 
 #include <chrono>
 #include <string>
+
+#include "app/files/interrupts.h"
 
 namespace app {
 
@@ -25,6 +27,7 @@ public:
 private:
     std::string lockPath_;
     int fd_ = -1;
+    UndoId removedOnInterrupt_ = 0;
 };
 
 // The lock file's name for a scene file: ".NAME.ept-lock" in its folder.

@@ -10,23 +10,33 @@
 
 namespace app {
 
-bool MakeTargetFolder(const std::string& folder, std::ostream& err) {
+bool MakeTargetFolder(const std::string& folder, Problems& problems) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return true;
     if (std::filesystem::exists(folder, error)) {
-        err << "ept: " << ShownName(folder) << ": is not a folder\n";
+        problems.Add({ProblemKind::NotAFolder, Weight::Failure, folder});
         return false;
     }
-    if (const int refusal = faults::WriteRefusal(folder)) {
-        err << "ept: " << ShownName(folder) << ": cannot make the folder: " << std::strerror(refusal) << "\n";
-        return false;
-    }
-    if (!std::filesystem::create_directories(folder, error) && error) {
-        err << "ept: " << ShownName(folder) << ": cannot make the folder: " << SystemReason(error.value())
-            << "\n";
-        return false;
-    }
-    return true;
+    std::string reason;
+    if (const int refusal = faults::WriteRefusal(folder))
+        reason = std::strerror(refusal);
+    else if (!std::filesystem::create_directories(folder, error) && error)
+        reason = SystemReason(error.value());
+    else
+        return true;
+    problems.Add(Problem(ProblemKind::CannotMakeFolder, Weight::Failure, folder).Because(reason));
+    return false;
+}
+
+bool MakeTargetFolder(const std::string& folder, std::ostream& err) {
+    Problems problems;
+    if (MakeTargetFolder(folder, problems)) return true;
+    const Problem& problem = problems.All().front();
+    err << "ept: " << ShownName(folder) << ": "
+        << (problem.kind == ProblemKind::NotAFolder ? "is not a folder"
+                                                    : "cannot make the folder: " + problem.reason)
+        << "\n";
+    return false;
 }
 
 }  // namespace app

@@ -5,9 +5,15 @@
 #include <ostream>
 #include <string>
 
+#include "app/problems/problem.h"
+
 namespace app {
 
-// True when folder is one afterwards; else false after one line on err.
+// True when folder is one afterwards; else false after its problem, a failure: a file in its place
+// (NotAFolder) or a folder that cannot be made (CannotMakeFolder, with the system's reason).
+bool MakeTargetFolder(const std::string& folder, Problems& problems);
+
+// The same, the problem told as one line on err.
 bool MakeTargetFolder(const std::string& folder, std::ostream& err);
 
 }  // namespace app

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/formats/object_file_name.h"
+#include "app/files/name_gate.h"
 
 namespace app {
 namespace {
@@ -19,7 +19,7 @@ void AppendFloat(std::string& out, float value) {
 std::string ObjFrameFileName(std::string_view objectName, std::size_t frame) {
     char number[32];
     std::snprintf(number, sizeof number, "_%04zu.obj", frame);
-    return ObjectFileName(objectName) + number;
+    return GateFileName(objectName, 0).component + number;
 }
 
 ObjText::ObjText(std::string_view name) {

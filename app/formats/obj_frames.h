@@ -12,7 +12,7 @@
 
 namespace app {
 
-// "OBJECT_0000.obj" for frame 0, OBJECT as ObjectFileName gives it; more digits past frame 9999.
+// "OBJECT_0000.obj" for frame 0, OBJECT as GateFileName gives it; more digits past frame 9999.
 std::string ObjFrameFileName(std::string_view objectName, std::size_t frame);
 
 // The text of one OBJ file of one object: "o" with its name (none for an empty name), "v"s, "vt"s,

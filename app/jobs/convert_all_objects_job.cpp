@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
+#include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
-#include "app/formats/object_file_name.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/write_report.h"
@@ -44,12 +44,12 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
         run.skipped.push_back(about + " (has no points)");
         return;
     }
-    const std::optional<std::string> folderName = ObjectFolderName(mesh->name);
+    const GatedName folderName = GateFolderName(mesh->name);
     if (!folderName) {
-        run.skipped.push_back(about + " (its name gives no folder of its own)");
+        run.skipped.push_back(about + " (" + RefusalReason(folderName.refusal) + ")");
         return;
     }
-    const std::string& name = *folderName;
+    const std::string& name = folderName.component;
     const std::string folder = (fs::path(run.target) / name).string();
     if (!MakeTargetFolder(folder, err)) {
         run.failed.push_back(about + " (no folder " + ShownName(folder) + ")");

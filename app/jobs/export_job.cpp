@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "app/files/absolute_path.h"
-#include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
-#include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/choosers.h"
@@ -18,16 +16,6 @@
 namespace app::jobs {
 namespace {
 
-std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
-
-std::string KindOf(EptObject* object) {
-    switch (object->type) {
-        case EPT_OBJECT_MESH: return "a mesh object";
-        case EPT_OBJECT_GROUP: return "a grouping object";
-        default: return "an object of type " + std::to_string(object->type);
-    }
-}
-
 std::vector<EptObject*> TopLevelMeshes(EptDocument* document) {
     std::vector<EptObject*> meshes;
     for (EptObject* object : scene::Objects(document))
@@ -35,88 +23,80 @@ std::vector<EptObject*> TopLevelMeshes(EptDocument* document) {
     return meshes;
 }
 
-// The object the request names, or null after one line on err.
-EptObject* ChooseObject(EptDocument* document, const ExportRequest& request, std::ostream& err) {
+// The object the request names, or null after its problem.
+EptObject* ChooseObject(EptDocument* document, const ExportRequest& request, Problems& problems) {
     if (request.objectName) {
         const std::vector<EptObject*> all = scene::AllObjects(document);
         const auto named = std::find_if(
             all.begin(), all.end(), [&](EptObject* object) { return object->name == *request.objectName; });
-        EptObject* found = named == all.end() ? nullptr : *named;
-        if (!found)
-            err << "ept: " << ShownName(request.scene) << ": no object named \"" << *request.objectName
-                << "\"\n";
-        return found;
+        if (named != all.end()) return *named;
+        problems.Add(Problem(ProblemKind::ObjectNotFound, Weight::Failure, request.scene)
+                         .With(Name::Object, *request.objectName));
+        return nullptr;
     }
     std::vector<EptObject*> meshes = TopLevelMeshes(document);
     if (meshes.empty()) {
-        err << "ept: " << ShownName(request.scene) << ": holds no mesh object\n";
+        problems.Add({ProblemKind::NoMeshObject, Weight::Failure, request.scene});
         return nullptr;
     }
     // All of them under one grouping object: its folder export writes one file each.
     return request.all ? scene::GroupObjects(document, meshes, "all") : meshes.front();
 }
 
-// What the journal says of the run; true when every file it names was written whole.
-bool ReportWrites(std::ostream& out, std::ostream& err) {
-    bool whole = true;
+// What the journal says of the run: the files written whole, and a problem for each that is not.
+std::vector<WrittenPointFile> ReadJournal(Problems& problems) {
     std::vector<std::string> written;  // in the order first written
     std::map<std::string, int> completions;
     for (const WrittenFile& file : WriteJournal()) {
         if (!file.complete) {
-            // The host has named a file that did not open, and why: a second line would only repeat it.
-            if (!file.failedOpenReported)
-                err << "ept: " << ShownName(file.path) << ": " << write_report::Failure(file) << "\n";
-            whole = false;
+            problems.Add(write_report::NotWritten(file));
             continue;
         }
         if (completions[file.path]++ == 0) written.push_back(file.path);
     }
+    std::vector<WrittenPointFile> files;
     for (const std::string& file : written) {
-        write_report::PrintWritten(out, file);
-        if (completions[file] > 1) {
-            err << "ept: " << ShownName(file) << ": written for " << completions[file]
-                << " objects of one name; it holds the last one's points\n";
-            whole = false;
-        }
+        files.push_back(ReadBack(file));
+        if (completions[file] > 1)
+            problems.Add(Problem(ProblemKind::WrittenForObjects, Weight::Failure, file)
+                             .With(Figure::Objects, completions[file]));
     }
-    return whole;
+    return files;
 }
 
 // Mesh objects without points get no file, and the module passes over them quietly.
-bool ReportObjectsWithoutPoints(EptObject* target, std::ostream& err) {
+void TellObjectsWithoutPoints(EptObject* target, Problems& problems) {
     std::vector<EptObject*> meshes;
     if (target->type == EPT_OBJECT_MESH) meshes.push_back(target);
     for (EptObject* child : scene::Children(target))
         if (target->type == EPT_OBJECT_GROUP && child->type == EPT_OBJECT_MESH) meshes.push_back(child);
     if (meshes.empty()) {
-        err << "ept: " << Shown(target) << ": holds no mesh object; nothing written\n";
-        return false;
+        problems.Add({ProblemKind::GroupWithoutMeshes, Weight::Failure, target->name});
+        return;
     }
-    bool whole = true;
-    for (EptObject* mesh : meshes) {
-        if (!scene::Points(mesh).empty()) continue;
-        err << "ept: " << Shown(mesh) << ": has no points; no file written\n";
-        whole = false;
-    }
-    return whole;
+    for (EptObject* mesh : meshes)
+        if (scene::Points(mesh).empty())
+            problems.Add({ProblemKind::ObjectWithoutPoints, Weight::Failure, mesh->name});
 }
 
 }  // namespace
 
-Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream& out, std::ostream& err) {
-    EptObject* target = ChooseObject(document, request, err);
-    if (!target) return Outcome::Failed;
+Exported Export(EptDocument* document, const ExportRequest& request, Problems& problems) {
+    EptObject* target = ChooseObject(document, request, problems);
+    if (!target) return {};
     scene::SetActiveObject(document, target);
 
     // As a host's menu asks before it offers the command.
     const std::optional<int32_t> state = registry::QueryCommandState(ExportCommandId, document);
     if (!state) {
-        err << "ept: the module registered no export command\n";
-        return Outcome::Failed;
+        problems.Add(
+            Problem(ProblemKind::NoCommand, Weight::Failure).With(Figure::CommandId, ExportCommandId));
+        return {};
     }
     if (*state != EPT_COMMAND_ENABLED) {
-        err << "ept: " << Shown(target) << ": cannot be exported: it is " << KindOf(target) << "\n";
-        return Outcome::Failed;
+        problems.Add(Problem(ProblemKind::CannotExport, Weight::Failure, target->name)
+                         .With(Figure::ObjectType, target->type));
+        return {};
     }
 
     if (request.output) {
@@ -125,7 +105,7 @@ Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream
         // As a chooser's "new folder" button would: a group's folder, or the folder of a mesh's file.
         const std::string folder =
             target->type == EPT_OBJECT_GROUP ? answer : std::filesystem::path(answer).parent_path().string();
-        if (!folder.empty() && !MakeTargetFolder(folder, err)) return Outcome::Failed;
+        if (!folder.empty() && !MakeTargetFolder(folder, problems)) return {};
         choosers::QueueAnswer(answer);
     }
     // Without -o a terminal asks; anywhere else the chooser is cancelled.
@@ -135,14 +115,13 @@ Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream
 
     const auto& requests = choosers::Requests();
     if (requests.size() == requestsBefore || !requests.back().confirmed) {
-        err << "ept: " << Shown(target) << ": no "
-            << (target->type == EPT_OBJECT_GROUP ? "folder" : "point file")
-            << " chosen, nothing written (name one with -o)\n";
-        return Outcome::Failed;
+        problems.Add(Problem(ProblemKind::NothingChosen, Weight::Failure, target->name)
+                         .With(Figure::Folder, target->type == EPT_OBJECT_GROUP));
+        return {};
     }
-    const bool written = ReportWrites(out, err);
-    const bool allHadPoints = ReportObjectsWithoutPoints(target, err);
-    return DoneIf(written && allHadPoints);
+    Exported exported{ReadJournal(problems)};
+    TellObjectsWithoutPoints(target, problems);
+    return exported;
 }
 
 }  // namespace app::jobs

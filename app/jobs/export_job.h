@@ -4,23 +4,29 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
+#include <vector>
 
-#include "app/jobs/outcome.h"
+#include "app/jobs/write_report.h"
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace app::jobs {
 
 struct ExportRequest {
-    std::string scene;                      // for the lines; the document is loaded already
+    std::string scene;                      // names the scene in problems; the document is loaded already
     std::optional<std::string> objectName;  // the first object of that name, depth first
     bool all = false;                       // every top-level mesh object, one file each
     std::optional<std::string> output;      // answers the chooser: a file, or a folder for groups
 };
 
-// Runs the registered export command on document. One line per file written on out, one line per
-// problem on err; Done when the job was done whole, else Failed.
-Outcome Export(EptDocument* document, const ExportRequest& request, std::ostream& out, std::ostream& err);
+// What an export wrote: the files written whole, in the order first written.
+struct Exported {
+    std::vector<WrittenPointFile> written;
+};
+
+// Runs the registered export command on document. Every file not written whole, every object that
+// gave none and every reason the command could not run is a failure in problems.
+Exported Export(EptDocument* document, const ExportRequest& request, Problems& problems);
 
 }  // namespace app::jobs

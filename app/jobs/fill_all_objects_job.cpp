@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
-#include "app/formats/object_file_name.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
@@ -30,8 +30,9 @@ Outcome FillAllObjectsAndSave(EptDocument* document, const FillRequest& request,
     std::vector<FilledTrack> filled;
     std::vector<std::string> withoutFolder;
     for (EptObject* mesh : meshes) {
-        const std::optional<std::string> name = ObjectFolderName(mesh->name);
-        const std::string folder = name ? (std::filesystem::path(request.cacheFolder) / *name).string() : "";
+        const GatedName name = GateFolderName(mesh->name);
+        const std::string folder =
+            name ? (std::filesystem::path(request.cacheFolder) / name.component).string() : "";
         if (!name || !std::filesystem::is_directory(folder, error)) {
             withoutFolder.push_back(ShownName(mesh->name.empty() ? "(unnamed object)" : mesh->name));
             continue;

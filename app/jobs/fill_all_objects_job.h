@@ -12,7 +12,7 @@
 namespace app::jobs {
 
 // FillTrack on every mesh object of document (depth first) that has a folder named as its point
-// files are (ObjectFileName) in request.cacheFolder, then the document saved as target; the
+// files are (GateFolderName) in request.cacheFolder, then the document saved as target; the
 // request's object and objectName are not looked at. One line per object filled on out; one line
 // on err naming the objects without a folder. Failed, nothing saved, when no object has a folder or
 // any fill is refused (its lines on err), or the save fails.

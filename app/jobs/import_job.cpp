@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/files/absolute_path.h"
+#include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
 #include "app/formats/mdd.h"
 #include "app/formats/obj_frames.h"
-#include "app/formats/object_file_name.h"
 #include "app/formats/pc2.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/write_report.h"
@@ -216,7 +216,7 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
 std::string ImportedFileName(const std::string& name, std::size_t index) {
     char number[32];
     std::snprintf(number, sizeof number, "_%04zu.", index);
-    return ObjectFileName(name) + number + std::string(PointFileSuffix);
+    return GateFileName(name, 0).component + number + std::string(PointFileSuffix);
 }
 
 Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {

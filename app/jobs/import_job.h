@@ -26,7 +26,7 @@ struct ImportRequest {
 };
 
 // The point-file name of sample `index` for a cache named name, numbered as OBJ frames are:
-// ObjectFileName(name), "_", the index in at least four digits, the point-file suffix.
+// the name as GateFileName makes it, "_", the index in at least four digits, the point-file suffix.
 std::string ImportedFileName(const std::string& name, std::size_t index);
 
 // Imports the cache through the registered export command, with a progress line on a terminal.

@@ -8,9 +8,9 @@
 #include <set>
 #include <utility>
 
+#include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/formats/obj_frames.h"
-#include "app/formats/object_file_name.h"
 #include "app/scene/scene.h"
 #include "app/services/module_contract.h"
 
@@ -44,7 +44,7 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
 
 // The frame an OBJ frame's name stands for, when it is one of object's.
 bool ObjFrameOf(const std::string& fileName, const std::string& objectName, std::size_t& frame) {
-    const std::string stem = ObjectFileName(objectName) + "_";
+    const std::string stem = GateFileName(objectName, 0).component + "_";
     if (fileName.size() < stem.size() + 8 || fileName.compare(0, stem.size(), stem) != 0 ||
         !fileName.ends_with(".obj"))
         return false;
@@ -59,8 +59,8 @@ bool ObjFrameOf(const std::string& fileName, const std::string& objectName, std:
 
 std::string PlayTargetName(const std::string& objectName, PlayFormat format, std::size_t frame) {
     switch (format) {
-        case PlayFormat::Pc2: return ObjectFileName(objectName) + ".pc2";
-        case PlayFormat::Mdd: return ObjectFileName(objectName) + ".mdd";
+        case PlayFormat::Pc2: return GateFileName(objectName, 0).component + ".pc2";
+        case PlayFormat::Mdd: return GateFileName(objectName, 0).component + ".mdd";
         case PlayFormat::Obj: break;
     }
     return ObjFrameFileName(objectName, frame);
@@ -77,7 +77,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             return false;
         }
         const std::string target = PlayTargetName(object->name, format);
-        const auto [owner, first] = owners.emplace(ObjectFileName(object->name), object);
+        const auto [owner, first] = owners.emplace(GateFileName(object->name, 0).component, object);
         if (!first) {
             err << "ept: " << Quoted(owner->second->name) << " and " << Quoted(object->name)
                 << ": both would be written to " << ShownName(target) << "; nothing written (rename one)\n";

@@ -19,6 +19,13 @@ void PrintWritten(std::ostream& out, const std::string& file) {
         << "\n";
 }
 
+Problem NotWritten(const WrittenFile& file) {
+    Problem problem =
+        Problem(ProblemKind::WriteFailed, Weight::Failure, file.path).With(Figure::Opened, file.opened);
+    problem.told = file.failedOpenReported;
+    return problem;
+}
+
 std::string Failure(const WrittenFile& file) {
     if (!file.opened) return "cannot be opened for writing";
     if (!file.complete) return "was not written whole";
@@ -30,3 +37,9 @@ std::string Counted(std::size_t count, std::string_view noun) {
 }
 
 }  // namespace app::write_report
+
+namespace app::jobs {
+
+WrittenPointFile ReadBack(const std::string& file) { return {file, write_report::PointCount(file)}; }
+
+}  // namespace app::jobs

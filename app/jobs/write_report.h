@@ -1,5 +1,5 @@
-// The module is never told whether its files were written; the command line reads the host's write
-// journal back for the user: what each whole file holds, and why another is not whole.
+// The module is never told whether its files were written; the jobs read the host's write journal
+// back: what each whole file holds, and why another is not whole.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/problems/problem.h"
 #include "app/services/binary_files.h"
 
 namespace app::write_report {
@@ -18,6 +19,10 @@ std::optional<int32_t> PointCount(const std::string& file);
 // The line for a file written whole: "<path>: <count> points" (the path as ShownName gives it).
 void PrintWritten(std::ostream& out, const std::string& file);
 
+// The problem of a journal entry that is not whole: a file that could not be opened (told when the
+// host named it already) or was not written whole.
+Problem NotWritten(const WrittenFile& file);
+
 // Why a journal entry is not whole: "cannot be opened for writing" or "was not written whole";
 // empty for a complete one.
 std::string Failure(const WrittenFile& file);
@@ -26,3 +31,14 @@ std::string Failure(const WrittenFile& file);
 std::string Counted(std::size_t count, std::string_view noun);
 
 }  // namespace app::write_report
+
+namespace app::jobs {
+
+// A point file written whole, and the count it holds as read back (none when it cannot be read).
+struct WrittenPointFile {
+    std::string path;
+    std::optional<int32_t> points;
+};
+WrittenPointFile ReadBack(const std::string& file);
+
+}  // namespace app::jobs

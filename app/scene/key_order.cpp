@@ -30,16 +30,37 @@ bool KeyBefore(EptNode* a, EptNode* b) {
 }
 }  // namespace
 
-void PlaceInTimeOrder(EptNode* sequence, EptNode* key) {
+void AddToTimeOrder(EptNode* sequence, EptNode* key) {
     std::vector<EptNode*>& keys = sequence->keysInTimeOrder;
-    const auto at = std::find(keys.begin(), keys.end(), key);
-    if (at == keys.end()) return;
-    // Out to the back, then in before the first key it comes before; the others keep their order.
-    std::rotate(at, at + 1, keys.end());
-    const auto place = std::upper_bound(keys.begin(), keys.end() - 1, key, KeyBefore);
-    std::rotate(place, keys.end() - 1, keys.end());
+    if (!keys.empty() && KeyBefore(key, keys.back())) sequence->keysInOrder = false;
+    keys.push_back(key);
 }
 
-const std::vector<EptNode*>& KeysInTimeOrder(EptNode* sequence) { return sequence->keysInTimeOrder; }
+void RetimeInTimeOrder(EptNode* key, EptTime time) {
+    EptNode* const sequence = key->parent;
+    if (!sequence || !sequence->keysInOrder) {
+        key->time = time;
+        return;
+    }
+    // Found by the time it has, which the list is in order of; it stays in order when the new time
+    // keeps it between its neighbours.
+    std::vector<EptNode*>& keys = sequence->keysInTimeOrder;
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key, KeyBefore);
+    key->time = time;
+    const bool inPlace = at != keys.end() && *at == key &&
+                         (at == keys.begin() || KeyBefore(*(at - 1), key)) &&
+                         (at + 1 == keys.end() || KeyBefore(key, *(at + 1)));
+    if (!inPlace) sequence->keysInOrder = false;
+}
+
+const std::vector<EptNode*>& KeysInTimeOrder(EptNode* sequence) {
+    // KeyBefore orders every two keys of a sequence (their places of insertion differ), so any sort
+    // gives the stable sort's order.
+    if (!sequence->keysInOrder) {
+        std::sort(sequence->keysInTimeOrder.begin(), sequence->keysInTimeOrder.end(), KeyBefore);
+        sequence->keysInOrder = true;
+    }
+    return sequence->keysInTimeOrder;
+}
 
 }  // namespace app::scene

@@ -1,6 +1,8 @@
 // The one order of a sequence's keys, the one the tracks play them in: by time, equal times in the
 // order they were inserted. Evaluation, every listing and every count of keys goes through it.
-// The scene keeps each sequence's keys in this order as they come, so no reader sorts.
+// The order is kept as keys come while they come in it (as the track filler and saved scenes give
+// them), and made anew by one sort at the next reading after a key came out of order: a sequence of
+// a million keys costs n log n however they come, never a search of the list per key.
 #pragma once
 
 #include <vector>
@@ -18,12 +20,14 @@ bool TimeBefore(EptTime a, EptTime b);
 bool HasPlaceInTime(EptTime time);
 
 // The sequence's keys in time order, equal times in insertion order; the keys stay the sequence's.
-// Kept in order as keys are inserted and timed, so reading it costs nothing; the list changes when
-// a key of the sequence is inserted or timed.
+// Valid until a key of the sequence is inserted or timed. Allocates nothing.
 const std::vector<EptNode*>& KeysInTimeOrder(EptNode* sequence);
 
-// Moves a key of the sequence, already in its time-ordered list, to its place there after its
-// time or its insertion changed. Allocates nothing.
-void PlaceInTimeOrder(EptNode* sequence, EptNode* key);
+// A key just inserted as the sequence's newest child, with room for it in the time order.
+// Allocates nothing.
+void AddToTimeOrder(EptNode* sequence, EptNode* key);
+
+// Gives the key, loose or inserted, its time, keeping its sequence's order. Allocates nothing.
+void RetimeInTimeOrder(EptNode* key, EptTime time);
 
 }  // namespace app::scene

@@ -8,21 +8,17 @@ EptNode_::EptNode_(int32_t kind, int32_t pluginId, const EptNodeTypeRecord& reco
     : kind(kind), pluginId(pluginId), record(record) {}
 
 EptNode_::~EptNode_() {
-    for (EptNode_* child : children) delete child;
+    children.clear();
     if (object) {
         record.Destroy(object, EPT_NODE_DESTROY_FREE);
     }
-}
-
-EptObject_::~EptObject_() {
-    for (EptNode_* track : tracks) delete track;
 }
 
 namespace app::scene {
 namespace {
 
 std::vector<std::unique_ptr<EptDocument_>> documents;
-std::vector<EptNode_*> looseNodes;  // owned until inserted or freed
+std::vector<std::unique_ptr<EptNode_>> looseNodes;  // until inserted or freed, oldest first
 NodeTypeLookup nodeTypes = nullptr;
 
 // What the host hands with message 18: the parameter the command is about, first level first.
@@ -32,11 +28,28 @@ struct ParameterCommand {
 };
 std::vector<const ParameterCommand*> sentCommands;
 
-bool IsLoose(EptNode* node) {
-    return std::find(looseNodes.begin(), looseNodes.end(), node) != looseNodes.end();
+// The newest first: a node is made, then inserted, so the one sought is almost always the last.
+std::vector<std::unique_ptr<EptNode_>>::iterator FindLoose(EptNode* node) {
+    const auto found = std::find_if(looseNodes.rbegin(), looseNodes.rend(),
+                                    [&](const auto& loose) { return loose.get() == node; });
+    return found == looseNodes.rend() ? looseNodes.end() : std::prev(found.base());
 }
 
-void Adopt(EptNode* node) { looseNodes.erase(std::find(looseNodes.begin(), looseNodes.end(), node)); }
+bool IsLoose(EptNode* node) { return FindLoose(node) != looseNodes.end(); }
+
+// Takes a loose node out of the scene's list, to be owned by what it is inserted into.
+std::unique_ptr<EptNode_> Adopt(EptNode* node) {
+    const auto found = FindLoose(node);
+    std::unique_ptr<EptNode_> adopted = std::move(*found);
+    looseNodes.erase(found);
+    return adopted;
+}
+
+// Room for one more, so that nothing fails once a node has been taken out of the loose list.
+template <typename Value>
+void MakeRoomForOne(std::vector<Value>& list) {
+    if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(8, 2 * list.size()));
+}
 
 }  // namespace
 
@@ -162,13 +175,13 @@ EptNode* CreateNode(int32_t kind, int32_t pluginId) {
     if (!record) return nullptr;
     auto node = std::make_unique<EptNode_>(kind, pluginId, *record);
     if (record->hasParameters == 1) node->parameters = std::make_unique<EptParameters_>();
-    looseNodes.reserve(looseNodes.size() + 1);  // so nothing throws once the object exists
+    MakeRoomForOne(looseNodes);  // so nothing throws once the object exists
     node->object = record->Allocate();
     if (!node->object) return nullptr;
     if (!record->Initialize(node->object, node.get()))
         return nullptr;  // the node's destructor frees the object
-    looseNodes.push_back(node.get());
-    return node.release();
+    looseNodes.push_back(std::move(node));
+    return looseNodes.back().get();
 }
 
 namespace {
@@ -176,8 +189,8 @@ namespace {
 bool InsertChild(EptNode* parent, int32_t parentKind, EptNode* child, int32_t childKind) {
     if (!parent || !child || parent->kind != parentKind || child->kind != childKind || !IsLoose(child))
         return false;
-    parent->children.push_back(child);
-    Adopt(child);
+    MakeRoomForOne(parent->children);
+    parent->children.push_back(Adopt(child));
     child->parent = parent;
     return true;
 }
@@ -185,15 +198,10 @@ bool InsertChild(EptNode* parent, int32_t parentKind, EptNode* child, int32_t ch
 
 bool InsertKey(EptNode* sequence, EptNode* key) {
     // Room in the time order first, so that nothing fails once the key is the sequence's.
-    if (sequence && sequence->kind == EPT_KIND_SEQUENCE) {
-        std::vector<EptNode*>& ordered = sequence->keysInTimeOrder;
-        if (ordered.size() == ordered.capacity())
-            ordered.reserve(std::max<std::size_t>(8, 2 * ordered.size()));
-    }
+    if (sequence && sequence->kind == EPT_KIND_SEQUENCE) MakeRoomForOne(sequence->keysInTimeOrder);
     if (!InsertChild(sequence, EPT_KIND_SEQUENCE, key, EPT_KIND_KEY)) return false;
     key->insertedAs = sequence->children.size() - 1;
-    sequence->keysInTimeOrder.push_back(key);
-    PlaceInTimeOrder(sequence, key);
+    AddToTimeOrder(sequence, key);
     return true;
 }
 
@@ -205,29 +213,27 @@ bool InsertSequence(EptNode* track, EptNode* sequence, int32_t flags) {
 
 bool InsertTrack(EptObject* object, EptNode* track) {
     if (!object || !track || track->kind != EPT_KIND_TRACK || !IsLoose(track)) return false;
-    object->tracks.push_back(track);
-    Adopt(track);
+    MakeRoomForOne(object->tracks);
+    object->tracks.push_back(Adopt(track));
     return true;
 }
 
 void RemoveLastTrack(EptObject* object) {
     if (!object || object->tracks.empty()) return;
     // Out of the list before it is destroyed: its destructor may call back into the scene.
-    EptNode* track = object->tracks.back();
+    std::unique_ptr<EptNode_> track = std::move(object->tracks.back());
     object->tracks.pop_back();
-    delete track;
 }
 
 void FreeLooseNode(EptNode* node) {
     if (!node || !IsLoose(node)) return;
-    Adopt(node);
-    delete node;
+    // Out of the list before it is destroyed: its destructor may call back into the scene.
+    std::unique_ptr<EptNode_> freed = Adopt(node);
 }
 
 bool SetKeyTime(EptNode* key, EptTime time) {
     if (!key || key->kind != EPT_KIND_KEY) return false;
-    key->time = time;
-    if (key->parent) PlaceInTimeOrder(key->parent, key);
+    RetimeInTimeOrder(key, time);
     return true;
 }
 
@@ -246,8 +252,8 @@ bool SetSequenceEnd(EptNode* sequence, EptTime time) {
 std::vector<EptPoint>& Points(EptObject* object) { return object->points; }
 std::vector<Face>& Faces(EptObject* object) { return object->faces; }
 std::vector<TextureCoordinate>& TextureCoordinates(EptObject* object) { return object->textureCoordinates; }
-const std::vector<EptNode*>& Tracks(EptObject* object) { return object->tracks; }
-const std::vector<EptNode*>& Children(EptNode* node) { return node->children; }
+NodeList Tracks(EptObject* object) { return NodeList(object->tracks); }
+NodeList Children(EptNode* node) { return NodeList(node->children); }
 void* ModuleObject(EptNode* node) { return node->object; }
 EptTime KeyTime(EptNode* key) { return key->time; }
 EptTime SequenceStart(EptNode* sequence) { return sequence->start; }
@@ -266,20 +272,21 @@ void SetParameter(EptNode* node, int32_t id, std::string text) {
 std::size_t LooseNodeCount() { return looseNodes.size(); }
 
 namespace {
+// Each list out of the scene before its nodes are destroyed: their destructors may call back into it.
 void FreeTracks(std::vector<std::unique_ptr<EptObject_>>& objects) {
     for (const auto& object : objects) {
-        std::vector<EptNode_*> tracks;
+        std::vector<std::unique_ptr<EptNode_>> tracks;
         tracks.swap(object->tracks);
-        for (EptNode_* track : tracks) delete track;
+        tracks.clear();
         FreeTracks(object->children);
     }
 }
 }  // namespace
 
 void FreeAllNodes() {
-    std::vector<EptNode_*> nodes;
+    std::vector<std::unique_ptr<EptNode_>> nodes;
     nodes.swap(looseNodes);
-    for (EptNode_* node : nodes) delete node;
+    nodes.clear();
     for (const auto& document : documents) FreeTracks(document->objects);
 }
 

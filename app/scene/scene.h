@@ -2,7 +2,10 @@
 // nodes (tracks, sequences, keys) whose data objects the module's node types make.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,20 +44,21 @@ struct EptNode_ {
     int32_t pluginId;
     EptNodeTypeRecord record;
     void* object = nullptr;
-    std::unique_ptr<EptParameters_> parameters;  // keys and sequences only
-    EptNode_* parent = nullptr;                  // the sequence of a key, the track of a sequence
-    std::vector<EptNode_*> children;             // owned: sequences of a track, keys of a sequence
-    std::vector<EptNode_*> keysInTimeOrder;      // sequences: the children in the one key order
-    std::size_t insertedAs = 0;                  // keys: the place among the sequence's children
-    EptTime time{0.0f, 1.0f};                    // keys
-    EptTime start{0.0f, 1.0f};                   // sequences
+    std::unique_ptr<EptParameters_> parameters;       // keys and sequences only
+    EptNode_* parent = nullptr;                       // the sequence of a key, the track of a sequence
+    std::vector<std::unique_ptr<EptNode_>> children;  // sequences of a track, keys of a sequence
+    // Sequences: the children in the one key order (key_order.h), when keysInOrder says they are.
+    std::vector<EptNode_*> keysInTimeOrder;
+    bool keysInOrder = true;
+    std::size_t insertedAs = 0;  // keys: the place among the sequence's children
+    std::size_t looseAt = 0;     // while loose: the place in the scene's list of loose nodes
+    EptTime time{0.0f, 1.0f};    // keys
+    EptTime start{0.0f, 1.0f};   // sequences
     EptTime end{0.0f, 1.0f};
     int32_t insertFlags = 0;  // as given to InsertSequence
 };
 
 struct EptObject_ {
-    ~EptObject_();  // destroys the tracks
-
     int32_t type = 0;
     std::string name;
     std::vector<EptPoint> points;
@@ -62,7 +66,7 @@ struct EptObject_ {
     std::vector<app::TextureCoordinate> textureCoordinates;  // of the faces, for the files written of them
     EptObject_* nextSibling = nullptr;
     std::vector<std::unique_ptr<EptObject_>> children;
-    std::vector<EptNode_*> tracks;  // owned
+    std::vector<std::unique_ptr<EptNode_>> tracks;  // after the children, so destroyed before them
 };
 
 struct EptDocument_ {
@@ -73,6 +77,57 @@ struct EptDocument_ {
 };
 
 namespace app::scene {
+
+// The nodes an object or node owns, in order, as borrowed pointers: valid while the list is unchanged,
+// as a reference to a vector would be. Copy it into a vector to hold it across changes.
+// Its iterator and members have the standard containers' names, which range-for and the algorithms
+// look for.
+// NOLINTBEGIN(readability-identifier-naming)
+class NodeList {
+public:
+    using Owned = std::vector<std::unique_ptr<EptNode_>>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = EptNode*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = EptNode* const*;
+        using reference = EptNode*;
+
+        const_iterator() = default;
+        explicit const_iterator(Owned::const_iterator at) : at_(at) {}
+        EptNode* operator*() const { return at_->get(); }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(at_++); }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        Owned::const_iterator at_;
+    };
+    using iterator = const_iterator;
+    using value_type = EptNode*;
+
+    explicit NodeList(const Owned& nodes) : nodes_(&nodes) {}
+    const_iterator begin() const { return const_iterator(nodes_->begin()); }
+    const_iterator end() const { return const_iterator(nodes_->end()); }
+    std::size_t size() const { return nodes_->size(); }
+    bool empty() const { return nodes_->empty(); }
+    EptNode* operator[](std::size_t index) const { return (*nodes_)[index].get(); }
+    EptNode* front() const { return nodes_->front().get(); }
+    EptNode* back() const { return nodes_->back().get(); }
+    operator std::vector<EptNode*>() const { return {begin(), end()}; }
+    bool operator==(const std::vector<EptNode*>& nodes) const {
+        return std::equal(begin(), end(), nodes.begin(), nodes.end());
+    }
+
+private:
+    const Owned* nodes_;
+};
+// NOLINTEND(readability-identifier-naming)
 
 // Documents: owned by the scene until FreeDocument or ResetScene.
 EptDocument* CreateDocument(std::string path = {});
@@ -127,8 +182,8 @@ bool SetSequenceStart(EptNode* sequence, EptTime time);
 bool SetSequenceEnd(EptNode* sequence, EptTime time);
 
 // Nodes.
-const std::vector<EptNode*>& Tracks(EptObject* object);
-const std::vector<EptNode*>& Children(EptNode* node);  // sequences of a track, keys of a sequence
+NodeList Tracks(EptObject* object);
+NodeList Children(EptNode* node);  // sequences of a track, keys of a sequence
 void* ModuleObject(EptNode* node);
 EptTime KeyTime(EptNode* key);
 EptTime SequenceStart(EptNode* sequence);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/files/faults.h"
+#include "app/files/folder_renames.h"
+#include "app/files/open_file.h"
 #include "app/files/partial_files.h"
 #include "app/services/guarded.h"
 #include "app/services/table.h"
@@ -24,7 +26,9 @@ namespace app {
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
     entries.clear();
-    if (folder.empty() || faults::ReadRefusal(folder)) return false;
+    if (folder.empty() || PathHoldsNul(folder) || faults::ReadRefusal(folder)) return false;
+    // Renames a process could not finish are taken back before anyone reads the folder.
+    TakeBackUnfinishedRenames(folder);
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
     if (error) return false;
@@ -33,7 +37,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
         if (error) break;
         std::string entryName = it->path().filename().string();
         // A file still being written, or left by a write that never finished, is not there yet.
-        if (IsPartialWriteName(entryName)) continue;
+        if (IsPartialWriteName(entryName) || IsRenameJournalName(entryName)) continue;
         std::error_code ignored;
         entries.push_back({std::move(entryName), it->is_directory(ignored)});
     }

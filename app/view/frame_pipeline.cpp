@@ -4,6 +4,8 @@
 #include <new>
 #include <system_error>
 
+#include "app/files/interrupts.h"
+
 namespace app {
 
 std::size_t DefaultPackingThreads() {
@@ -30,7 +32,10 @@ void FramePipeline::Start() {
     slots_.resize(2 * threadCount_ + 2);
     for (std::size_t i = 0; i < threadCount_; ++i) {
         try {
-            threads_.emplace_back([this] { Work(); });
+            threads_.emplace_back([this] {
+                BeginHostThread();
+                Work();
+            });
         } catch (const std::system_error&) {
             break;  // fewer threads, or the calling thread alone
         }

@@ -31,9 +31,10 @@ struct JobOutcome {
     std::vector<std::string> written;
 };
 
-// Runs a job of `ept` with the host locked and the GIL released, following its progress.
+// Runs a job of `ept` that prints its lines, with the host locked and the GIL released, following
+// its progress.
 template <typename Job>
-JobOutcome RunJob(const py::object& callback, Job&& job) {
+JobOutcome RunPrintingJob(const py::object& callback, Job&& job) {
     Progress progress(callback);
     JobOutcome outcome = Locked([&] {
         Session::RequireLive("the job");
@@ -58,6 +59,32 @@ JobOutcome RunJob(const py::object& callback, Job&& job) {
         Raise(outcome.said + outcome.err, "the job was not done whole");
     Warn(outcome.said + outcome.err);
     return outcome;
+}
+
+// Runs a job with the host locked and the GIL released, following its progress, and answers what
+// it answers; ept.Error when its problems say it was not done whole, ept.Warning for each warning.
+template <typename Job>
+auto RunJob(const py::object& callback, Job&& job) {
+    Progress progress(callback);
+    app::Problems problems;
+    std::vector<std::string> said;
+    auto answer = Locked([&] {
+        Session::RequireLive("the job");
+        const MessageMark mark = MarkMessages();
+        FollowedProgress followed(progress);
+        auto made = job(problems);
+        said = Lines(MessagesSince(mark));
+        return made;
+    });
+    progress.RaiseIfFailed();
+    RaiseOrWarn(problems, said);
+    return answer;
+}
+
+std::vector<std::string> Paths(const std::vector<app::jobs::WrittenPointFile>& files) {
+    std::vector<std::string> paths;
+    for (const app::jobs::WrittenPointFile& file : files) paths.push_back(file.path);
+    return paths;
 }
 
 class Host {
@@ -156,10 +183,10 @@ void BindHost(py::module_& module) {
             "convert",
             [](const Host&, const py::object& source, const py::object& target, const py::object& progress) {
                 const std::string from = PathOf(source, "source"), to = PathOf(target, "target");
-                return RunJob(progress,
-                              [&](std::ostream& out, std::ostream& err) {
-                                  return app::jobs::Convert(from, to, out, err);
-                              })
+                return RunPrintingJob(progress,
+                                      [&](std::ostream& out, std::ostream& err) {
+                                          return app::jobs::Convert(from, to, out, err);
+                                      })
                     .written;
             },
             py::arg("source"), py::arg("target"), py::arg("progress") = py::none(),
@@ -181,21 +208,20 @@ void BindHost(py::module_& module) {
                 else
                     file = PathOf(sceneOrFile, "scene");
                 request.scene = scene ? scene->Name() : file;
-                return RunJob(progress,
-                              [&](std::ostream& out, std::ostream& err) {
-                                  if (scene) return app::jobs::Export(scene->Document(), request, out, err);
-                                  std::string error;
-                                  EptDocument* document = app::LoadSceneInput(file, error);
-                                  if (!document) {
-                                      err << "ept: " << error << "\n";
-                                      return app::jobs::Outcome::Failed;
-                                  }
-                                  const app::jobs::Outcome code =
-                                      app::jobs::Export(document, request, out, err);
-                                  app::scene::FreeDocument(document);
-                                  return code;
-                              })
-                    .written;
+                return Paths(RunJob(progress, [&](app::Problems& problems) {
+                    if (scene) return app::jobs::Export(scene->Document(), request, problems).written;
+                    std::string error;
+                    EptDocument* document = app::LoadSceneInput(file, error);
+                    if (!document) {
+                        problems.Add(
+                            app::Problem(app::ProblemKind::SceneNotLoaded, app::Weight::Failure, file)
+                                .Because(error));
+                        return std::vector<app::jobs::WrittenPointFile>();
+                    }
+                    app::jobs::Exported exported = app::jobs::Export(document, request, problems);
+                    app::scene::FreeDocument(document);
+                    return exported.written;
+                }));
             },
             py::arg("scene"), py::arg("output"), py::arg("object") = py::none(), py::arg("all") = false,
             py::arg("progress") = py::none(),
@@ -212,7 +238,7 @@ void BindHost(py::module_& module) {
                 if (!name.is_none()) request.name = py::cast<std::string>(name);
                 std::vector<std::string> written;
                 request.written = &written;
-                RunJob(progress, [&](std::ostream& out, std::ostream& err) {
+                RunPrintingJob(progress, [&](std::ostream& out, std::ostream& err) {
                     return app::jobs::Import(request, out, err);
                 });
                 return written;

@@ -60,14 +60,21 @@ def test_export_errors(host, demo, tmp_path):
     with pytest.raises(ept.Error) as error:
         host.export(scene, tmp_path / "x.ept", object="pole")
     assert str(error.value).splitlines() == error_lines(said)
+    # The problem as data, beside its words.
+    assert (error.value.kind, error.value.weight, error.value.about) == ("object-not-found", "failure", str(scene))
+    assert error.value.names == {"object": "pole"}
+    assert [p.kind for p in error.value.problems] == ["object-not-found"]
+    assert error.value.problems[0].sentence("blender") == str(error.value)
     ept.testing.make_unwritable(tmp_path)
     try:
         with pytest.raises(ept.Error) as error:
             host.export(scene, tmp_path / "y.ept")
     finally:
         ept.testing.clear()
-    # The host's own line for the file, as ept shows it on standard error.
+    # The host's own line for the file, as ept shows it on standard error, and not a second one.
     assert str(error.value) == f"{tmp_path / 'y.ept'}: cannot open for writing: Permission denied"
+    assert (error.value.kind, error.value.about, error.value.figures) == ("write-failed", str(tmp_path / "y.ept"), {"opened": 0})
+    assert error.value.problems[0].told and error.value.said == [str(error.value)]
     with pytest.raises(ValueError):
         host.export(scene, tmp_path / "z.ept", object="flag", all=True)
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/object_file_name.h"
+#include "app/files/name_gate.h"
 #include "app/jobs/convert_all_objects_job.h"
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
@@ -217,7 +217,7 @@ TEST(FrameNumberText, IsTheDigitsAfterTheLastUnderscore) {
     for (const auto& c : cases) EXPECT_EQ(app::jobs::FrameNumberText(c.name), c.number) << c.name;
 }
 
-TEST(ObjectFolderName, IsTheFileNameUnlessThatNamesNoFolderOfItsOwn) {
+TEST(GateFolderName, IsTheFileNameUnlessThatNamesNoFolderOfItsOwn) {
     const struct {
         const char* object;
         std::optional<std::string> folder;
@@ -225,7 +225,10 @@ TEST(ObjectFolderName, IsTheFileNameUnlessThatNamesNoFolderOfItsOwn) {
         {"arm:left", "arm_left"}, {"", "unnamed"},      {".hidden", ".hidden"},
         {"...", "..."},           {"..", std::nullopt}, {".", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::ObjectFolderName(c.object), c.folder) << c.object;
+    for (const auto& c : cases) {
+        const app::GatedName gated = app::GateFolderName(c.object);
+        EXPECT_EQ(gated ? std::optional<std::string>(gated.component) : std::nullopt, c.folder) << c.object;
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/object_file_name.h"
+#include "app/files/name_gate.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/memory.h"
@@ -475,7 +475,7 @@ TEST_F(PointFileTest, TheHostsObjectFileNamesAreTheModulesPointFileComponents) {
                                  "..",   "unnamed", "Würfel/Ä", "x.", "//",      "take.2.ept"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(app::ObjectFileName(name),
+        EXPECT_EQ(app::GateFileName(name, 0).component,
                   app::PathString(ept::MakePointFileComponent(ModuleText(name)).Handle()));
     }
 }

@@ -13,6 +13,7 @@
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
 #include "app/services/messages.h"
+#include "app/words/made.h"
 #include "tests/support/module_fixture.h"
 
 namespace {
@@ -49,8 +50,10 @@ protected:
     Outcome Export(ExportRequest request) {
         request.scene = "scene.obj";
         std::ostringstream out, err;
-        const int exitCode = app::cli::ExitCode(app::jobs::Export(document, request, out, err));
-        return {exitCode, out.str(), err.str()};
+        app::Problems problems = app::cli::TellingProblems(err);
+        for (const app::jobs::WrittenPointFile& file : app::jobs::Export(document, request, problems).written)
+            out << app::words::WrittenLine(file) << "\n";
+        return {app::cli::ExitCode(problems), out.str(), err.str()};
     }
 
     std::string Out(const std::string& name) const { return temp.File(name).string(); }
@@ -152,6 +155,12 @@ TEST_F(ExportJobTest, ChildrenOfOneNameAndNamelessOnesAreTold) {
     const Outcome nothing = Export({"", "Empty", false, Out("empty")});
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.err, "ept: Empty: holds no mesh object; nothing written\n");
+
+    // A name's control character is written out, never printed raw into the line.
+    EptObject* bell = Add(nullptr, EPT_OBJECT_GROUP, "Empty\abell");
+    Add(bell, LightType, "Lamp");
+    EXPECT_EQ(Export({"", "Empty\abell", false, Out("bell")}).err,
+              "ept: \"Empty\\x07bell\": holds no mesh object; nothing written\n");
 }
 
 TEST_F(ExportJobTest, ARelativeOutputIsAnsweredAsAFullPath) {

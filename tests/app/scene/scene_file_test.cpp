@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 #include "app/files/faults.h"
 #include "app/scene/animation.h"
@@ -27,6 +28,70 @@ namespace {
 
 using namespace ept_test;
 namespace scene = app::scene;
+
+// Everything a document holds that a file can keep, as text: floats as their bits, texts as their
+// bytes, so two documents compare equal only when a file could not tell them apart.
+void Describe(const std::vector<EptNode*>& nodes, std::ostringstream& out, const std::string& indent);
+
+void DescribeTexts(EptNode* node, std::ostringstream& out) {
+    if (!node->parameters) return;
+    for (const auto& [id, text] : node->parameters->texts) {
+        out << " " << id << "=";
+        for (unsigned char byte : text) out << std::hex << int(byte) << std::dec << ".";
+    }
+}
+
+std::string TimeBits(EptTime time) {
+    std::ostringstream out;
+    out << std::hex << std::bit_cast<uint32_t>(time.numerator) << "/"
+        << std::bit_cast<uint32_t>(time.denominator);
+    return out.str();
+}
+
+void DescribeNode(EptNode* node, std::ostringstream& out, const std::string& indent) {
+    out << indent << scene::KindWord(node->kind) << " " << node->pluginId;
+    if (node->kind == EPT_KIND_KEY) out << " at " << TimeBits(scene::KeyTime(node));
+    if (node->kind == EPT_KIND_SEQUENCE)
+        out << " from " << TimeBits(scene::SequenceStart(node)) << " to "
+            << TimeBits(scene::SequenceEnd(node)) << " flags " << node->insertFlags;
+    DescribeTexts(node, out);
+    out << "\n";
+    Describe(scene::Children(node), out, indent + "  ");
+}
+
+void Describe(const std::vector<EptNode*>& nodes, std::ostringstream& out, const std::string& indent) {
+    for (EptNode* node : nodes) DescribeNode(node, out, indent);
+}
+
+void DescribeObject(EptObject* object, std::ostringstream& out, const std::string& indent) {
+    out << indent << "object " << object->type << " ";
+    for (unsigned char byte : object->name) out << std::hex << int(byte) << std::dec << ".";
+    out << "\n" << indent << " points";
+    for (uint32_t bits : Bits(scene::Points(object))) out << " " << std::hex << bits << std::dec;
+    out << "\n" << indent << " texture coordinates";
+    for (const app::TextureCoordinate& coordinate : scene::TextureCoordinates(object))
+        for (float value : {coordinate.u, coordinate.v, coordinate.w})
+            out << " " << std::hex << std::bit_cast<uint32_t>(value) << std::dec;
+    for (const scene::Face& face : scene::Faces(object)) {
+        out << "\n" << indent << (face.local ? " face" : " document face");
+        for (int32_t corner : face.corners) out << " " << corner;
+        if (!face.textureCorners.empty()) out << " textures";
+        for (int32_t corner : face.textureCorners) out << " " << corner;
+    }
+    out << "\n";
+    Describe(scene::Tracks(object), out, indent + "  ");
+    for (EptObject* child : scene::Children(object)) DescribeObject(child, out, indent + "  ");
+}
+
+std::string Described(EptDocument* document) {
+    std::ostringstream out;
+    out << "frame rate " << scene::FrameRate(document) << "\n";
+    const std::vector<EptObject*> all = scene::AllObjects(document);
+    const auto active = std::find(all.begin(), all.end(), scene::ActiveObject(document));
+    out << "active " << (active - all.begin()) << "\n";
+    for (EptObject* object : scene::Objects(document)) DescribeObject(object, out, "");
+    return out.str();
+}
 
 class SceneFileTest : public HostTest {
 protected:
@@ -157,6 +222,15 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackWholeAndSavesToTheSameBytes) {
     EXPECT_EQ(scene::LooseNodeCount(), 0u);
 
     EXPECT_EQ(Save(loaded, "again.eptscene"), saved);
+}
+
+// Scenes saved by the first version of the format load as they were saved.
+TEST_F(SceneFileTest, ASceneOfTheFirstVersionLoadsAsItWasSaved) {
+    const std::string file = EPT_SOURCE_DIR "/tests/app/scene/fixtures/version_1.eptscene";
+    std::string error;
+    EptDocument* loaded = app::LoadScene(file, error);
+    ASSERT_NE(loaded, nullptr) << error;
+    EXPECT_EQ(Described(loaded), Described(RichDocument()));
 }
 
 TEST_F(SceneFileTest, ADocumentWithoutObjectsRoundTrips) {

@@ -1,0 +1,43 @@
+// The one gate a name passes before it becomes part of a file name: an object's name from a
+// document, a scene or a cache, a name given as an argument. It makes the name one component of a
+// path as the module makes its point files' names, and refuses what no component can hold.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Why a name cannot stand in a file name.
+enum class NameRefusal {
+    None,
+    HoldsNul,     // the system ends a file name at a NUL: the file would be another one
+    TooLong,      // with what the caller adds, longer than a component's 255 bytes
+    NotOfItsOwn,  // "." or "..", as a folder: the folder itself or the one above
+};
+
+// A name as a path component: every "/", ":" and "\" as "_", as the module's point-file names
+// have them, and an empty name "unnamed". Anything else stays, so "a\nb" stays "a\nb".
+struct GatedName {
+    std::string component;
+    NameRefusal refusal = NameRefusal::None;
+    explicit operator bool() const { return refusal == NameRefusal::None; }
+};
+
+// The component for a file whose name starts with name; `added` is how many bytes the caller
+// puts after it (a number, a suffix), which count against the component's length.
+GatedName GateFileName(std::string_view name, std::size_t added);
+
+// The component for a folder of its own named after name: as GateFileName, and "." and ".."
+// refused.
+GatedName GateFolderName(std::string_view name);
+
+// What is wrong, as the end of a line that names the object: "its name holds a NUL character,
+// which no file name can".
+std::string RefusalReason(NameRefusal refusal);
+
+// The longest component a file name may have on the systems the host runs on.
+inline constexpr std::size_t LongestComponent = 255;
+
+}  // namespace app
