@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <new>
 
+#include "app/files/interrupts.h"
+
 namespace app {
 namespace {
 
@@ -64,6 +66,7 @@ EptDocument* DocumentReadAhead::Load(const std::string& file, std::string* error
 }
 
 void DocumentReadAhead::Work() {
+    BeginHostThread();
     ReadBuffer buffer;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
@@ -374,7 +377,9 @@ bool DocumentReadAhead::WorkAvailable() const {
             return inFlight_ == 0 || PieceCharge(entry, entry.claimed) <=
                                          limits_.bytesInFlight - std::min(limits_.bytesInFlight, inFlight_);
     }
-    return opened_ < entries_.size() && filesInFlight_ < limits_.filesInFlight &&
+    // A file to open wakes a worker only once a quarter of the files in flight were taken: on small
+    // files a wake for every file taken costs its taker more than reading it ahead saves.
+    return opened_ < entries_.size() && filesInFlight_ + limits_.filesInFlight / 4 < limits_.filesInFlight &&
            inFlight_ < limits_.bytesInFlight;
 }
 

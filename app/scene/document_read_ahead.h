@@ -111,7 +111,7 @@ private:
     void KeepSpare(std::vector<EptPoint>&& points);
     // A thread's work outside the lock ended.
     void Done();
-    // Whether an idle worker could claim a piece or open a file, the budget aside.
+    // Whether an idle worker is to be woken: to claim a piece, or to open files, the budget aside.
     bool WorkAvailable() const;
     // After anything that may let a worker go on: wakes one, which passes it on when there is more.
     void WakeAWorker();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/files/memory_cap.h"
@@ -249,6 +250,24 @@ TEST_F(DocumentReadAheadTest, TheMemoryCapBoundsItAndTheModuleGetsItBack) {
     }
     app::memory::SetHeldByModule(0);
     app::memory::SetCap(app::memory::DefaultCap());
+}
+
+// More jobs than the machine runs at once only wait for each other: however many are asked for, the
+// read-ahead starts no more threads than the machine has beside the caller's.
+TEST_F(DocumentReadAheadTest, ManyJobsStartNoMoreThreadsThanTheMachineRuns) {
+    const auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            ++count;
+        return count;
+    };
+    std::vector<std::string> files;
+    for (int i = 0; i < 1024; ++i)
+        files.push_back(temp.File("missing_" + std::to_string(i) + ".obj").string());
+    const std::size_t machine = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t before = threads();
+    DocumentReadAhead readAhead = app::ReadAheadForJobs(files, 1024, budget);
+    EXPECT_EQ(threads() - before, machine - 1);
 }
 
 // Stopped midway or dropped untaken, with reads underway: nothing held, nothing counted.
