@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/cache_formats.h"
 #include "app/jobs/fill_job.h"
 #include "app/jobs/play_job.h"
 #include "app/jobs/playback.h"
@@ -73,10 +74,10 @@ public:
     }
 
     // The job as `ept play` runs it.
-    void Play(app::jobs::PlayFormat format, const std::string& folder) {
+    void Play(const app::CacheFormat& format, const std::string& folder) {
         app::jobs::PlayRequest request = request_;
         request.outFolder = folder;
-        request.format = format;
+        request.format = &format;
         std::ostringstream out, err;
         EptDocument* document = Load();
         if (app::jobs::Play(document, request, out, err).outcome != app::jobs::Outcome::Done) {
@@ -140,9 +141,10 @@ private:
     app::jobs::PlayRequest request_;
 };
 
-void PlayAgainstPlain(benchmark::State& state, app::jobs::PlayFormat format) {
+void PlayAgainstPlain(benchmark::State& state, const char* name) {
     static Scenario scenario;
-    const bool mdd = format == app::jobs::PlayFormat::Mdd;
+    const app::CacheFormat& format = *app::CacheFormatNamed(name);
+    const bool mdd = std::string_view(name) == "mdd";
     const std::string folder = scenario.File("played");
     const std::string plain = scenario.File(mdd ? "plain.mdd" : "plain.pc2");
     double played = 0, synced = 0, unsynced = 0;
@@ -166,8 +168,8 @@ void PlayAgainstPlain(benchmark::State& state, app::jobs::PlayFormat format) {
     state.counters["ratio_unsynced"] = played / unsynced;
 }
 
-void BM_PlayToPc2(benchmark::State& state) { PlayAgainstPlain(state, app::jobs::PlayFormat::Pc2); }
-void BM_PlayToMdd(benchmark::State& state) { PlayAgainstPlain(state, app::jobs::PlayFormat::Mdd); }
+void BM_PlayToPc2(benchmark::State& state) { PlayAgainstPlain(state, "pc2"); }
+void BM_PlayToMdd(benchmark::State& state) { PlayAgainstPlain(state, "mdd"); }
 
 BENCHMARK(BM_PlayToPc2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayToMdd)->UseManualTime()->Unit(benchmark::kMillisecond);

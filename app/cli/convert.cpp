@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/cli/commands.h"
+#include "app/formats/cache_formats.h"
 #include "app/jobs/convert_all_objects_job.h"
 #include "app/jobs/convert_job.h"
 
@@ -45,7 +46,7 @@ Command AddConvert(CLI::App& ept) {
                                                 " holds point files and no OBJ files: SOURCE_DIR, the folder "
                                                 "of OBJ files, comes first");
             if (const std::string suffix = std::filesystem::path(options->source).extension().string();
-                suffix == ".pc2" || suffix == ".mdd")
+                !suffix.empty() && ImportedCacheFormat(suffix.substr(1)))
                 return UsageError(*command, options->source +
                                                 " is a cache file, not a folder of OBJ files: ept import " +
                                                 options->source + " " + options->target + " brings it in");

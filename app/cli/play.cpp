@@ -1,31 +1,68 @@
 // ept play: a scene played back, with --out every animated object's frames written out.
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/cli/commands.h"
+#include "app/formats/cache_formats.h"
 #include "app/jobs/play_job.h"
 
 namespace app::cli {
 namespace {
 
-// Files name frames up to here; past it a float32 start frame or time is no longer a frame number.
-constexpr double MostStartFrame = 1e9;
+// "... and, with --out, write ..." of the play command's description: how each layout of files
+// holds the frames.
+std::string WrittenAs() {
+    std::string perFrame, perObject, perScene;
+    auto add = [](std::string& listed, std::string_view title) {
+        listed += (listed.empty() ? "" : " or ") + std::string(title);
+    };
+    for (const CacheFormat& format : CacheFormats()) {
+        switch (format.layout) {
+            case FileLayout::PerObjectAndFrame: add(perFrame, format.title); break;
+            case FileLayout::PerObject: add(perObject, format.title); break;
+            case FileLayout::PerScene: add(perScene, format.title); break;
+        }
+    }
+    std::vector<std::string> ways;
+    if (!perFrame.empty()) ways.push_back("as " + perFrame + " files");
+    if (!perObject.empty()) ways.push_back("one " + perObject + " file each");
+    if (!perScene.empty()) ways.push_back("one " + perScene + " file of the whole scene");
+    std::string text;
+    for (std::size_t i = 0; i < ways.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == ways.size() ? " or " : ", ") + ways[i];
+    return text;
+}
 
-// False after a usage error for a start frame the format cannot write.
-bool CheckStartFrame(const CLI::App& command, double start, jobs::PlayFormat format) {
-    std::ostringstream given;
-    given << "--start-frame: " << start << ": ";
-    if (!std::isfinite(start) || std::fabs(start) > MostStartFrame) {
-        UsageError(command, given.str() + "give a frame number between -1e9 and 1e9");
-        return false;
+// --format's help: every format's name, with what it adds.
+std::string FormatHelp() {
+    std::string text;
+    const auto formats = CacheFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const CacheFormat& format = formats[i];
+        if (i > 0) text += i + 1 == formats.size() ? " or " : ", ";
+        text += format.name;
+        const bool isDefault = &format == &DefaultCacheFormat();
+        if (!format.note.empty() || isDefault)
+            text += " (" + std::string(format.note) + (format.note.empty() ? "" : "; ") +
+                    (isDefault ? "default" : "") + ")";
     }
-    if (format == jobs::PlayFormat::Obj && (start < 0 || start != std::floor(start))) {
-        UsageError(command, given.str() + "OBJ frames are numbered by whole numbers, 0 or more");
-        return false;
+    return text;
+}
+
+std::string StartFrameHelp() {
+    std::string notes, kept, counted;
+    for (const CacheFormat& format : CacheFormats()) {
+        notes += (notes.empty() ? "" : ", ") + std::string(format.startFrameNote);
+        std::string& group = format.time == TimeKept::FileNumbers ? counted : kept;
+        group += (group.empty() ? "" : " and ") + std::string(format.title);
     }
-    return true;
+    return "the number the first played frame takes in the files written, for packages whose frames "
+           "start elsewhere: " +
+           notes + "; what is evaluated does not change (default: " + kept + " keep the frames played, " +
+           counted + " frames count from 0)";
 }
 
 }  // namespace
@@ -34,45 +71,42 @@ Command AddPlay(CLI::App& ept) {
     struct Options {
         PlaybackOptions playback;
         std::string out;
-        std::string format = "obj";
+        std::string format{DefaultCacheFormat().name};
         double startFrame = 0;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
         "play",
         "Play SCENE's point-cache tracks back: evaluate it at FIRST, FIRST + STEP, ... up to LAST and, with "
-        "--out, write every animated object's frames as OBJ files or one PC2 or MDD file each");
+        "--out, write every animated object's frames " +
+            WrittenAs());
     AddPlaybackOptions(*command, options->playback, true);
     command->add_option("--out", options->out,
                         "the folder for the frames (made when missing); without it the "
                         "frames are only evaluated");
-    command
-        ->add_option("--format", options->format,
-                     "obj (one file per object and frame, with the scene's faces and texture coordinates; "
-                     "default), pc2 or mdd")
-        ->check(CLI::IsMember({"obj", "pc2", "mdd"}));
-    command->add_option("--start-frame", options->startFrame,
-                        "the number the first played frame takes in the files written, for packages "
-                        "whose frames start elsewhere: the PC2 start frame, MDD times from F / fps "
-                        "seconds on, OBJ frames numbered from F (then a whole number, 0 or more); "
-                        "what is evaluated does not change (default: PC2 and MDD keep the frames "
-                        "played, OBJ frames count from 0)");
+    std::vector<std::string> names;
+    for (const CacheFormat& format : CacheFormats()) names.emplace_back(format.name);
+    command->add_option("--format", options->format, FormatHelp())->check(CLI::IsMember(names));
+    command->add_option("--start-frame", options->startFrame, StartFrameHelp());
     return {command, [options, command] {
                 // Usage errors before the module loads.
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
-                const jobs::PlayFormat format = options->format == "pc2"   ? jobs::PlayFormat::Pc2
-                                                : options->format == "mdd" ? jobs::PlayFormat::Mdd
-                                                                           : jobs::PlayFormat::Obj;
+                const CacheFormat& format = *CacheFormatNamed(options->format);  // IsMember checked it
                 jobs::PlayRequest request;
                 request.playback = options->playback.request;
-                request.format = format;
+                request.format = &format;
                 if (command->count("--out")) request.outFolder = options->out;
                 for (const char* option : {"--format", "--start-frame"})
                     if (!command->count("--out") && command->count(option))
                         return UsageError(*command, std::string(option) +
                                                         ": give --out FOLDER too, the folder to write into");
                 if (command->count("--start-frame")) {
-                    if (!CheckStartFrame(*command, options->startFrame, format)) return 2;
+                    const std::string refusal = StartFrameRefusal(format, options->startFrame);
+                    if (!refusal.empty()) {
+                        std::ostringstream given;
+                        given << "--start-frame: " << options->startFrame << ": " << refusal;
+                        return UsageError(*command, given.str());
+                    }
                     request.startFrame = options->startFrame;
                 }
                 return RunPlayback(*command, options->playback, [&](EptDocument* document) {

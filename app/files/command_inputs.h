@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "app/problems/problem.h"
+
 namespace app {
 
 struct FileIdentity {
@@ -25,17 +27,24 @@ class CommandInputs {
 public:
     struct Input {
         std::string path;  // as the command named it
-        std::string role;  // what it is to the command: "the scene", "a point file of the track"
+        InputRole role;
     };
 
-    // A file the command reads. One that is not there is nobody's output's concern; a file added
-    // twice keeps its first name and role.
-    void Add(const std::string& path, const std::string& role);
+    // A file the command reads; false when path reaches none, which is nobody's output's concern.
+    // A file added twice keeps its first name and role.
+    bool Add(const std::string& path, InputRole role);
 
     // The input that writing target would replace or write into; null when it would be none.
     const Input* WrittenBy(const std::string& target) const;
 
+    // Whether target may be written; else false after its problem (OutputIsInput).
+    bool AllowWrite(const std::string& target, Problems& problems) const;
+
     bool Empty() const { return inputs_.empty(); }
+
+    // The end of the line that refuses to write over input: "is <input>, the scene, which the
+    // command reads; nothing written (write elsewhere)".
+    static std::string Refusal(const std::string& input, InputRole role);
 
 private:
     std::map<FileIdentity, Input> inputs_;

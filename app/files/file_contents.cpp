@@ -15,14 +15,14 @@
 namespace app {
 namespace {
 
-FileIdentity IdentityOfStatus(const struct stat& status) {
-    FileIdentity identity;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-    identity.size = static_cast<unsigned long long>(status.st_size);
-    identity.modified = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
-    identity.changed = status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec;
-    return identity;
+FileState StateOfStatus(const struct stat& status) {
+    FileState state;
+    state.device = status.st_dev;
+    state.inode = status.st_ino;
+    state.size = static_cast<unsigned long long>(status.st_size);
+    state.modified = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+    state.changed = status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec;
+    return state;
 }
 
 // The descriptor of the file opened as every read here opens it, or -1.
@@ -117,10 +117,10 @@ bool ReadFileInBlocks(const std::string& file, ReadBuffer& buffer, std::size_t b
     return whole;
 }
 
-bool IdentityOf(const std::string& file, FileIdentity& out) {
+bool StateOf(const std::string& file, FileState& out) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    out = IdentityOfStatus(status);
+    out = StateOfStatus(status);
     return true;
 }
 
@@ -135,7 +135,7 @@ bool OpenedFile::Open(const std::string& file) {
         Close();
         return false;
     }
-    identity_ = IdentityOfStatus(status);
+    state_ = StateOfStatus(status);
     return true;
 }
 
@@ -153,7 +153,7 @@ bool OpenedFile::ReadAt(uint64_t offset, std::size_t size, char* out) const {
 
 bool OpenedFile::Unchanged() const {
     struct stat status {};
-    return descriptor_ >= 0 && ::fstat(descriptor_, &status) == 0 && IdentityOfStatus(status) == identity_;
+    return descriptor_ >= 0 && ::fstat(descriptor_, &status) == 0 && StateOfStatus(status) == state_;
 }
 
 void OpenedFile::Close() {

@@ -41,15 +41,15 @@ bool ReadFileInBlocks(const std::string& file, ReadBuffer& buffer, std::size_t b
                       const std::function<std::size_t(std::string_view bytes, bool atEnd)>& take);
 
 // What tells one state of a file from another: the same file (device, inode) with the same size
-// and times.
-struct FileIdentity {
+// and times. A file read twice with the same state reads the same.
+struct FileState {
     unsigned long long device = 0, inode = 0, size = 0;
     long long modified = 0, changed = 0;  // nanoseconds
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const FileState&) const = default;
 };
 
-// The identity of the regular file at path (after links). False for anything else or nothing there.
-bool IdentityOf(const std::string& file, FileIdentity& out);
+// The state of the regular file at path (after links). False for anything else or nothing there.
+bool StateOf(const std::string& file, FileState& out);
 
 // A regular file opened as ReadWholeFile opens it, read at chosen offsets by any number of threads.
 class OpenedFile {
@@ -62,7 +62,7 @@ public:
     // False when ReadWholeFile could not read it.
     bool Open(const std::string& file);
     // The file as it was opened.
-    const FileIdentity& Identity() const { return identity_; }
+    const FileState& State() const { return state_; }
     // Exactly size bytes from offset into out; false when the file gives fewer or cannot be read.
     bool ReadAt(uint64_t offset, std::size_t size, char* out) const;
     // True when the open file is still as it was opened.
@@ -71,7 +71,7 @@ public:
 
 private:
     int descriptor_ = -1;
-    FileIdentity identity_;
+    FileState state_;
 };
 
 }  // namespace app

@@ -128,8 +128,12 @@ bool RenameAllOrNothing(const std::string& folder, const std::vector<FolderRenam
         bytes += rename.to;
         bytes += '\0';
     }
-    if (!ReplaceFile(journal, bytes, error)) return false;
+    // On the interrupts' list before it is there: an interrupt while it is written leaves none.
     const UndoId journalUndo = RemoveOnInterrupt(journal);
+    if (!ReplaceFile(journal, bytes, error)) {
+        ForgetOnInterrupt(journalUndo);
+        return false;
+    }
     std::vector<UndoId> done;
     done.reserve(renames.size());
     for (const FolderRename& rename : renames) {

@@ -22,6 +22,31 @@ GatedName GateFileName(std::string_view name, std::size_t added) {
     return gated;
 }
 
+GatedName GateFileNameWithSuffix(std::string_view name, std::string_view suffix) {
+    GatedName gated{SafeComponent(name), NameRefusal::None};
+    const std::size_t dot = gated.component.rfind('.');
+    if (dot != std::string::npos) gated.component.erase(dot);
+    gated.component += "." + std::string(suffix);
+    if (name.find('\0') != std::string_view::npos)
+        gated.refusal = NameRefusal::HoldsNul;
+    else if (gated.component.size() > LongestComponent)
+        gated.refusal = NameRefusal::TooLong;
+    return gated;
+}
+
+Problem NameProblem(const GatedName& gated, std::string_view name) {
+    switch (gated.refusal) {
+        case NameRefusal::None: break;
+        case NameRefusal::HoldsNul: return {ProblemKind::NameHoldsNul, Weight::Failure, std::string(name)};
+        case NameRefusal::TooLong:
+            return Problem(ProblemKind::NameTooLong, Weight::Failure, std::string(name))
+                .With(Figure::Bytes, static_cast<double>(gated.component.size()));
+        case NameRefusal::NotOfItsOwn:
+            return {ProblemKind::NameOfNoFolder, Weight::Failure, std::string(name)};
+    }
+    return {};
+}
+
 GatedName GateFolderName(std::string_view name) {
     GatedName gated = GateFileName(name, 0);
     if (gated && (gated.component == "." || gated.component == ".."))

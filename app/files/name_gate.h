@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/problems/problem.h"
+
 namespace app {
 
 // Why a name cannot stand in a file name.
@@ -32,6 +34,14 @@ GatedName GateFileName(std::string_view name, std::size_t added);
 // The component for a folder of its own named after name: as GateFileName, and "." and ".."
 // refused.
 GatedName GateFolderName(std::string_view name);
+
+// The component for a file named after name with its suffix set to suffix, as the module sets a
+// point file's: whatever follows name's last "." is replaced, a name without one gets it added. A
+// NUL anywhere in name is refused, whether or not the suffix would have cut it off.
+GatedName GateFileNameWithSuffix(std::string_view name, std::string_view suffix);
+
+// The problem of a refused name (None gives a problem of no kind: do not ask for one).
+Problem NameProblem(const GatedName& gated, std::string_view name);
 
 // What is wrong, as the end of a line that names the object: "its name holds a NUL character,
 // which no file name can".

@@ -171,7 +171,7 @@ bool WritePoints(ReplacingWriter& writer, ByteOrder order, const EptPoint* point
     return true;
 }
 
-void FrameWriter::Expect(int32_t pointCount, std::size_t frameCount) {
+void FramesFile::Expect(int32_t pointCount, std::size_t frameCount) {
     error_.clear();
     failed_ = false;
     added_ = 0;
@@ -179,19 +179,19 @@ void FrameWriter::Expect(int32_t pointCount, std::size_t frameCount) {
     frameCount_ = frameCount;
 }
 
-bool FrameWriter::Fail(std::string reason) {
+bool FramesFile::Fail(std::string reason) {
     if (!failed_) error_ = std::move(reason);
     failed_ = true;
     out_.Abandon();
     return false;
 }
 
-bool FrameWriter::Begin(const std::string& file, const std::string& header) {
+bool FramesFile::Begin(const std::string& file, const std::string& header) {
     if (!out_.Open(file)) return Fail(out_.Error());
     return out_.Write(header.data(), header.size()) || Fail(out_.Error());
 }
 
-bool FrameWriter::Add(const EptPoint* points, std::size_t count) {
+bool FramesFile::Add(const EptPoint* points, std::size_t count) {
     if (failed_) return false;
     if (count != static_cast<std::size_t>(pointCount_)) {
         return Fail(std::string("a ") + unit_ + " of " + std::to_string(count) + " points in a cache of " +
@@ -202,7 +202,7 @@ bool FrameWriter::Add(const EptPoint* points, std::size_t count) {
     return WritePoints(out_, order_, points, count) || Fail(out_.Error());
 }
 
-bool FrameWriter::Finish() {
+bool FramesFile::Finish() {
     if (failed_) return false;
     if (added_ != frameCount_) {
         return Fail(std::to_string(added_) + " " + unit_ + "s of the " + std::to_string(frameCount_) +

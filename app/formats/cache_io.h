@@ -10,6 +10,7 @@
 
 #include "app/files/replacing_writer.h"
 #include "app/formats/byte_order.h"
+#include "app/formats/import_timing.h"
 #include "host/host_api.h"
 
 namespace app::cache_io {
@@ -52,6 +53,12 @@ bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<Ept
 class FrameReader {
 public:
     virtual ~FrameReader() = default;  // the formats' readers are held and deleted through this class
+    // Opens the file and checks its header against its length, with the memory cap applied to one
+    // frame. False, with a one-line reason in error, for a file the format refuses; warning tells of
+    // bytes past the frames, which are not read.
+    virtual bool Open(const std::string& file, std::string& error, std::string& warning) = 0;
+    // What point files made of the frames, one frame apart from frame 0, keep of the cache's time.
+    virtual std::vector<TimeNote> TimeNotes(const ImportRate& rate) const = 0;
     int32_t PointCount() const { return pointCount_; }
     int32_t FrameCount() const { return frameCount_; }
     // The next frame into out, resized to the point count. False, with error set, once every
@@ -124,9 +131,9 @@ bool ReadCache(Cache& out, std::string& error, std::string& warning, Open open, 
 // What the formats' writers share: a header, then the announced frames of one point count, whole or not.
 // The first failure is the one Error() names, and removes the file.
 // `unit` is what the format calls a frame in its messages ("frame", "sample").
-class FrameWriter {
+class FramesFile {
 public:
-    FrameWriter(const char* unit, ByteOrder order) : unit_(unit), order_(order) {}
+    FramesFile(const char* unit, ByteOrder order) : unit_(unit), order_(order) {}
 
     // Forgets any earlier file and failure and expects frameCount frames of pointCount points.
     void Expect(int32_t pointCount, std::size_t frameCount);

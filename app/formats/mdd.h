@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/formats/cache_io.h"
+#include "app/formats/frame_writer.h"
 #include "host/host_api.h"
 
 namespace app::mdd {
@@ -29,8 +31,11 @@ bool Read(const std::string& file, Cache& out, std::string& error, std::string& 
 class Reader : public cache_io::FrameReader {
 public:
     // False, with a one-line reason in error, for what Read refuses; warning as Read's.
-    bool Open(const std::string& file, std::string& error, std::string& warning);
+    bool Open(const std::string& file, std::string& error, std::string& warning) override;
     const std::vector<float>& Times() const { return times_; }  // seconds, one per frame
+    // Times one frame apart at a whole rate are kept by a fill at that rate, a first time after 0 by
+    // a play from its frame; other times are lost.
+    std::vector<TimeNote> TimeNotes(const ImportRate& rate) const override;
 
 private:
     friend bool Read(const std::string&, Cache&, std::string&, std::string&);
@@ -38,7 +43,7 @@ private:
     std::vector<float> times_;
 };
 
-// Writes the file whole or not at all (see cache_io::FrameWriter).
+// Writes the file whole or not at all (see cache_io::FramesFile).
 // False, with error set, for a cache without points or frames, a time count other than the frame
 // count, frames of different point counts, or a failed write.
 bool Write(const std::string& file, const Cache& cache, std::string& error);
@@ -54,7 +59,12 @@ public:
     const std::string& Error() const { return frames_.Error(); }
 
 private:
-    cache_io::FrameWriter frames_{"frame", ByteOrder::Big};
+    cache_io::FramesFile frames_{"frame", ByteOrder::Big};
 };
+
+// `ept play`'s writer: one MDD file per animated object, its times the frames written in seconds
+// at the document's rate.
+std::unique_ptr<FrameWriter> PlayWriter(const CacheFormat& format);
+std::unique_ptr<cache_io::FrameReader> ImportReader();
 
 }  // namespace app::mdd

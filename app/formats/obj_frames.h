@@ -3,16 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "app/formats/frame_writer.h"
 #include "app/formats/texture_coordinate.h"
 #include "host/host_api.h"
 
 namespace app {
 
-// "OBJECT_0000.obj" for frame 0, OBJECT as GateFileName gives it; more digits past frame 9999.
+// "OBJECT_0000.obj" for frame 0, OBJECT as GateFileName gives it; more digits past frame 9999
+// (the OBJ row's PlayFileName).
 std::string ObjFrameFileName(std::string_view objectName, std::size_t frame);
 
 // The text of one OBJ file of one object: "o" with its name (none for an empty name), "v"s, "vt"s,
@@ -31,5 +34,9 @@ public:
 private:
     std::string text_;
 };
+
+// `ept play`'s writer of OBJ frames: one file per animated object and frame, numbered by the order
+// played from the first file number on, each written whole as its frame comes.
+std::unique_ptr<FrameWriter> ObjFramesWriter(const CacheFormat& format);
 
 }  // namespace app

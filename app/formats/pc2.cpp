@@ -1,9 +1,11 @@
 #include "app/formats/pc2.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "app/formats/cache_io.h"
+#include "app/formats/file_per_object.h"
 
 namespace app::pc2 {
 namespace {
@@ -45,6 +47,39 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
     return true;
 }
 
+std::vector<TimeNote> Reader::TimeNotes(const ImportRate& rate) const {
+    using import_timing::Shown;
+    // The samples left out move the start on.
+    const float startFrame = startFrame_ + static_cast<float>(rate.skipped) * sampleRate_;
+    const int32_t fillRate = rate.given.value_or(rate.document);
+    const double perSecond = fillRate / static_cast<double>(sampleRate_);
+    // Filled at perSecond, a point file's frame is a sample, and the start frame counts in samples.
+    const bool keptByRate = perSecond > 0 && perSecond <= 1e9 && perSecond == std::floor(perSecond);
+    std::vector<TimeNote> notes;
+    if (startFrame != 0.0f && std::isfinite(startFrame)) {
+        std::string said = "start frame " + Shown(startFrame);
+        std::string start = Shown(startFrame);
+        if (sampleRate_ != 1.0f && keptByRate) {
+            start = Shown(startFrame / static_cast<double>(sampleRate_));
+            said += " (frame " + start + " at " + Shown(perSecond) + " frames a second)";
+        }
+        notes.push_back({TimeNote::Kept::ByStartFrame, said, start});
+    }
+    if (sampleRate_ != 1.0f) {
+        const std::string said = "sample rate " + Shown(sampleRate_) + " (frames per sample): at " +
+                                 std::to_string(fillRate) + " frames a second its samples come " +
+                                 Shown(perSecond) + " a second";
+        if (keptByRate)
+            notes.push_back({TimeNote::Kept::ByFillRate, said, Shown(perSecond)});
+        else
+            notes.push_back({TimeNote::Kept::Lost,
+                             said + ", no whole frame rate; their timing is lost: the point files play one "
+                                    "frame apart",
+                             {}});
+    }
+    return notes;
+}
+
 bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
     return cache_io::ReadCache<Reader>(
         out, error, warning, [&](Reader& reader) { return reader.Open(file, true, error, warning); },
@@ -79,5 +114,15 @@ bool Writer::Open(const std::string& file, int32_t pointCount, float startFrame,
     AppendInt32(header, sampleCount, FileByteOrder);
     return frames_.Begin(file, header);
 }
+
+std::unique_ptr<FrameWriter> PlayWriter(const CacheFormat& format) {
+    return std::make_unique<FilePerObject<Writer>>(
+        format, [](Writer& writer, const std::string& file, int32_t pointCount, const PlayedFrames& frames) {
+            return writer.Open(file, pointCount, static_cast<float>(frames.WrittenAt(0)),
+                               static_cast<float>(frames.step), static_cast<int32_t>(frames.count));
+        });
+}
+
+std::unique_ptr<cache_io::FrameReader> ImportReader() { return std::make_unique<Reader>(); }
 
 }  // namespace app::pc2

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/formats/cache_io.h"
+#include "app/formats/frame_writer.h"
 #include "host/host_api.h"
 
 namespace app::pc2 {
@@ -31,9 +33,12 @@ bool Read(const std::string& file, Cache& out, std::string& error, std::string& 
 class Reader : public cache_io::FrameReader {
 public:
     // False, with a one-line reason in error, for what Read refuses; warning as Read's.
-    bool Open(const std::string& file, std::string& error, std::string& warning);
+    bool Open(const std::string& file, std::string& error, std::string& warning) override;
     float StartFrame() const { return startFrame_; }
     float SampleRate() const { return sampleRate_; }  // frames per sample
+    // Filled at R frames a second the point files play a sample a frame: the sample rate is kept by a
+    // fill at R / sample rate when that is a whole number, the start frame by a play from it.
+    std::vector<TimeNote> TimeNotes(const ImportRate& rate) const override;
 
 private:
     friend bool Read(const std::string&, Cache&, std::string&, std::string&);
@@ -42,7 +47,7 @@ private:
     float sampleRate_ = 1.0f;
 };
 
-// Writes the file whole or not at all (see cache_io::FrameWriter).
+// Writes the file whole or not at all (see cache_io::FramesFile).
 // False, with error set, for a cache without points or samples, samples of different point counts,
 // or a failed write.
 bool Write(const std::string& file, const Cache& cache, std::string& error);
@@ -59,7 +64,12 @@ public:
     const std::string& Error() const { return frames_.Error(); }
 
 private:
-    cache_io::FrameWriter frames_{"sample", ByteOrder::Little};
+    cache_io::FramesFile frames_{"sample", ByteOrder::Little};
 };
+
+// `ept play`'s writer: one PC2 file per animated object, its start frame the first frame written
+// and its sample rate the step.
+std::unique_ptr<FrameWriter> PlayWriter(const CacheFormat& format);
+std::unique_ptr<cache_io::FrameReader> ImportReader();
 
 }  // namespace app::pc2

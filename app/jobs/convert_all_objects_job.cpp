@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
@@ -33,6 +34,7 @@ struct Run {
     std::map<std::string, std::vector<std::string>> sourcesOf;  // point file: what was written into it
     std::size_t objects = 0;
     bool noExportCommand = false;
+    CommandInputs inputs;  // the OBJ files converted
 };
 
 // Exports one mesh object of a loaded OBJ file as the point file of its frame.
@@ -55,9 +57,13 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
         run.failed.push_back(about + " (no folder " + ShownName(folder) + ")");
         return;
     }
-    scene::SetActiveObject(document, mesh);
     const std::string file =
         (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
+    if (const CommandInputs::Input* input = run.inputs.WrittenBy(file)) {
+        run.failed.push_back(ShownName(file) + " (" + CommandInputs::Refusal(input->path, input->role) + ")");
+        return;
+    }
+    scene::SetActiveObject(document, mesh);
     const ExportRun exported = ExportActiveObjectTo(document, file);
     switch (exported.result) {
         case ExportResult::NoCommand: run.noExportCommand = true; return;
@@ -112,6 +118,8 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
     std::vector<std::string> unnumbered;  // the files passed over for their names, told together
     for (const std::string& name : listing->converted)
         if (FrameNumberText(name)) frames.push_back(name);
+    for (const std::string& name : frames)
+        run.inputs.Add((fs::path(source) / name).string(), InputRole::SourceFile);
     DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs, memory::AheadMemory());
     for (const std::string& name : listing->converted) {
         messages::ShowStatus("converting: " + std::to_string(++done) + " of " +

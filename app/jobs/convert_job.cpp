@@ -12,7 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/files/command_inputs.h"
 #include "app/files/faults.h"
+#include "app/files/name_gate.h"
 #include "app/files/target_folder.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/jobs/renumber_job.h"
@@ -64,6 +66,28 @@ private:
     DocumentReadAhead readAhead_;
 };
 
+// The point files the converter will write are none of the OBJ files it reads, under any name (a
+// link in the target folder to a frame would have the frame overwritten); else false after one
+// line on err, before anything is written.
+bool ConvertsOverNoInput(const std::string& source, const std::string& target,
+                         const std::vector<std::string>& names, std::ostream& err) {
+    std::error_code error;
+    if (!fs::is_directory(target, error)) return true;  // made new: nothing in it yet
+    CommandInputs inputs;
+    for (const std::string& name : names)
+        inputs.Add((fs::path(source) / name).string(), InputRole::SourceFile);
+    for (const std::string& name : names) {
+        const std::string file =
+            (fs::path(target) / GateFileNameWithSuffix(name, PointFileSuffix).component).string();
+        if (const CommandInputs::Input* input = inputs.WrittenBy(file)) {
+            err << "ept: " << ShownName(file) << ": " << CommandInputs::Refusal(input->path, input->role)
+                << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t DefaultConvertJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -79,6 +103,7 @@ Outcome Convert(const std::string& source, const std::string& target, std::ostre
             << (skipped.empty() ? "" : "; skipped: " + Joined(skipped)) << "\n";
         return Outcome::Failed;
     }
+    if (!ConvertsOverNoInput(source, target, listing->converted, err)) return Outcome::Failed;
     if (!MakeTargetFolder(target, err)) return Outcome::Failed;
 
     if (!registry::RunCommand(ConverterCommandId, nullptr)) {

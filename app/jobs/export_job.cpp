@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/files/absolute_path.h"
+#include "app/files/command_inputs.h"
+#include "app/files/name_gate.h"
 #include "app/files/target_folder.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
@@ -79,6 +81,34 @@ void TellObjectsWithoutPoints(EptObject* target, Problems& problems) {
             problems.Add({ProblemKind::ObjectWithoutPoints, Weight::Failure, mesh->name});
 }
 
+// The files the command will write for target into the answer, as the module names them: a mesh's
+// chosen file with the suffix "ept", a group's mesh children's names in the chosen folder. Names
+// that no file name can hold are problems, and then nothing is run.
+bool PlanTargets(EptObject* target, const std::optional<std::string>& answer,
+                 std::vector<std::string>& targets, Problems& problems) {
+    namespace fs = std::filesystem;
+    if (target->type != EPT_OBJECT_GROUP) {
+        if (answer)
+            targets.push_back(
+                (fs::path(*answer).parent_path() /
+                 GateFileNameWithSuffix(fs::path(*answer).filename().string(), PointFileSuffix).component)
+                    .string());
+        return true;
+    }
+    bool named = true;
+    for (EptObject* child : scene::Children(target)) {
+        if (child->type != EPT_OBJECT_MESH) continue;
+        const GatedName gated = GateFileNameWithSuffix(child->name, PointFileSuffix);
+        if (!gated) {
+            problems.Add(NameProblem(gated, child->name));
+            named = false;
+        } else if (answer) {
+            targets.push_back((fs::path(*answer) / gated.component).string());
+        }
+    }
+    return named;
+}
+
 }  // namespace
 
 Exported Export(EptDocument* document, const ExportRequest& request, Problems& problems) {
@@ -99,14 +129,23 @@ Exported Export(EptDocument* document, const ExportRequest& request, Problems& p
         return {};
     }
 
-    if (request.output) {
-        // A chooser answers full paths.
-        const std::string answer = AbsolutePath(*request.output);
+    // A chooser answers full paths.
+    const std::optional<std::string> answer =
+        request.output ? std::optional<std::string>(AbsolutePath(*request.output)) : std::nullopt;
+    std::vector<std::string> targets;
+    if (!PlanTargets(target, answer, targets, problems)) return {};
+    CommandInputs inputs;
+    inputs.Add(request.scene, InputRole::Scene);
+    for (const std::string& file : targets)
+        if (!inputs.AllowWrite(file, problems)) return {};
+
+    if (answer) {
         // As a chooser's "new folder" button would: a group's folder, or the folder of a mesh's file.
-        const std::string folder =
-            target->type == EPT_OBJECT_GROUP ? answer : std::filesystem::path(answer).parent_path().string();
+        const std::string folder = target->type == EPT_OBJECT_GROUP
+                                       ? *answer
+                                       : std::filesystem::path(*answer).parent_path().string();
         if (!folder.empty() && !MakeTargetFolder(folder, problems)) return {};
-        choosers::QueueAnswer(answer);
+        choosers::QueueAnswer(*answer);
     }
     // Without -o a terminal asks; anywhere else the chooser is cancelled.
     const std::size_t requestsBefore = choosers::Requests().size();

@@ -50,6 +50,7 @@ Outcome FillAllObjectsAndSave(EptDocument* document, const FillRequest& request,
             << Joined(withoutFolder) << (filled.empty() ? "; nothing filled" : "; not filled") << "\n";
     if (filled.empty()) return Outcome::Failed;
     for (const FilledTrack& made : filled) PrintFilledTrack(out, made);
+    if (!SavesOverNoInput(document, request.scene, target, err)) return Outcome::Failed;
     std::string saveError;
     if (!SaveScene(document, target, saveError)) {
         err << "ept: " << saveError << "\n";

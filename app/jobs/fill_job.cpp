@@ -9,6 +9,7 @@
 #include "app/files/shown_name.h"
 #include "app/jobs/check_job.h"
 #include "app/jobs/folder_holds.h"
+#include "app/jobs/playback_inputs.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
@@ -69,6 +70,15 @@ bool PlaysAsExpected(const std::string& folder, EptNode* track, std::size_t mesh
 }
 
 }  // namespace
+
+bool SavesOverNoInput(EptDocument* document, const std::string& sceneFile, const std::string& target,
+                      std::ostream& err) {
+    const CommandInputs inputs = SaveInputs(document, sceneFile);
+    const CommandInputs::Input* input = inputs.WrittenBy(target);
+    if (!input) return true;
+    err << "ept: " << ShownName(target) << ": " << CommandInputs::Refusal(input->path, input->role) << "\n";
+    return false;
+}
 
 std::size_t PointCacheTracks(EptObject* object) {
     std::size_t count = 0;
@@ -148,6 +158,7 @@ Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std
     FilledTrack made;
     if (!FillTrack(document, request, made, err)) return Outcome::Failed;
     PrintFilledTrack(out, made);
+    if (!SavesOverNoInput(document, request.scene, target, err)) return Outcome::Failed;
     std::string error;
     if (!SaveScene(document, target, error)) {
         err << "ept: " << error << "\n";

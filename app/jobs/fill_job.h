@@ -48,6 +48,12 @@ void PrintFilledTrack(std::ostream& out, const FilledTrack& made);
 Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
                     std::ostream& out, std::ostream& err);
 
+// Whether the document may be saved as target, which is neither a key's point file nor the scene
+// file it was loaded from, unless that is a saved scene (see SaveInputs); else false after one line
+// on err.
+bool SavesOverNoInput(EptDocument* document, const std::string& sceneFile, const std::string& target,
+                      std::ostream& err);
+
 // The object's tracks of the point-cache type.
 std::size_t PointCacheTracks(EptObject* object);
 

@@ -1,22 +1,17 @@
 #include "app/jobs/import_job.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "app/files/absolute_path.h"
 #include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
-#include "app/formats/mdd.h"
-#include "app/formats/obj_frames.h"
-#include "app/formats/pc2.h"
+#include "app/formats/cache_formats.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
@@ -30,29 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// MDD times are seconds in float32: i / 30 is not exact, so "one frame apart" allows this much of
-// a frame either way.
-constexpr double FrameTolerance = 1e-3;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::string Shown(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-// What the cache says of its timing, after the samples left out.
-struct CacheTiming {
-    bool mdd = false;
-    float startFrame = 0.0f;   // PC2
-    float sampleRate = 1.0f;   // PC2, frames per sample
-    std::vector<float> times;  // MDD, seconds
-};
-
 // The point files play one frame apart from frame 0 at the rate they are filled with. The lines that
 // say how to keep the cache's own timing: hints (for out) name the options that keep it, warnings
 // (for err) what no option keeps.
@@ -61,119 +33,41 @@ struct TimingLines {
     std::vector<std::string> warnings;
 };
 
-std::string StartHint(const std::string& start) {
-    return "the point files play from frame 0; ept play --start-frame " + start +
-           " writes them back from there";
-}
-
-// Frames per second at which times lie one frame apart, a whole number; 0 when there is none.
-int32_t RateOfTimes(const std::vector<float>& times) {
-    if (times.size() < 2) return 0;
-    const double first = static_cast<double>(times[1]) - times[0];
-    if (!(first > 0) || !(1.0 / first <= 1e6)) return 0;
-    const auto rate = static_cast<int32_t>(std::lround(1.0 / first));
-    for (std::size_t i = 1; i < times.size(); ++i) {
-        const double frames = (static_cast<double>(times[i]) - times[i - 1]) * rate;
-        if (!(std::fabs(frames - 1.0) <= FrameTolerance)) return 0;
-    }
-    return rate;
-}
-
-// The first time at which the frames one apart are not; empty when every one is.
-std::string UnevenTimes(const std::vector<float>& times, int32_t frameRate) {
-    for (std::size_t i = 1; i < times.size(); ++i) {
-        const double frames = (static_cast<double>(times[i]) - times[i - 1]) * frameRate;
-        if (std::fabs(frames - 1.0) <= FrameTolerance) continue;
-        return "its times are not one frame apart at " + std::to_string(frameRate) +
-               " frames a second (frame " + std::to_string(i) + " comes " + Shown(frames) +
-               " frames after frame " + std::to_string(i - 1) +
-               "); they are lost: the point files play one frame apart from frame 0";
-    }
-    return {};
-}
-
-// givenRate: the rate the import was told the scene plays at; without it the document's, and an
-// MDD's own when its times have one.
-TimingLines TimingOf(const CacheTiming& timing, std::optional<int32_t> givenRate, int32_t documentRate) {
+TimingLines TimingOf(const std::vector<TimeNote>& notes) {
     TimingLines lines;
-    if (timing.mdd) {
-        const int32_t own = RateOfTimes(timing.times);
-        const int32_t rate = givenRate.value_or(own > 0 ? own : documentRate);
-        if (own > 0)
-            lines.hints.push_back("its times are one frame apart at " + std::to_string(own) +
-                                  " frames a second: fill with --fps " + std::to_string(own));
-        if (std::string uneven = UnevenTimes(timing.times, rate); !uneven.empty()) {
-            // Packages that write a rest frame first give it a time of its own before the regular ones:
-            // the times break at the first step only.
-            const std::vector<float> afterFirst(timing.times.begin() + 1, timing.times.end());
-            const double firstStep = (static_cast<double>(timing.times[1]) - timing.times[0]) * rate;
-            const bool firstStepBreaks = own == 0 && !(std::fabs(firstStep - 1.0) <= FrameTolerance);
-            if (const int32_t later = firstStepBreaks ? RateOfTimes(afterFirst) : 0; later > 0)
-                uneven += "; from frame 1 on they are one frame apart at " + std::to_string(later) +
-                          " frames a second: if frame 0 is a rest frame, --drop-first leaves it out";
-            lines.warnings.push_back(uneven);
+    for (const TimeNote& note : notes) {
+        switch (note.kept) {
+            case TimeNote::Kept::ByFillRate:
+                lines.hints.push_back(note.said + ": fill with --fps " + note.value);
+                break;
+            case TimeNote::Kept::ByStartFrame:
+                lines.hints.push_back(note.said +
+                                      ": the point files play from frame 0; ept play --start-frame " +
+                                      note.value + " writes them back from there");
+                break;
+            case TimeNote::Kept::Lost: lines.warnings.push_back(note.said); break;
+            case TimeNote::Kept::LostUnlessRestFrame:
+                lines.warnings.push_back(note.said +
+                                         ": if frame 0 is a rest frame, --drop-first leaves it out");
+                break;
         }
-        const double start = static_cast<double>(timing.times.front()) * rate;
-        const double whole = std::round(start);
-        if (start != 0.0 && std::isfinite(start)) {
-            const std::string frame = Shown(std::fabs(start - whole) <= FrameTolerance ? whole : start);
-            lines.hints.push_back("its first time, " + Shown(timing.times.front()) + " seconds, is frame " +
-                                  frame + " at " + std::to_string(rate) +
-                                  " frames a second: " + StartHint(frame));
-        }
-        return lines;
-    }
-    const int32_t rate = givenRate.value_or(documentRate);
-    const double perSecond = rate / static_cast<double>(timing.sampleRate);
-    // Filled at perSecond, a point file's frame is a sample, and the start frame counts in samples.
-    const bool keptByRate = perSecond > 0 && perSecond <= 1e9 && perSecond == std::floor(perSecond);
-    if (timing.startFrame != 0.0f && std::isfinite(timing.startFrame)) {
-        std::string said = "start frame " + Shown(timing.startFrame);
-        std::string start = Shown(timing.startFrame);
-        if (timing.sampleRate != 1.0f && keptByRate) {
-            start = Shown(timing.startFrame / static_cast<double>(timing.sampleRate));
-            said += " (frame " + start + " at " + Shown(perSecond) + " frames a second)";
-        }
-        lines.hints.push_back(said + ": " + StartHint(start));
-    }
-    if (timing.sampleRate != 1.0f) {
-        const std::string said = "sample rate " + Shown(timing.sampleRate) + " (frames per sample): at " +
-                                 std::to_string(rate) + " frames a second its samples come " +
-                                 Shown(perSecond) + " a second";
-        if (keptByRate)
-            lines.hints.push_back(said + ": fill with --fps " + Shown(perSecond));
-        else
-            lines.warnings.push_back(said +
-                                     ", no whole frame rate; their timing is lost: the point files play "
-                                     "one frame apart");
     }
     return lines;
 }
 
-// The cache opened, its header checked against its length, ready to give its samples one at a time;
-// or null after one line on err. A warning for bytes the header does not announce goes to err and
-// does not stop the import.
-std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, CacheTiming& timing,
-                                                   std::ostream& err) {
-    const std::string suffix = Lower(PathSuffix(file).value_or(""));
+// The cache opened by its format's reader, its header checked against its length, ready to give
+// its samples one at a time; or null after one line on err. A warning for bytes the header does
+// not announce goes to err and does not stop the import.
+std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, std::ostream& err) {
+    const CacheFormat* format = ImportedCacheFormat(PathSuffix(file).value_or(""));
     std::string error, warning;
     std::unique_ptr<cache_io::FrameReader> samples;
-    if (suffix == "pc2") {
-        auto reader = std::make_unique<pc2::Reader>();
-        if (reader->Open(file, error, warning)) {
-            timing.startFrame = reader->StartFrame();
-            timing.sampleRate = reader->SampleRate();
-            samples = std::move(reader);
-        }
-    } else if (suffix == "mdd") {
-        auto reader = std::make_unique<mdd::Reader>();
-        if (reader->Open(file, error, warning)) {
-            timing.mdd = true;
-            timing.times = reader->Times();
-            samples = std::move(reader);
-        }
+    if (format) {
+        samples = format->reader();
+        if (!samples->Open(file, error, warning)) samples.reset();
     } else {
-        error = "not a point cache: the suffix is to be .pc2 or .mdd";
+        error =
+            "not a point cache: the suffix is to be " + ListedFormats(&CacheFormat::suffix, IsImported, ".");
     }
     if (!samples) {
         err << "ept: " << ShownName(file) << ": " << error << "\n";
@@ -230,8 +124,7 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
         err << "ept: --fps " << *request.frameRate << ": not a frame rate the document takes\n";
         return Outcome::BadRequest;
     }
-    CacheTiming timing;
-    const std::unique_ptr<cache_io::FrameReader> samples = OpenSamples(request.cache, timing, err);
+    const std::unique_ptr<cache_io::FrameReader> samples = OpenSamples(request.cache, err);
     if (!samples) return Outcome::Failed;
     std::size_t total = static_cast<std::size_t>(samples->FrameCount());
     if (request.dropFirst) {
@@ -247,10 +140,9 @@ Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& er
             return Outcome::Failed;
         }
         --total;
-        if (timing.mdd) timing.times.erase(timing.times.begin());
-        timing.startFrame += timing.sampleRate;
     }
-    const TimingLines timingLines = TimingOf(timing, request.frameRate, scene::FrameRate(document));
+    const TimingLines timingLines = TimingOf(samples->TimeNotes(
+        {request.frameRate, scene::FrameRate(document), request.dropFirst ? std::size_t{1} : 0}));
     for (const std::string& line : timingLines.warnings)
         err << "ept: " << ShownName(request.cache) << ": " << line << "\n";
     const std::string folder = AbsolutePath(request.folder);

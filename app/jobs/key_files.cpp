@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "app/files/open_file.h"
 #include "app/files/shown_name.h"
 #include "app/formats/point_file.h"
 #include "app/jobs/write_report.h"
@@ -19,13 +20,16 @@
 namespace app::jobs {
 namespace {
 
-constexpr std::size_t KindCount = 4;
+constexpr std::size_t KindCount = 5;
+
+constexpr const char* NoSuchFile = "no such point file";
 
 struct FileState {
     bool faulty = false;
     KeyFault fault = KeyFault::Missing;
     std::string path;  // as the module will read it
     std::string reason;
+    std::size_t key = 0;  // its place in the sequence, in time order
 };
 
 // A point file's fault for the mesh `object` of `points` points; none for one that plays as its key
@@ -69,15 +73,26 @@ void CollectTracks(EptObject* object, const std::string& documentPath, std::vect
         // A file found by the search moves the sequence to the found file's folder, as the module
         // does, and the keys after it are looked for there first.
         std::filesystem::path folder = scene::Parameter(played.sequence, PathParameter);
+        std::size_t place = 0;
         for (EptNode* key : scene::KeysInTimeOrder(played.sequence)) {
             const std::string name = scene::Parameter(key, PathParameter);
-            if (name.empty()) continue;
+            ++place;
             std::error_code error;
             std::string path = (folder / name).string();
+            // A key without a file name reads the folder, which is no point file, and a name holding
+            // a NUL reaches none: either keeps the old points, as a missing file does.
+            if (name.empty()) {
+                played.keys[key] = {true, KeyFault::Unnamed, path, "a key names no point file", place - 1};
+                continue;
+            }
+            if (PathHoldsNul(name)) {
+                played.keys[key] = {true, KeyFault::Missing, path, NoSuchFile};
+                continue;
+            }
             if (!std::filesystem::is_regular_file(path, error)) {
                 const std::string found = LocateBeside(documentPath, name);
                 if (found.empty()) {
-                    played.keys[key] = {true, KeyFault::Missing, path, "no such point file"};
+                    played.keys[key] = {true, KeyFault::Missing, path, NoSuchFile};
                     continue;
                 }
                 path = found;
@@ -117,6 +132,7 @@ std::vector<KeyFaults> FindKeyFaults(EptDocument* document, const playback::Rang
                     kinds[k].firstFile = state->second.path;
                     kinds[k].object = track.object;
                     kinds[k].reason = state->second.reason;
+                    kinds[k].firstKey = state->second.key;
                 }
             }
         }
@@ -131,15 +147,23 @@ std::vector<KeyFaults> FindKeyFaults(EptDocument* document, const playback::Rang
 }
 
 std::string KeyFaultLine(const KeyFaults& faults, std::size_t frames, const std::string& scene) {
-    std::string line = ShownName(faults.firstFile) + ": " + faults.reason;
+    std::string line = ShownName(faults.fault == KeyFault::Unnamed ? faults.object : faults.firstFile) +
+                       ": " + faults.reason;
     if (faults.fault == KeyFault::Missing) line += ", nor found by the search beside the scene";
     if (faults.files > 1)
-        line += " (" + write_report::Counted(faults.files - 1, "more such point file") + ")";
+        line += " (" +
+                write_report::Counted(faults.files - 1, faults.fault == KeyFault::Unnamed
+                                                            ? "more such key"
+                                                            : "more such point file") +
+                ")";
     line += ": " + std::to_string(faults.frames) + " of " + write_report::Counted(frames, "frame") +
             (faults.frames == 1 ? " does" : " do") + " not play their keys' points" +
             (faults.fault == KeyFault::Short ? " whole" : "");
     if (faults.fault == KeyFault::Missing)
         line += "; to give the track its folder: ept browse " + ShownName(scene) + " --sequence --choose DIR";
+    if (faults.fault == KeyFault::Unnamed)
+        line += "; to give it one: ept browse " + ShownName(scene) + " --key " +
+                std::to_string(faults.firstKey) + " --choose FILE";
     return line;
 }
 

@@ -18,16 +18,18 @@ enum class KeyFault {
     Unreadable,    // there, but it cannot be opened or read
     CountDiffers,  // no count, or another than its mesh's: the track writes nothing at its keys
     Short,         // fewer points than its count announces
+    Unnamed,       // the key names no file: the module reads its folder, which gives no points
 };
 
 // One kind of fault over the whole range, told by its first file in play order.
 struct KeyFaults {
     KeyFault fault;
     std::string firstFile;
-    std::string object;      // the first file's object
-    std::string reason;      // what is wrong with the first file, in words
-    std::size_t files = 0;   // distinct files of this kind that the range plays
-    std::size_t frames = 0;  // frames of the range that play one of them
+    std::string object;        // the first file's object
+    std::string reason;        // what is wrong with the first file, in words
+    std::size_t firstKey = 0;  // for Unnamed: the first such key's place in its sequence, in time order
+    std::size_t files = 0;     // distinct files of this kind that the range plays
+    std::size_t frames = 0;    // frames of the range that play one of them
 };
 
 // The faults of the files the range plays, one entry per kind that occurs, in KeyFault order.

@@ -1,6 +1,6 @@
-// `ept play`: a scene played back, and with an output folder every animated object's frames
-// written as OBJ files, or one PC2 or MDD file each, that other animation packages open. A
-// progress bar on a terminal, one summary at the end.
+// `ept play`: a scene played back, and with an output folder the animated objects' frames written
+// in one of the exchange formats that other animation packages open. A progress bar on a terminal,
+// one summary at the end.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/jobs/play_targets.h"
 #include "app/jobs/playback_run.h"
@@ -17,12 +18,12 @@ namespace app::jobs {
 struct PlayRequest {
     playback::Request playback;
     std::optional<std::string> outFolder;  // made when missing; without it the frames are only evaluated
-    PlayFormat format = PlayFormat::Obj;
+    const CacheFormat* format = &DefaultCacheFormat();  // a row of the table of formats
     // The number the first played frame takes in the files written, for packages that count frames
-    // from elsewhere: the PC2 start frame, the MDD times from this frame on, the first OBJ frame's
-    // number (then whole and 0 or more). What is evaluated stays the same.
-    // Default: PC2 and MDD keep the frames played, OBJ frames are numbered from 0.
+    // from elsewhere (the format's startFrameNote), within its StartFrameRefusal. What is evaluated
+    // stays the same. Default: the frames played, or for files numbered by frame, 0.
     std::optional<double> startFrame;
+    std::vector<std::string>* written = nullptr;  // when given, gets the files written whole, in order
 };
 
 // Plays the loaded document: one summary line on out (frames, files written, time per frame) once

@@ -10,7 +10,6 @@
 
 #include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
-#include "app/formats/obj_frames.h"
 #include "app/scene/scene.h"
 #include "app/services/module_contract.h"
 
@@ -42,32 +41,10 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
         }
 }
 
-// The frame an OBJ frame's name stands for, when it is one of object's.
-bool ObjFrameOf(const std::string& fileName, const std::string& objectName, std::size_t& frame) {
-    const std::string stem = GateFileName(objectName, 0).component + "_";
-    if (fileName.size() < stem.size() + 8 || fileName.compare(0, stem.size(), stem) != 0 ||
-        !fileName.ends_with(".obj"))
-        return false;
-    const std::string digits = fileName.substr(stem.size(), fileName.size() - stem.size() - 4);
-    if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    frame = std::stoull(digits);
-    return ObjFrameFileName(objectName, frame) == fileName;
-}
-
 }  // namespace
 
-std::string PlayTargetName(const std::string& objectName, PlayFormat format, std::size_t frame) {
-    switch (format) {
-        case PlayFormat::Pc2: return GateFileName(objectName, 0).component + ".pc2";
-        case PlayFormat::Mdd: return GateFileName(objectName, 0).component + ".mdd";
-        case PlayFormat::Obj: break;
-    }
-    return ObjFrameFileName(objectName, frame);
-}
-
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
-                      const std::string& sceneFile, const std::string& folder, PlayFormat format,
+                      const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
                       std::size_t firstNumber, std::size_t frames, std::ostream& err) {
     std::map<std::string, const EptObject*> owners;
     for (const EptObject* object : objects) {
@@ -76,7 +53,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
                 << ": the object's name holds a NUL character, which no file name can; nothing written\n";
             return false;
         }
-        const std::string target = PlayTargetName(object->name, format);
+        const std::string target = PlayFileName(format, object->name);
         const auto [owner, first] = owners.emplace(GateFileName(object->name, 0).component, object);
         if (!first) {
             err << "ept: " << Quoted(owner->second->name) << " and " << Quoted(object->name)
@@ -101,11 +78,10 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             continue;
         const std::string name = path.filename().string();
         for (const EptObject* object : objects) {
-            std::size_t frame = 0;
-            const bool replaced = format == PlayFormat::Obj
-                                      ? ObjFrameOf(name, object->name, frame) && frame >= firstNumber &&
-                                            frame - firstNumber < frames
-                                      : name == PlayTargetName(object->name, format);
+            const std::optional<std::size_t> frame = PlayFileFrame(format, name, object->name);
+            const bool replaced = format.layout == FileLayout::PerObjectAndFrame
+                                      ? frame && *frame >= firstNumber && *frame - firstNumber < frames
+                                      : name == PlayFileName(format, object->name);
             if (!replaced) continue;
             err << "ept: " << ShownName(read.path) << ": " << read.role
                 << ", which the frames would replace; nothing written (give --out another folder)\n";

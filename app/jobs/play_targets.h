@@ -7,20 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/cache_formats.h"
 #include "host/host_api.h"
 
 namespace app::jobs {
 
-enum class PlayFormat { Obj, Pc2, Mdd };
-
-// The file an object's frames go to: "NAME.pc2", "NAME.mdd", or for OBJ the first frame's.
-std::string PlayTargetName(const std::string& objectName, PlayFormat format, std::size_t frame = 0);
-
-// True when the objects' frames may be written into folder; OBJ frames are numbered firstNumber on.
-// False after one line on err, nothing written, for a name holding a NUL or two names giving one file,
-// or for a file the frames would replace that the run reads (sceneFile, a point file of the tracks).
+// True when the objects' frames may be written into folder in the format; files of a frame each are
+// numbered firstNumber on. False after one line on err, nothing written, for a name holding a NUL
+// or two names giving one file, or for a file the frames would replace that the run reads
+// (sceneFile, a point file of the tracks).
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
-                      const std::string& sceneFile, const std::string& folder, PlayFormat format,
+                      const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
                       std::size_t firstNumber, std::size_t frames, std::ostream& err);
 
 }  // namespace app::jobs

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/files/open_file.h"
 #include "app/files/shown_name.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
@@ -38,8 +39,10 @@ std::string PluginName(int32_t kind, int32_t id) {
 // nothing, for one that is not.
 bool There(const std::filesystem::path& path, bool folder) {
     std::error_code error;
-    return !path.empty() && (folder ? std::filesystem::is_directory(path, error)
-                                    : std::filesystem::is_regular_file(path, error));
+    // The system would look up the name only as far as a NUL in it: such a name names nothing.
+    return !path.empty() && !PathHoldsNul(path.native()) &&
+           (folder ? std::filesystem::is_directory(path, error)
+                   : std::filesystem::is_regular_file(path, error));
 }
 
 Json SequenceJson(EptNode* sequence, EptDocument* document) {

@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "app/files/absolute_path.h"
+#include "app/files/command_inputs.h"
 #include "app/files/shown_name.h"
+#include "app/jobs/playback_inputs.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 #include "app/view/view_mesh.h"
@@ -17,10 +19,21 @@ namespace {
 // Writes the page as the frames come: one frame of points held at a time, whatever their number.
 class ViewSink : public playback::FrameSink {
 public:
-    ViewSink(std::string page, std::string title, std::ostream& err)
-        : page_(std::move(page)), title_(std::move(title)), err_(err) {}
+    ViewSink(std::string page, std::string scene, std::ostream& err)
+        : page_(std::move(page)),
+          scene_(std::move(scene)),
+          title_(std::filesystem::path(scene_).filename().string()),
+          err_(err) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
+        // Known once a --cache fill has made its track: the files the playback reads.
+        const CommandInputs inputs = PlaybackInputs(document, scene_);
+        if (const CommandInputs::Input* input = inputs.WrittenBy(page_)) {
+            err_ << "ept: " << ShownName(page_) << ": " << CommandInputs::Refusal(input->path, input->role)
+                 << "\n";
+            told_ = true;
+            return false;
+        }
         mesh_ = CollectViewMesh(document);
         rate_ = scene::FrameRate(document);
         // The page numbers its frames with integers: the frames themselves when they are whole,
@@ -43,6 +56,7 @@ public:
         return false;
     }
     std::size_t PointCount() const { return writer_.PointCount(); }
+    double Rate() const { return rate_; }
 
 private:
     void Failed() {
@@ -51,6 +65,7 @@ private:
     }
 
     std::string page_;
+    std::string scene_;
     std::string title_;
     std::ostream& err_;
     ViewMesh mesh_;
@@ -70,7 +85,7 @@ std::string DefaultViewPage(const std::string& sceneFile) {
 
 Played View(EptDocument* document, const ViewRequest& request, std::ostream& out, std::ostream& err) {
     const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
-    ViewSink collect(page, std::filesystem::path(request.playback.scene).filename().string(), err);
+    ViewSink collect(page, request.playback.scene, err);
     Played played = PlayDocument(document, request.playback, collect, out, err);
     if (played.outcome != Outcome::Done && played.outcome != Outcome::DoneInPart) return played;
     if (!collect.Commit()) {
@@ -80,8 +95,8 @@ Played View(EptDocument* document, const ViewRequest& request, std::ostream& out
     std::error_code ignored;
     const std::uintmax_t bytes = std::filesystem::file_size(page, ignored);
     out << ShownName(page) << ": view page, " << write_report::Counted(played.frames, "frame") << " of "
-        << write_report::Counted(collect.PointCount(), "point") << ", "
-        << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
+        << write_report::Counted(collect.PointCount(), "point") << " at " << collect.Rate()
+        << " frames a second, " << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
     return played;
 }
 

@@ -29,6 +29,10 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::WrittenForObjects: return "written-for-objects";
         case ProblemKind::ObjectWithoutPoints: return "object-without-points";
         case ProblemKind::GroupWithoutMeshes: return "group-without-meshes";
+        case ProblemKind::NameHoldsNul: return "name-holds-nul";
+        case ProblemKind::NameTooLong: return "name-too-long";
+        case ProblemKind::NameOfNoFolder: return "name-of-no-folder";
+        case ProblemKind::OutputIsInput: return "output-is-input";
     }
     return "unknown";
 }
@@ -50,6 +54,8 @@ std::string_view FigureName(Figure figure) {
         case Figure::Folder: return "folder";
         case Figure::ObjectType: return "object_type";
         case Figure::Opened: return "opened";
+        case Figure::Bytes: return "bytes";
+        case Figure::Role: return "role";
     }
     return "unknown";
 }
@@ -57,6 +63,7 @@ std::string_view FigureName(Figure figure) {
 std::string_view NameName(Name name) {
     switch (name) {
         case Name::Object: return "object";
+        case Name::Input: return "input";
     }
     return "unknown";
 }

@@ -51,6 +51,12 @@ enum class ProblemKind : uint16_t {
     WrittenForObjects,    // about the file; figure Objects: objects of one name wrote it in turn
     ObjectWithoutPoints,  // about the object
     GroupWithoutMeshes,   // about the grouping object
+
+    // Names that become part of a file name, and files a command would write over what it reads.
+    NameHoldsNul,    // about the name (an object's, or given); nothing written
+    NameTooLong,     // about the name; figure Bytes: the file name it makes, suffix included
+    NameOfNoFolder,  // about the name: "." or "..", which names no folder of its own
+    OutputIsInput,   // about the file to write; name Input: the input it is; figure Role (an InputRole)
 };
 
 // "no-such-folder", "count-differs", ...: the kind's name for scripts.
@@ -67,6 +73,16 @@ enum class Figure : uint8_t {
     Folder,      // 1 when what is about is a folder, 0 for a file
     ObjectType,  // the host's type code of an object
     Opened,      // 1 when a file was opened, 0 when it could not be
+    Bytes,       // a length in bytes
+    Role,        // what an input is to the command: an InputRole
+};
+
+// What a file a command reads is to it, for the line that refuses to write over it.
+enum class InputRole : uint8_t {
+    Scene,           // the scene the command loads
+    TrackPointFile,  // a point file a key of the scene's tracks names
+    CachePointFile,  // a point file of the cache folder a track is filled from
+    SourceFile,      // a file the command converts or imports
 };
 
 // "answer", "command_id", ...: the figure's name for scripts.
@@ -75,6 +91,7 @@ std::string_view FigureName(Figure figure);
 // The texts a problem names besides what it is about.
 enum class Name : uint8_t {
     Object,  // an object of the scene
+    Input,   // a file the command reads
 };
 
 // "object", "object_kind", ...: the name's name for scripts.

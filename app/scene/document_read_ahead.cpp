@@ -108,7 +108,7 @@ bool DocumentReadAhead::ClaimPiece(Claim& claim) {
 std::size_t DocumentReadAhead::PieceBytes() const { return std::max(limits_.pieceBytes, SmallestPiece); }
 
 std::size_t DocumentReadAhead::PieceCharge(const Entry& entry, std::size_t piece) const {
-    const uint64_t size = entry.opened.Identity().size;
+    const uint64_t size = entry.opened.State().size;
     const uint64_t start = uint64_t{piece} * PieceBytes();
     const uint64_t bytes = std::min<uint64_t>(PieceBytes(), size > start ? size - start : 0);
     return static_cast<std::size_t>(bytes) * ChargePerPieceByte + sizeof(ObjPiece);
@@ -142,7 +142,7 @@ void DocumentReadAhead::ReadClaimed(std::unique_lock<std::mutex>& lock, const Cl
 
 bool DocumentReadAhead::ReadPiece(const Entry& entry, std::size_t index, ReadBuffer& buffer,
                                   ObjPiece& out) const {
-    const uint64_t size = entry.opened.Identity().size;
+    const uint64_t size = entry.opened.State().size;
     const uint64_t start = uint64_t{index} * PieceBytes();
     const uint64_t end = std::min<uint64_t>(size, start + PieceBytes());
     // The bytes just before the piece tell whether a statement starts at its first byte.
@@ -195,7 +195,7 @@ void DocumentReadAhead::Open(std::unique_lock<std::mutex>& lock, std::size_t ind
     ++busy_;
     lock.unlock();
     const bool opened = entry.opened.Open(entry.file);
-    const bool ahead = opened && entry.opened.Identity().size >= limits_.smallestFile;
+    const bool ahead = opened && entry.opened.State().size >= limits_.smallestFile;
     if (!ahead) entry.opened.Close();  // not there, unreadable or small: read at its turn
     lock.lock();
     Done();
@@ -204,7 +204,7 @@ void DocumentReadAhead::Open(std::unique_lock<std::mutex>& lock, std::size_t ind
     } else if (!ahead) {
         SetState(entry, State::Failed);
     } else {
-        const uint64_t size = entry.opened.Identity().size;
+        const uint64_t size = entry.opened.State().size;
         entry.pieceCount =
             static_cast<std::size_t>(std::max<uint64_t>(1, (size + PieceBytes() - 1) / PieceBytes()));
         try {
@@ -264,7 +264,7 @@ bool DocumentReadAhead::Take(const std::string& file, ObjDocumentParts& out) {
     if (found == indexOf_.end()) return false;
     const std::size_t index = found->second;
     ObjDocumentParts parts;
-    FileIdentity read;
+    FileState read;
     {
         std::unique_lock lock(mutex_);
         if (stopping_ || index < turn_) return false;
@@ -295,13 +295,13 @@ bool DocumentReadAhead::Take(const std::string& file, ObjDocumentParts& out) {
             return false;
         }
         parts = std::move(entry.parts);
-        read = entry.opened.Identity();
+        read = entry.opened.State();
         Charge(entry, entry.held, 0);
         SetState(entry, State::Taken);
         WakeAWorker();
     }
-    FileIdentity now;
-    if (!IdentityOf(file, now) || now != read) return false;
+    FileState now;
+    if (!StateOf(file, now) || now != read) return false;
     out = std::move(parts);
     return true;
 }

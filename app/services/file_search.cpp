@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/files/open_file.h"
 #include "app/files/shown_name.h"
 #include "app/services/guarded.h"
 #include "app/services/messages.h"
@@ -78,7 +79,8 @@ int32_t LocateFile(const EptPath* documentPath, const EptPath* fileName, EptPath
 std::string LocateBeside(std::string_view documentPath, std::string_view fileName) {
     if (documentPath.empty()) return {};
     const std::string_view name = fileName.substr(fileName.rfind('/') + 1);
-    if (name.empty() || name == "." || name == "..") return {};
+    // No entry of a folder holds a NUL; the system would look for the name before it.
+    if (name.empty() || name == "." || name == ".." || PathHoldsNul(name)) return {};
 
     // The document's folder as POSIX splits it; a bare document name lives in the current folder.
     std::string start;

@@ -75,7 +75,8 @@ void FramePrediction::Next(const EptPoint* points, std::size_t count, std::vecto
     if (frames_ == 0) last_.assign(values, 0);
     if (frames_ <= 1) before_ = last_;  // the second frame predicts the first, unchanged
     differences.resize(values);
-    const float* const coordinates = &points->x;
+    // A mesh without points comes as no array at all, and is drawn as nothing.
+    const float* const coordinates = values == 0 ? nullptr : &points->x;
     for (std::size_t i = 0; i < values; ++i) {
         // A number, not bytes in memory: the planes come out the same on every machine.
         const uint32_t bits = std::bit_cast<uint32_t>(coordinates[i]);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/files/open_file.h"
 #include "app/files/replacing_writer.h"
 #include "app/formats/base64.h"
 #include "app/formats/byte_order.h"
@@ -175,7 +176,7 @@ bool ViewPageWriter::Fail(std::string reason) {
 }
 
 bool ViewPageWriter::WriteFailed() {
-    return Fail(std::string("cannot write the page: ") + std::strerror(out_->page.ErrorNumber()));
+    return Fail(std::string("cannot write the page: ") + SystemReason(out_->page.ErrorNumber()));
 }
 
 // Writes the template and the places before `place` ("" for all of it), leaving rest_ after it.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/files/command_inputs.h"
+#include "app/files/name_gate.h"
 #include "app/files/shown_name.h"
 #include "app/services/module_contract.h"
 #include "host/host_api.h"
@@ -73,6 +75,24 @@ std::string ExportSentence(const Problem& problem, FrontEnd frontEnd) {
     }
 }
 
+std::string NameSentence(const Problem& problem) {
+    const std::string object = ShownObject(problem.about);
+    switch (problem.kind) {
+        case ProblemKind::NameHoldsNul:
+            return object + ": " + RefusalReason(NameRefusal::HoldsNul) + "; nothing written";
+        case ProblemKind::NameTooLong:
+            return object + ": its name makes a file name of " +
+                   Counted(Figured(problem, Figure::Bytes), "byte") + ", more than the " +
+                   Number(LongestComponent) + " a file name may have; nothing written";
+        case ProblemKind::NameOfNoFolder: return object + ": " + RefusalReason(NameRefusal::NotOfItsOwn);
+        case ProblemKind::OutputIsInput:
+            return ShownName(problem.about) + ": " +
+                   CommandInputs::Refusal(problem.Get(Name::Input),
+                                          static_cast<InputRole>(Figured(problem, Figure::Role)));
+        default: return problem.reason;
+    }
+}
+
 }  // namespace
 
 std::string ShownObject(std::string_view name) { return name.empty() ? "(unnamed object)" : ShownName(name); }
@@ -114,6 +134,11 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::WrittenForObjects:
         case ProblemKind::ObjectWithoutPoints:
         case ProblemKind::GroupWithoutMeshes: return ExportSentence(problem, frontEnd);
+
+        case ProblemKind::NameHoldsNul:
+        case ProblemKind::NameTooLong:
+        case ProblemKind::NameOfNoFolder:
+        case ProblemKind::OutputIsInput: return NameSentence(problem);
     }
     return about.empty() ? std::string(KindName(problem.kind))
                          : about + ": " + std::string(KindName(problem.kind));

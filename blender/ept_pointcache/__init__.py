@@ -1,5 +1,7 @@
 """Point cache folders (.ept) in Blender: File > Import plays a folder of point files on the
-selected mesh through the ept module, File > Export writes a mesh's frames as such a folder.
+selected mesh through the ept module, without touching the mesh's vertices (into a shape key of
+its own, or through Blender's Mesh Cache modifier); File > Export writes a mesh's frames as such a
+folder; Object properties > Point cache (.ept) shows and changes what plays.
 
 The add-on carries the Python package ept (with the module file) inside itself, so installing
 its zip is all there is to do."""
@@ -8,125 +10,122 @@ bl_info = {
     "name": "Point cache folders (.ept)",
     "description": "Play a folder of ept point files on a mesh, and write a mesh's animation as one",
     "author": "ept",
-    "version": (0, 1, 0),
+    "version": (0, 2, 0),
     "blender": (3, 4, 0),
-    "location": "File > Import / Export > Point cache folder (.ept)",
+    "location": "File > Import / Export > Point cache folder (.ept); Object properties > Point cache (.ept)",
     "category": "Import-Export",
 }
 
 import bpy
 from bpy.app.handlers import persistent
-from bpy.props import IntProperty, StringProperty
-from bpy_extras.io_utils import ExportHelper, ImportHelper
 
-from . import playback
+from . import operators, panel, paths, playback, playing
+from . import settings as kept
 
-
-class ImportPointCacheFolder(bpy.types.Operator, ImportHelper):
-    """Play a folder of point files on the selected mesh, through the ept module's track"""
-
-    bl_idname = "import_scene.ept_folder"
-    bl_label = "Point cache folder (.ept)"
-    bl_options = {"REGISTER", "UNDO"}
-
-    filename_ext = ""
-    use_filter_folder = True
-    directory: StringProperty(subtype="DIR_PATH", options={"HIDDEN"})
-    filter_glob: StringProperty(default="*.ept", options={"HIDDEN"})
-    frame_start: IntProperty(
-        name="Start frame",
-        description="The frame that plays the folder's first point file (default: the scene's start frame)",
-    )
-
-    @classmethod
-    def poll(cls, context):
-        return context.active_object is not None and context.active_object.type == "MESH"
-
-    def invoke(self, context, event):
-        if not self.properties.is_property_set("frame_start"):
-            self.frame_start = context.scene.frame_start
-        return super().invoke(context, event)
-
-    def execute(self, context):
-        obj = context.active_object
-        frame_start = self.frame_start
-        if not self.properties.is_property_set("frame_start"):
-            frame_start = context.scene.frame_start
-        try:
-            playback.attach(obj, bpy.path.abspath(self.directory), frame_start, context.scene)
-        except playback.Refused as refusal:
-            self.report({"ERROR"}, str(refusal))
-            return {"CANCELLED"}
-        self.report({"INFO"}, f"{obj.name} plays {self.directory} from frame {frame_start}")
-        return {"FINISHED"}
+# What the add-on before the shape key kept on an object: its folder and start frame.
+_OLD_FOLDER, _OLD_FRAME_START = "ept_folder", "ept_frame_start"
 
 
-class ExportPointCacheFolder(bpy.types.Operator, ExportHelper):
-    """Write the selected mesh's evaluated points, frame by frame over the scene's range, as point files"""
-
-    bl_idname = "export_scene.ept_folder"
-    bl_label = "Point cache folder (.ept)"
-
-    filename_ext = ""
-    use_filter_folder = True
-    directory: StringProperty(subtype="DIR_PATH", options={"HIDDEN"})
-    filter_glob: StringProperty(default="*.ept", options={"HIDDEN"})
-
-    @classmethod
-    def poll(cls, context):
-        return context.active_object is not None and context.active_object.type == "MESH"
-
-    def invoke(self, context, event):
-        context.window_manager.fileselect_add(self)
-        return {"RUNNING_MODAL"}
-
-    def execute(self, context):
-        obj = context.active_object
-        try:
-            written = playback.export(obj, bpy.path.abspath(self.directory), context.scene)
-        except playback.Refused as refusal:
-            self.report({"ERROR"}, str(refusal))
-            return {"CANCELLED"}
-        self.report({"INFO"}, f"{len(written)} point files of {obj.name} in {self.directory}")
-        return {"FINISHED"}
+def _playing_objects():
+    for obj in bpy.data.objects:
+        if kept.of(obj) is not None:
+            yield obj
 
 
-def menu_import(self, context):
-    self.layout.operator(ImportPointCacheFolder.bl_idname, text="Point cache folder (.ept)")
-
-
-def menu_export(self, context):
-    self.layout.operator(ExportPointCacheFolder.bl_idname, text="Point cache folder (.ept)")
+def _take_over_old_settings():
+    """An object of a .blend saved by the add-on before the shape key plays on as it did there: in
+    Blender's own axes, from its folder and start frame, now through a shape key (its vertices
+    still hold the frame that add-on left in them)."""
+    for obj in bpy.data.objects:
+        if obj.type != "MESH" or _OLD_FOLDER not in obj or kept.of(obj) is not None:
+            continue
+        settings = obj.ept_cache
+        with kept.changes_paused():
+            settings.folder = paths.as_folder(obj[_OLD_FOLDER])
+            settings.frame_start = int(obj.get(_OLD_FRAME_START, 1))
+            settings.axis_forward, settings.axis_up = "Y", "Z"
+        del obj[_OLD_FOLDER]
+        if _OLD_FRAME_START in obj:
+            del obj[_OLD_FRAME_START]
+        for scene in obj.users_scene:
+            playing.refresh(obj, scene)
 
 
 @persistent
 def on_frame_change(scene, depsgraph=None):
-    playback.play_scene(scene)
+    playing.play_scene(scene)
 
 
 @persistent
-def on_load(_file):
+def on_load(*_):
+    playing.forget_all()
+    _take_over_old_settings()
+    playing.check_all()
+
+
+@persistent
+def on_render(*_):
+    playing.check_all(render=True)
+
+
+@persistent
+def on_undo(*_):
     for scene in bpy.data.scenes:
-        playback.play_scene(scene)
+        playing.play_scene(scene)
 
 
-_classes = (ImportPointCacheFolder, ExportPointCacheFolder)
+@persistent
+def before_save(*_):
+    # Blender does not say where the file goes: relative to where it is now (a plain save), with
+    # the absolute place kept beside for a save elsewhere.
+    for obj in _playing_objects():
+        settings = obj.ept_cache
+        folder = paths.resolve(settings.folder, settings.last_found)
+        if folder is not None:
+            with kept.changes_paused():
+                settings.last_found = paths.as_folder(folder)
+                settings.folder = paths.stored(folder)
+
+
+@persistent
+def after_save(*_):
+    # Now the .blend has its place: the next save keeps the folders relative to it.
+    for obj in _playing_objects():
+        settings = obj.ept_cache
+        folder = paths.resolve(settings.last_found) if settings.last_found else None
+        if folder is not None:
+            with kept.changes_paused():
+                settings.folder = paths.stored(folder)
+
+
+_HANDLERS = (
+    (bpy.app.handlers.frame_change_pre, on_frame_change),
+    (bpy.app.handlers.load_post, on_load),
+    (bpy.app.handlers.render_init, on_render),
+    (bpy.app.handlers.undo_post, on_undo),
+    (bpy.app.handlers.redo_post, on_undo),
+    (bpy.app.handlers.save_pre, before_save),
+    (bpy.app.handlers.save_post, after_save),
+)
 
 
 def register():
-    for cls in _classes:
+    kept.register()
+    for cls in (*operators.CLASSES, panel.PointCachePanel):
         bpy.utils.register_class(cls)
-    bpy.types.TOPBAR_MT_file_import.append(menu_import)
-    bpy.types.TOPBAR_MT_file_export.append(menu_export)
-    bpy.app.handlers.frame_change_pre.append(on_frame_change)
-    bpy.app.handlers.load_post.append(on_load)
+    bpy.types.TOPBAR_MT_file_import.append(operators.menu_import)
+    bpy.types.TOPBAR_MT_file_export.append(operators.menu_export)
+    for handlers, handler in _HANDLERS:
+        handlers.append(handler)
 
 
 def unregister():
-    bpy.app.handlers.load_post.remove(on_load)
-    bpy.app.handlers.frame_change_pre.remove(on_frame_change)
-    bpy.types.TOPBAR_MT_file_export.remove(menu_export)
-    bpy.types.TOPBAR_MT_file_import.remove(menu_import)
-    for cls in reversed(_classes):
+    for handlers, handler in reversed(_HANDLERS):
+        if handler in handlers:
+            handlers.remove(handler)
+    bpy.types.TOPBAR_MT_file_export.remove(operators.menu_export)
+    bpy.types.TOPBAR_MT_file_import.remove(operators.menu_import)
+    for cls in reversed((*operators.CLASSES, panel.PointCachePanel)):
         bpy.utils.unregister_class(cls)
+    kept.unregister()
     playback.end()

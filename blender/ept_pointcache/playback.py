@@ -1,33 +1,54 @@
 """What the add-on asks of ept: a host in Blender's process, and for each mesh that plays a folder
-a scene of that host whose one mesh has the folder's point-cache track. Blender's frame (with its
-subframe) less the start frame is the scene's frame, at Blender's frame rate, so the mesh's points
-are what `ept play` gives at that frame: the point files themselves at whole frames."""
+a scene of that host whose one mesh has the folder's point-cache track, filled at Blender's frame
+rate. The track's frame t is what `ept play` gives at t: the point files themselves at whole
+frames, the track's blend between them."""
 
 import os
+import re
 import warnings
 
-import bpy
 import numpy as np
 
 from . import ept
 
-# What an object that plays a folder keeps in the .blend: the folder and its start frame.
-FOLDER = "ept_folder"
-FRAME_START = "ept_frame_start"
-
 
 class Refused(Exception):
-    """A folder or a mesh the add-on will not take; the message is ept's line for it."""
+    """A folder or a mesh the add-on will not take; the message says why in Blender's terms."""
 
 
 _host = None
-_tracks = {}  # the object's pointer: _Track
-_told = set()  # objects whose folder could not be played, told once on the console
+_tracks = {}  # an object's name: its _Track
 
 
 class _Track:
-    def __init__(self, scene, folder, count, fps):
+    def __init__(self, scene, folder, count, fps, filled):
         self.scene, self.folder, self.count, self.fps = scene, folder, count, fps
+        self.keys = filled["keys"]
+        self.first_frame, self.last_frame = filled["first_frame"], filled["last_frame"]
+        self.findings = list(filled["warnings"])
+
+    def points(self, frame):
+        """The track's (N, 3) points at its frame (any number), in the point files' axes."""
+        (points,) = self.scene.evaluate(frame).values()
+        return points
+
+    def write_pc2(self, file, start_frame, frames_per_sample):
+        """Plays every whole frame from the first key to the last into a PC2 file, whole or not at
+        all; its header says the Blender frame of the first sample and the frames between two."""
+        samples = np.stack([points for _, frame_points in self.scene.play(self.first_frame, self.last_frame, 1.0)
+                            for points in frame_points.values()])
+        ept.write_pc2(file, samples, start_frame=start_frame, sample_rate=frames_per_sample)
+
+
+_COMMAND_LINE_HINT = re.compile(r" \([^()]*--[a-z][^()]*\)$")
+
+
+def refusal(error):
+    """The words of an ept.Error for a Blender user: its sentence in the add-on's terms. A job that
+    answers only lines yet gives ept's, whose hints at options of the command line (which nobody
+    can give inside Blender) are left out."""
+    said = error.sentence(front_end="blender")
+    return "\n".join(_COMMAND_LINE_HINT.sub("", line) for line in said.splitlines())
 
 
 def _live_host():
@@ -38,33 +59,42 @@ def _live_host():
                 warnings.simplefilter("ignore", ept.Warning)
                 _host = ept.Host()
         except ept.Error as error:
-            raise Refused(str(error)) from None
+            raise Refused(refusal(error)) from None
     return _host
 
 
-def _fps(scene):
+def scene_fps(scene):
+    """Blender's frame rate as the whole number a host document keeps (29.97 plays as 30)."""
     return max(1, round(scene.render.fps / scene.render.fps_base))
 
 
-def _points(mesh):
+def rest_points(mesh):
+    """The mesh's own vertices, (N, 3) float32."""
     points = np.empty(len(mesh.vertices) * 3, dtype=np.float32)
     mesh.vertices.foreach_get("co", points)
     return points.reshape(-1, 3)
 
 
-def _track(obj, folder, fps):
-    """The host scene that plays folder on a mesh of obj's point count, made when missing."""
-    count = len(obj.data.vertices)
-    key = obj.as_pointer()
-    known = _tracks.get(key)
-    if known and (known.folder, known.count, known.fps) == (folder, count, fps):
-        return known.scene
-    if known:
-        known.scene.close()
-        del _tracks[key]
+def track(obj, folder, fps):
+    """The track that plays folder on obj at fps, filled when not known yet. Raises Refused when
+    the folder does not play on a mesh of obj's point count."""
+    folder = os.path.normpath(folder)
+    old = _tracks.get(obj.name_full)
+    if old and (old.folder, old.count, old.fps) == (folder, len(obj.data.vertices), fps):
+        return old
+    made = fill(obj, folder, fps)
+    keep(obj, made)
+    return made
+
+
+def fill(obj, folder, fps):
+    """A new track of folder for a mesh of obj's point count, not kept. Raises Refused."""
+    folder = os.path.normpath(folder)
+    if not os.path.isdir(folder):
+        raise Refused(f"{folder}: no such folder")
     scene = _live_host().new_scene(fps=fps)
     try:
-        mesh = scene.add_mesh(obj.name, _points(obj.data))
+        mesh = scene.add_mesh(obj.name, rest_points(obj.data))
         with warnings.catch_warnings():
             warnings.simplefilter("ignore", ept.Warning)
             filled = scene.fill(mesh, folder)
@@ -73,76 +103,41 @@ def _track(obj, folder, fps):
             raise Refused(filled["warnings"][0])
     except ept.Error as error:
         scene.close()
-        raise Refused(str(error)) from None
+        raise Refused(refusal(error)) from None
     except Refused:
         scene.close()
         raise
-    _tracks[key] = _Track(scene, folder, count, fps)
-    return scene
+    return _Track(scene, folder, len(obj.data.vertices), fps, filled)
 
 
-def _apply(obj, scene):
-    track = _track(obj, obj[FOLDER], _fps(scene))
-    frame = scene.frame_current + scene.frame_subframe - obj.get(FRAME_START, scene.frame_start)
-    (points,) = track.evaluate(frame).values()
-    obj.data.vertices.foreach_set("co", points.ravel())
-    obj.data.update()
+def keep(obj, made):
+    """Makes a track from fill() the one obj plays."""
+    forget(obj)
+    _tracks[obj.name_full] = made
 
 
-def attach(obj, folder, frame_start, scene):
-    """Makes obj play folder from frame_start on, or raises Refused with nothing changed."""
-    folder = os.path.normpath(folder)
-    _track(obj, folder, _fps(scene))
-    obj[FOLDER] = folder
-    obj[FRAME_START] = frame_start
-    _told.discard(obj.as_pointer())
-    _apply(obj, scene)
+def known(obj):
+    """The track obj played last, or None."""
+    return _tracks.get(obj.name_full)
 
 
-def play_scene(scene):
-    """Sets every mesh of the scene that plays a folder to its points at the scene's frame."""
-    for obj in scene.objects:
-        if obj.type != "MESH" or FOLDER not in obj:
-            continue
-        try:
-            _apply(obj, scene)
-        except Refused as refusal:
-            if obj.as_pointer() not in _told:
-                _told.add(obj.as_pointer())
-                print(f"ept: {obj.name}: does not play: {refusal}")
+def forget(obj_or_name):
+    """Frees the track of an object (or an object's name), if it has one."""
+    name = obj_or_name if isinstance(obj_or_name, str) else obj_or_name.name_full
+    old = _tracks.pop(name, None)
+    if old:
+        old.scene.close()
 
 
-def export(obj, folder, scene):
-    """Writes obj's evaluated points at each frame of the scene's range as NAME_0000.ept, ... in
-    folder; answers the files. Raises Refused when a file cannot be written."""
-    os.makedirs(folder, exist_ok=True)
-    current = (scene.frame_current, scene.frame_subframe)
-    written = []
-    try:
-        for index, frame in enumerate(range(scene.frame_start, scene.frame_end + 1)):
-            scene.frame_set(frame)
-            evaluated = obj.evaluated_get(bpy.context.evaluated_depsgraph_get())
-            mesh = evaluated.to_mesh()
-            try:
-                points = _points(mesh)
-            finally:
-                evaluated.to_mesh_clear()
-            file = os.path.join(folder, ept.point_file_name(obj.name, index))
-            ept.write_points(file, points)
-            written.append(file)
-    except ept.Error as error:
-        raise Refused(str(error)) from None
-    finally:
-        scene.frame_set(current[0], subframe=current[1])
-    return written
+def forget_all():
+    for name in list(_tracks):
+        forget(name)
 
 
 def end():
     """Frees every track and ends the host; what the module left behind goes to the console."""
     global _host
-    for track in _tracks.values():
-        track.scene.close()
-    _tracks.clear()
+    forget_all()
     if _host is not None:
         try:
             _host.close()

@@ -114,6 +114,13 @@ void WarnWith(py::object instance) {
     py::module_::import("warnings").attr("warn")(instance, py::arg("stacklevel") = 2);
 }
 
+void WarnOf(const app::Problem& problem) {
+    py::object warning = py::handle(warningType)(app::words::Sentence(problem, app::words::FrontEnd::Python));
+    warning.attr("problem") = problem;
+    SetFields(warning, problem);
+    WarnWith(warning);
+}
+
 }  // namespace
 
 Error::Error(std::vector<app::Problem> problems, std::vector<std::string> said)
@@ -144,14 +151,12 @@ void Raise(const std::string& text, const std::string& fallback) {
 void RaiseOrWarn(const app::Problems& problems, const std::vector<std::string>& said) {
     if (!problems.Whole()) throw Error(problems.All(), said);
     for (const std::string& line : said) WarnWith(py::handle(warningType)(line));
-    for (const app::Problem& problem : problems.All()) {
-        if (problem.told) continue;
-        py::object warning =
-            py::handle(warningType)(app::words::Sentence(problem, app::words::FrontEnd::Python));
-        warning.attr("problem") = problem;
-        SetFields(warning, problem);
-        WarnWith(warning);
-    }
+    for (const app::Problem& problem : problems.All())
+        if (!problem.told) WarnOf(problem);
+}
+
+void WarnOfAll(const app::Problems& problems) {
+    for (const app::Problem& problem : problems.All()) WarnOf(problem);
 }
 
 void Warn(const std::string& text) {

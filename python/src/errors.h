@@ -43,6 +43,10 @@ std::vector<std::string> Lines(const std::string& text);
 // errors.
 void RaiseOrWarn(const app::Problems& problems, const std::vector<std::string>& said);
 
+// Issues one ept.Warning for every problem, failures included: for the end of a host that nothing
+// can catch an error of. Needs the GIL.
+void WarnOfAll(const app::Problems& problems);
+
 // Issues one ept.Warning per line of text. Needs the GIL; throws error_already_set when warnings
 // are errors.
 void Warn(const std::string& text);

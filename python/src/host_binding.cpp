@@ -8,6 +8,7 @@
 #include "app/jobs/export_job.h"
 #include "app/jobs/import_job.h"
 #include "app/jobs/outcome.h"
+#include "app/jobs/session.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
 #include "app/services/binary_files.h"
@@ -73,6 +74,7 @@ auto RunJob(const py::object& callback, Job&& job) {
         const MessageMark mark = MarkMessages();
         FollowedProgress followed(progress);
         auto made = job(problems);
+        app::jobs::CheckModuleMemory(mark.messages, problems);
         said = Lines(MessagesSince(mark));
         return made;
     });
@@ -90,19 +92,45 @@ std::vector<std::string> Paths(const std::vector<app::jobs::WrittenPointFile>& f
 class Host {
 public:
     explicit Host(const std::optional<std::string>& modulePath) {
-        std::string warnings;
-        Locked([&] { Session::Start(modulePath.value_or(""), warnings); });
-        Warn(warnings);
+        app::Problems problems;
+        Locked([&] {
+            Session::Start(modulePath.value_or(""), problems);
+            generation_ = Session::Generation();
+        });
+        RaiseOrWarn(problems, {});
     }
 
+    // A host let go of ends its module, so that a new ept.Host() can start; what the module left
+    // behind is then warned of, as nothing can catch an error here.
+    ~Host() {
+        if (Session::Generation() != generation_) return;
+        try {
+            const app::Problems left = Locked([&] { return Ours() ? Session::End() : app::Problems(); });
+            WarnOfAll(left);
+        } catch (py::error_already_set& failure) {
+            failure.discard_as_unraisable(__func__);
+        } catch (const std::exception&) {
+            // A host busy in this thread's own job (its progress callback let go of it) ends later,
+            // with the process.
+        }
+    }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
     void Close() {
-        const std::string leftovers = Locked([] { return Session::End(); });
-        if (!leftovers.empty()) Raise(leftovers, "");
+        const app::Problems left = Locked([&] { return Ours() ? Session::End() : app::Problems(); });
+        RaiseOrWarn(left, {});
     }
 
     bool Live() const {
-        return Locked([] { return Session::Live(); });
+        return Locked([&] { return Ours(); });
     }
+
+private:
+    // Whether this host is the live one, and not one that ended before it started; with the lock.
+    bool Ours() const { return Session::Live() && Session::Generation() == generation_; }
+
+    uint64_t generation_ = 0;
 };
 
 }  // namespace
@@ -165,7 +193,9 @@ void BindHost(py::module_& module) {
                 if (!document) throw Error(error);
                 return std::make_shared<Scene>(document, path);
             },
-            py::arg("file"), "A scene from an OBJ file or a saved scene (.eptscene), as `ept` loads SCENE.")
+            py::arg("file"), py::keep_alive<0, 1>(),
+            "A scene from an OBJ file or a saved scene (.eptscene), as `ept` loads SCENE; it keeps its host "
+            "alive.")
         .def(
             "new_scene",
             [](const Host&, int32_t fps) {
@@ -178,7 +208,8 @@ void BindHost(py::module_& module) {
                 });
                 return std::make_shared<Scene>(document, "(new scene)");
             },
-            py::arg("fps") = 30, "An empty scene, to add meshes to with Scene.add_mesh.")
+            py::arg("fps") = 30, py::keep_alive<0, 1>(),
+            "An empty scene, to add meshes to with Scene.add_mesh; it keeps its host alive.")
         .def(
             "convert",
             [](const Host&, const py::object& source, const py::object& target, const py::object& progress) {

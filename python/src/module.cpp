@@ -13,6 +13,7 @@ namespace py = pybind11;
 namespace ept_python {
 void BindFiles(py::module_& module);
 void BindHost(py::module_& module);
+void BindPlayTo(py::module_& module);
 }  // namespace ept_python
 
 PYBIND11_MODULE(_ept, module) {
@@ -30,11 +31,9 @@ PYBIND11_MODULE(_ept, module) {
     RegisterErrors(module);
     BindFiles(module);
     BindScene(module);
+    BindPlayTo(module);
     BindHost(module);
-    module.def("_end_at_exit", [] {
-        const std::string leftovers = Locked([] { return Session::End(); });
-        if (!leftovers.empty()) Warn(leftovers);
-    });
+    module.def("_end_at_exit", [] { WarnOfAll(Locked([] { return Session::End(); })); });
 
     py::module_ testing = module.def_submodule(
         "testing",

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/jobs/session.h"
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
-#include "app/services/leak_report.h"
 #include "app/services/messages.h"
 #include "app/services/registry.h"
 #include "app/services/table.h"
@@ -23,7 +23,7 @@ namespace {
 struct State {
     // Never destroyed at exit: the module is ended by Session::End (atexit in ept/__init__.py), not
     // by static destructors that run after parts of the host are gone.
-    app::ModuleFile* module = nullptr;
+    app::jobs::Session* session = nullptr;
     std::string path;
     // The live host's number, 0 when none: read without the lock by a scene that is freed.
     std::atomic<uint64_t> generation = 0;
@@ -91,52 +91,38 @@ void FreePending() {
         if (generation == Session::Generation()) app::scene::FreeDocument(document);
 }
 
-void Session::Start(const std::string& modulePath, std::string& warnings) {
+void Session::Start(const std::string& modulePath, app::Problems& problems) {
     State& state = Current();
-    if (state.module)
+    if (state.session)
         throw Error(state.path +
-                    ": a host is running in this process already (one host per process): end it first");
+                    ": a host is running in this process already (one host per process): end it first, "
+                    "with its close() or at the end of its with block");
     FreshHost();
-    std::string error;
-    std::unique_ptr<app::ModuleFile> module =
-        app::ModuleFile::Open(modulePath.empty() ? DefaultModulePath() : modulePath, error);
-    if (!module) throw Error(error);
-    const std::string path = module->Path();
-    if (const int32_t started = module->Start(); started != 1) {
-        module.reset();
+    std::unique_ptr<app::jobs::Session> session =
+        app::jobs::Session::Start(modulePath.empty() ? DefaultModulePath() : modulePath, problems);
+    if (!session) {
         FreshHost();
-        throw Error(path + ": the module refused to start (answer " + std::to_string(started) + ")");
+        throw Error(problems.All(), {});
     }
-    // As `ept` goes on without resources or with part of the plug-ins, and says so.
-    if (module->LoadResources() != 1) {
-        warnings += path + ": the module found no resources beside it\n";
-        module->Register();
-    } else if (module->Register() != 1) {
-        warnings += path + ": the module could not register all its plug-ins\n";
-    } else if (app::registry::Plugins().empty()) {
-        warnings += path + ": the module registered no plug-ins\n";
-    }
-    state.module = module.release();
-    state.path = path;
+    state.path = session->Module().Path();
+    state.session = session.release();
     state.generation = ++state.started;
 }
 
-std::string Session::End() {
+app::Problems Session::End() {
+    app::Problems problems;
     State& state = Current();
-    if (!state.module) return {};
+    if (!state.session) return problems;
     for (EptDocument* document : app::scene::Documents()) app::scene::FreeDocument(document);
-    state.module->End();
-    std::string lines;
-    for (const std::string& line : Lines(app::ModuleLeftovers()))
-        lines += state.path + ": the module left behind " + line + "\n";
-    delete state.module;
-    state.module = nullptr;
+    state.session->End(problems);
+    delete state.session;
+    state.session = nullptr;
     state.generation = 0;
     FreshHost();
-    return lines;
+    return problems;
 }
 
-bool Session::Live() { return Current().module != nullptr; }
+bool Session::Live() { return Current().session != nullptr; }
 
 uint64_t Session::Generation() { return Current().generation; }
 

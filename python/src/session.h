@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/problems/problem.h"
 #include "app/services/module_file.h"
 #include "host/host_api.h"
 
@@ -50,15 +51,15 @@ auto Locked(Work&& work) {
 class Session {
 public:
     // Loads and starts the module (the one beside this Python module for an empty path) and has it
-    // register, as `ept` does. Throws Error with the command line's line when it cannot be loaded or
-    // refuses to start, or when a host is live already (one host per process). What the command
-    // line warns of (no resources, plug-ins it could not register) goes into `warnings`.
-    static void Start(const std::string& modulePath, std::string& warnings);
+    // register, as `ept` does. Throws Error when it cannot be loaded or refuses to start, or when a
+    // host is live already (one host per process). What `ept` warns of (no resources, plug-ins it
+    // could not register) goes into problems.
+    static void Start(const std::string& modulePath, app::Problems& problems);
 
     // Ends the module as a host does before it quits and checks that everything it took came back;
-    // frees every document. Answers the lines of what it left behind, empty when nothing. A host
-    // that is not live answers empty.
-    static std::string End();
+    // frees every document. Answers a failure for each kind of thing it left behind. A host that is
+    // not live answers none.
+    static app::Problems End();
 
     static bool Live();
     // The live host's number, new with every Start, so that scenes of an ended host know they are

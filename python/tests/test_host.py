@@ -38,6 +38,31 @@ def test_hosts_follow_one_another_and_their_scenes_end_with_them(demo):
         with pytest.raises(ept.Error, match="the scene's host has ended"):
             scene.objects
         assert second.load(demo / "flag.eptscene").objects[0].name == "flag"
+        first.close()  # an ended host's close leaves the one after it alone
+        assert second.live and not first.live
+
+
+def test_a_host_let_go_of_ends_its_module_and_the_next_one_starts(demo):
+    import gc
+
+    host = ept.Host()
+    scene = host.load(demo / "flag.eptscene")
+    del host
+    assert scene.objects[0].name == "flag"  # a scene keeps its host
+    with pytest.raises(ept.Error, match=r"ept_module\.so: a host is running in this process already"):
+        ept.Host()
+    del scene
+    gc.collect()
+    with ept.Host() as after:
+        assert after.live
+    # What a module let go of left behind is warned of, as nothing can catch an error then.
+    with pytest.warns(ept.Warning) as warned:
+        leaking = ept.Host(module=os.environ["EPT_HOLDING_MODULE"])
+        del leaking
+        gc.collect()
+    assert [w.message.kind for w in warned] == ["no-plugins", "module-left-behind"]
+    with ept.Host():
+        pass
 
 
 def test_a_module_that_keeps_memory_raises_when_the_host_ends():

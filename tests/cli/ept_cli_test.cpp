@@ -371,8 +371,8 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
          file("folder") + " is a folder and " + file("walk.pc2") +
              " a file: CACHE comes first, then OUT_DIR (see ept import --help)",
          2},
-        {"renumber " + Quoted(file("frames")), file("frames"),
-         "holds no point files (suffix .ept): nothing to rename", 1},
+        {"renumber " + Quoted(file("folder")), file("folder"),
+         "holds no point files (suffix .ept) and no OBJ frames (suffix .obj): nothing to rename", 1},
         {"renumber " + Quoted(file("notes.txt")), file("notes.txt"), "is not a folder", 1},
         // A file of another kind than the command takes.
         {"import " + Quoted(file("tri.obj")) + " " + Quoted(out), "import",

@@ -374,13 +374,17 @@ TEST_F(EptPlaybackTest, ViewWritesThePageBesideTheScene) {
     EptOutcome viewed = Run("view " + Quoted(temp.File("sq.eptscene").string()) + " --step 0.5");
     ASSERT_EQ(viewed.exitCode, 0) << viewed.err;
     const std::string page = temp.File("sq.html").string();
-    EXPECT_NE(viewed.out.find(page + ": view page, 5 frames of 4 points"), std::string::npos) << viewed.out;
+    EXPECT_NE(viewed.out.find(page + ": view page, 5 frames of 4 points at 30 frames a second"),
+              std::string::npos)
+        << viewed.out;
     EXPECT_NE(temp.ReadBytes("sq.html").find("<html"), std::string::npos);
 
-    EptOutcome named = Run("view " + Quoted(scene) + " --cache " + Quoted(cache) + " --frames 1:2 -o " +
-                           Quoted(temp.File("two.html").string()));
+    // The page plays at the rate given, and says so: a shot of Blender's 24 plays at 24.
+    EptOutcome named = Run("view " + Quoted(scene) + " --cache " + Quoted(cache) +
+                           " --frames 1:2 --fps 24 -o " + Quoted(temp.File("two.html").string()));
     ASSERT_EQ(named.exitCode, 0) << named.err;
-    EXPECT_NE(named.out.find("2 frames of 4 points"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("2 frames of 4 points at 24 frames a second"), std::string::npos) << named.out;
+    EXPECT_NE(temp.ReadBytes("two.html").find("\"frameRate\":24"), std::string::npos);
 }
 
 TEST_F(EptPlaybackTest, DemoLeavesFramesPointFilesASceneAndAPage) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/files/command_inputs.h"
@@ -24,31 +25,39 @@ TEST(CommandInputsTest, AnInputIsFoundUnderEveryNameThatReachesIt) {
     fs::create_symlink(temp.File("in"), temp.File("out/folder"));
 
     app::CommandInputs inputs;
-    inputs.Add(scene.string(), "the scene");
-    inputs.Add(key.string(), "a key's point file");
-    inputs.Add(temp.File("in/./s.eptscene").string(), "the scene again");
-    inputs.Add(temp.File("in/missing.ept").string(), "nothing");
+    using app::InputRole;
+    inputs.Add(scene.string(), InputRole::Scene);
+    inputs.Add(key.string(), InputRole::TrackPointFile);
+    inputs.Add(temp.File("in/./s.eptscene").string(), InputRole::SourceFile);  // the scene again
+    inputs.Add(temp.File("in/missing.ept").string(), InputRole::CachePointFile);
 
     const struct {
         fs::path target;
-        const char* role;  // null: no input
+        std::optional<InputRole> role;  // none: no input
     } cases[] = {
-        {scene, "the scene"},
-        {temp.File("out/../in/s.eptscene"), "the scene"},
-        {temp.File("out/link.obj"), "the scene"},
-        {temp.File("out/mesh.pc2"), "a key's point file"},
-        {temp.File("out/folder/k_0000.ept"), "a key's point file"},
-        {temp.File("in/other.ept"), nullptr},
-        {temp.File("in/missing.ept"), nullptr},
-        {temp.File("out/new.obj"), nullptr},
-        {temp.File("out"), nullptr},
+        {scene, InputRole::Scene},
+        {temp.File("out/../in/s.eptscene"), InputRole::Scene},
+        {temp.File("out/link.obj"), InputRole::Scene},
+        {temp.File("out/mesh.pc2"), InputRole::TrackPointFile},
+        {temp.File("out/folder/k_0000.ept"), InputRole::TrackPointFile},
+        {temp.File("in/other.ept"), std::nullopt},
+        {temp.File("in/missing.ept"), std::nullopt},
+        {temp.File("out/new.obj"), std::nullopt},
+        {temp.File("out"), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.string());
         const app::CommandInputs::Input* input = inputs.WrittenBy(c.target.string());
-        ASSERT_EQ(input != nullptr, c.role != nullptr);
+        ASSERT_EQ(input != nullptr, c.role.has_value());
         if (input) {
-            EXPECT_EQ(input->role, c.role);
+            EXPECT_EQ(input->role, *c.role);
+        }
+        app::Problems problems;
+        EXPECT_EQ(inputs.AllowWrite(c.target.string(), problems), !c.role);
+        if (c.role) {
+            ASSERT_EQ(problems.All().size(), 1u);
+            EXPECT_EQ(problems.All()[0].kind, app::ProblemKind::OutputIsInput);
+            EXPECT_EQ(problems.All()[0].Get(app::Name::Input), input->path);
         }
     }
     // A name the system would cut at its NUL reaches no file, not the one before the NUL.

@@ -56,4 +56,26 @@ TEST(NameGateTest, AFolderOfItsOwnIsNeitherThisFolderNorTheOneAbove) {
     EXPECT_NE(app::RefusalReason(NameRefusal::HoldsNul).find("NUL"), std::string::npos);
 }
 
+// As the module sets a point file's suffix: after the last ".", whatever the name held there.
+TEST(NameGateTest, ASuffixReplacesWhatFollowsTheLastDot) {
+    const struct {
+        std::string name;
+        std::string component;
+        NameRefusal refusal;
+    } cases[] = {
+        {"Cube.1", "Cube.ept", NameRefusal::None},
+        {"Cube", "Cube.ept", NameRefusal::None},
+        {".hidden", ".ept", NameRefusal::None},
+        {"a/b.c:d", "a_b.ept", NameRefusal::None},
+        {std::string(300, 'n') + ".x", std::string(300, 'n') + ".ept", NameRefusal::TooLong},
+        {std::string(251, 'n') + ".long", std::string(251, 'n') + ".ept", NameRefusal::None},
+        {std::string("notes.x\0", 8), "notes.ept", NameRefusal::HoldsNul},  // refused though cut off
+    };
+    for (const auto& c : cases) {
+        const app::GatedName gated = app::GateFileNameWithSuffix(c.name, "ept");
+        EXPECT_EQ(gated.component, c.component) << c.name;
+        EXPECT_EQ(gated.refusal, c.refusal) << c.name;
+    }
+}
+
 }  // namespace

@@ -174,3 +174,70 @@ TEST_F(ExportJobTest, ARelativeOutputIsAnsweredAsAFullPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names the module makes file names of pass the gate first: one no file name can hold refuses
+// the whole export, nothing written; the rest become one component each, and every line quotes them.
+TEST_F(ExportJobTest, ChildrenNamesThatNoFileNameCanHoldRefuseTheExport) {
+    const std::string folder = Out("group");
+    const struct {
+        const char* what;
+        std::string child;
+        std::string err;   // after "ept: "
+        std::string file;  // written in folder when err is empty
+    } cases[] = {
+        {"a NUL", std::string("notes\0.x", 8),
+         "\"notes\\0.x\": its name holds a NUL character, which no file name can; nothing written\n", ""},
+        {"a name past 255 bytes", std::string(252, 'n'),
+         std::string(252, 'n') + ": its name makes a file name of 256 bytes, more than the 255 a file name "
+                                 "may have; nothing written\n",
+         ""},
+        {"a slash and dots", "../../x", "", ".._..ept"},  // the module's suffix goes after the last "."
+        {"a line break", "two\nlines", "", "two\nlines.ept"},
+        {"251 bytes and a suffix to replace", std::string(251, 'n') + ".longsuffix", "",
+         std::string(251, 'n') + ".ept"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EptObject* group = Add(nullptr, EPT_OBJECT_GROUP, "G" + std::to_string(round));
+        Add(group, EPT_OBJECT_MESH, "Good", {{1, 1, 1}});
+        Add(group, EPT_OBJECT_MESH, c.child, {{2, 2, 2}});
+        const std::string into = folder + std::to_string(round++);
+        const Outcome outcome = Export({"", group->name, false, into});
+        if (!c.err.empty()) {
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_EQ(outcome.err, "ept: " + c.err);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_FALSE(std::filesystem::exists(into)) << "nothing written, no folder made";
+            continue;
+        }
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(into) / c.file));
+        for (char ch : outcome.out + outcome.err)
+            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << "a raw control byte";
+    }
+}
+
+// The scene the export reads is never its output, under any name.
+TEST_F(ExportJobTest, TheSceneIsNeverWrittenOver) {
+    const std::string sceneFile = temp.WriteBytes("in/scene.ept", "the scene's bytes").string();
+    std::filesystem::create_symlink(sceneFile, Out("link.ept"));
+    for (const std::string& output : {sceneFile, Out("link.txt"), Out("in/../in/scene.obj")}) {
+        SCOPED_TRACE(output);
+        ExportRequest request{"", "Cube", false, output};
+        std::ostringstream err;
+        app::Problems problems = app::cli::TellingProblems(err);
+        request.scene = sceneFile;
+        app::jobs::Export(document, request, problems);
+        EXPECT_EQ(app::cli::ExitCode(problems), 1);
+        EXPECT_NE(
+            err.str().find(": is " + sceneFile + ", the scene, which the command reads; nothing written"),
+            std::string::npos)
+            << err.str();
+        EXPECT_EQ(ept_test::ReadFileBytes(sceneFile), "the scene's bytes");
+    }
+}
+
+}  // namespace

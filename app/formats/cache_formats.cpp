@@ -1,0 +1,125 @@
+#include "app/formats/cache_formats.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "app/files/name_gate.h"
+#include "app/formats/mdd.h"
+#include "app/formats/obj_frames.h"
+#include "app/formats/pc2.h"
+
+namespace app {
+namespace {
+
+const CacheFormat Formats[] = {
+    {.name = "obj",
+     .suffix = "obj",
+     .title = "OBJ",
+     .note = "one file per object and frame, with the scene's faces and texture coordinates",
+     .startFrameNote = "OBJ frames numbered from F (then a whole number, 0 or more)",
+     .time = TimeKept::FileNumbers,
+     .layout = FileLayout::PerObjectAndFrame,
+     .startFrames = StartFrames::WholeFromZero,
+     .writer = ObjFramesWriter,
+     .reader = nullptr,
+     .fuzzTarget = ""},
+    {.name = "pc2",
+     .suffix = "pc2",
+     .title = "PC2",
+     .note = "",
+     .startFrameNote = "the PC2 start frame",
+     .time = TimeKept::StartAndRate,
+     .layout = FileLayout::PerObject,
+     .startFrames = StartFrames::Any,
+     .writer = pc2::PlayWriter,
+     .reader = pc2::ImportReader,
+     .fuzzTarget = "pc2"},
+    {.name = "mdd",
+     .suffix = "mdd",
+     .title = "MDD",
+     .note = "",
+     .startFrameNote = "MDD times from F / fps seconds on",
+     .time = TimeKept::Seconds,
+     .layout = FileLayout::PerObject,
+     .startFrames = StartFrames::Any,
+     .writer = mdd::PlayWriter,
+     .reader = mdd::ImportReader,
+     .fuzzTarget = "mdd"},
+};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+}  // namespace
+
+std::span<const CacheFormat> CacheFormats() { return Formats; }
+
+const CacheFormat& DefaultCacheFormat() { return Formats[0]; }
+
+const CacheFormat* CacheFormatNamed(std::string_view name) {
+    for (const CacheFormat& format : Formats)
+        if (format.name == name) return &format;
+    return nullptr;
+}
+
+const CacheFormat* ImportedCacheFormat(std::string_view suffix) {
+    for (const CacheFormat& format : Formats)
+        if (IsImported(format) && SameLetters(format.suffix, suffix)) return &format;
+    return nullptr;
+}
+
+bool IsImported(const CacheFormat& format) { return format.reader != nullptr; }
+
+std::string PlayFileName(const CacheFormat& format, std::string_view base, std::size_t frame) {
+    const std::string suffix(format.suffix);
+    if (format.layout != FileLayout::PerObjectAndFrame) return GateFileName(base, 0).component + "." + suffix;
+    char number[32];
+    std::snprintf(number, sizeof number, "_%04zu.", frame);
+    return GateFileName(base, 0).component + number + suffix;
+}
+
+std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, std::string_view fileName,
+                                         std::string_view base) {
+    if (format.layout != FileLayout::PerObjectAndFrame) return std::nullopt;
+    const std::string stem = GateFileName(base, 0).component + "_";
+    const std::string ending = "." + std::string(format.suffix);
+    if (fileName.size() < stem.size() + 4 + ending.size() || !fileName.starts_with(stem) ||
+        !fileName.ends_with(ending))
+        return std::nullopt;
+    const std::string_view digits =
+        fileName.substr(stem.size(), fileName.size() - stem.size() - ending.size());
+    if (digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const std::size_t frame = std::stoull(std::string(digits));
+    // "_00012" is no name of frame 12: that one is "_0012".
+    if (PlayFileName(format, base, frame) != fileName) return std::nullopt;
+    return frame;
+}
+
+std::string StartFrameRefusal(const CacheFormat& format, double start) {
+    if (!std::isfinite(start) || std::fabs(start) > MostStartFrame)
+        return "give a frame number between -1e9 and 1e9";
+    if (format.startFrames == StartFrames::WholeFromZero && (start < 0 || start != std::floor(start)))
+        return std::string(format.title) + " frames are numbered by whole numbers, 0 or more";
+    return {};
+}
+
+std::string ListedFormats(std::string_view CacheFormat::*field, bool (*keep)(const CacheFormat&),
+                          std::string_view before) {
+    std::vector<std::string_view> words;
+    for (const CacheFormat& format : Formats)
+        if (!keep || keep(format)) words.push_back(format.*field);
+    std::string listed;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) listed += i + 1 == words.size() ? " or " : ", ";
+        listed += std::string(before) + std::string(words[i]);
+    }
+    return listed;
+}
+
+}  // namespace app

@@ -1,0 +1,219 @@
+"""How a mesh plays its folder in either mode, and what keeps it from playing as its settings say.
+
+Blender's frame f (with its subframe) plays the track's frame first key + (f - Start Frame) x
+Frame Scale, at the scene's frame rate: the folder's first point file at Start Frame. A folder that
+is not there or will not play on the mesh is told once, in the panel, in Blender's report and on
+the console, and the mesh then shows its rest shape: it never plays a wrong frame silently."""
+
+import os
+
+import bpy
+
+from . import axes, live, mesh_cache, paths, playback
+from . import settings as kept
+
+_problems = {}  # an object's name: what keeps it from playing as its settings say
+_told = set()  # (object's name, problem) warned of since the last load or render
+_written = {}  # an object's name: what its PC2 file was last written from
+
+
+def problem(obj):
+    """What keeps obj from playing as its settings say, or None."""
+    return _problems.get(obj.name_full)
+
+
+def track_frame(settings, track, frame):
+    """The track's frame that Blender's frame (a float) plays."""
+    return track.first_frame + (frame - settings.frame_start) * settings.frame_scale
+
+
+def blender_frame(settings, track, frame):
+    """The Blender frame that plays the track's frame."""
+    return settings.frame_start + (frame - track.first_frame) / settings.frame_scale
+
+
+def _folder_name(settings, folder):
+    return os.path.basename(os.path.normpath(folder or bpy.path.abspath(settings.folder)))
+
+
+def attach(obj, folder, made, scene, *, mode, frame_start, axis_forward, axis_up, frame_scale=1.0):
+    """Makes obj play folder (absolute) through the track made by playback.fill, in place of what
+    it played before."""
+    settings = obj.ept_cache
+    with kept.changes_paused():
+        live.remove(obj, settings)
+        mesh_cache.remove(obj, settings)
+        settings.folder = paths.stored(folder)
+        settings.last_found = paths.as_folder(folder)
+        settings.mode = mode
+        settings.frame_start = frame_start
+        settings.frame_scale = frame_scale
+        settings.axis_forward, settings.axis_up = axis_forward, axis_up
+    playback.keep(obj, made)
+    _written.pop(obj.name_full, None)
+    _told_of(obj)
+    refresh(obj, scene)
+
+
+def refresh(obj, scene, set_up=True):
+    """Plays obj as its settings say at the scene's frame. set_up (a user's change): adds the
+    mode's shape key or modifier when missing, takes the other mode's away and writes the PC2
+    file; without it (a load, a render, a frame change) only what is there plays."""
+    settings = kept.of(obj)
+    if settings is None:
+        return
+    name = obj.name_full
+    folder = paths.resolve(settings.folder, settings.last_found)
+    track, trouble = None, None
+    if folder is None:
+        where = bpy.path.abspath(settings.folder)
+        trouble = f"the folder {settings.folder} is not there" + (
+            f" ({os.path.normpath(where)})" if where != settings.folder else "")
+    else:
+        with kept.changes_paused():
+            settings.last_found = paths.as_folder(folder)
+        try:
+            track = playback.track(obj, folder, playback.scene_fps(scene))
+        except playback.Refused as refusal:
+            trouble = str(refusal)
+    key_name = live.key_name(_folder_name(settings, folder))
+    if settings.mode == "LIVE":
+        trouble = _set_up_live(obj, settings, key_name, set_up) or trouble
+    else:
+        trouble = _set_up_mesh_cache(obj, settings, track, folder, key_name, set_up) or trouble
+    if trouble:
+        _problems[name] = trouble
+    else:
+        _problems.pop(name, None)
+    if settings.mode == "LIVE":
+        play(obj, scene)
+
+
+def _set_up_live(obj, settings, key_name, set_up):
+    key = live.key_of(obj, settings)
+    if not set_up:
+        return None if key else f"its shape key “{settings.shape_key}” is gone (Reload adds it again)"
+    modifier = mesh_cache.modifier_of(obj, settings)
+    influence = (modifier.factor, modifier.vertex_group) if modifier else None
+    mesh_cache.remove(obj, settings)
+    if key is None:
+        key = live.add(obj, settings, key_name)
+    if influence:
+        key.value, key.vertex_group = influence
+    return None
+
+
+def _set_up_mesh_cache(obj, settings, track, folder, key_name, set_up):
+    modifier = mesh_cache.modifier_of(obj, settings)
+    if set_up:
+        key = live.key_of(obj, settings)
+        influence = (key.value, key.vertex_group) if key else None
+        live.remove(obj, settings)
+        if modifier is None:
+            modifier = mesh_cache.add(obj, settings, key_name)
+        if influence:
+            modifier.factor, modifier.vertex_group = influence
+        if track is not None:
+            file = mesh_cache.pc2_beside(folder)
+            wanted = (file, id(track), settings.frame_start, settings.frame_scale)
+            if _written.get(obj.name_full) != wanted or not os.path.isfile(file):
+                try:
+                    track.write_pc2(file, settings.frame_start, 1.0 / settings.frame_scale)
+                except playback.ept.Error as error:
+                    return playback.refusal(error)
+                _written[obj.name_full] = wanted
+            mesh_cache.set_up(modifier, file, settings)
+        return None
+    if modifier is None:
+        return f"its Mesh Cache modifier “{settings.modifier}” is gone (Reload adds it again)"
+    file = mesh_cache.file_of(modifier)
+    if not os.path.isfile(file):
+        return f"its Mesh Cache file {modifier.filepath} is not there (Reload writes it from the folder)"
+    return None
+
+
+def play(obj, scene):
+    """In mode Live, puts the track's points at the scene's frame into obj's shape key; the rest
+    shape when the folder does not play."""
+    settings = kept.of(obj)
+    if settings is None or settings.mode != "LIVE":
+        return
+    key = live.key_of(obj, settings)
+    if key is None:
+        return
+    track = playback.known(obj)
+    if obj.name_full in _problems:
+        live.show_rest(obj, key)
+        return
+    if track is None or (track.count, track.fps) != (len(obj.data.vertices), playback.scene_fps(scene)):
+        # Not filled yet in this session (the add-on enabled on an open .blend), or the mesh or the
+        # scene's rate changed: refresh fills anew or finds what keeps it from playing, then plays.
+        refresh(obj, scene, set_up=False)
+        return
+    frame = scene.frame_current + scene.frame_subframe
+    points = track.points(track_frame(settings, track, frame))
+    live.show(obj, key, axes.to_blender(points, settings.axis_forward, settings.axis_up))
+
+
+def play_scene(scene):
+    for obj in scene.objects:
+        play(obj, scene)
+
+
+def reload(obj, scene):
+    """Reads the folder anew (after it changed on disk) and sets obj up again."""
+    playback.forget(obj)
+    _written.pop(obj.name_full, None)
+    _told_of(obj)
+    refresh(obj, scene)
+
+
+def remove(obj):
+    """Takes the shape key or modifier and the settings away: the mesh is as before the import."""
+    settings = kept.of(obj)
+    if settings is None:
+        return
+    with kept.changes_paused():
+        live.remove(obj, settings)
+        mesh_cache.remove(obj, settings)
+    playback.forget(obj)
+    for known in (_problems, _written):
+        known.pop(obj.name_full, None)
+    _told_of(obj)
+    obj.property_unset("ept_cache")
+
+
+def _told_of(obj):
+    for told in [told for told in _told if told[0] == obj.name_full]:
+        _told.discard(told)
+
+
+def check_all(render=False):
+    """Plays every mesh that plays a folder as it is (after a load, before a render) and warns,
+    in Blender's report and on the console, of each one that does not play as its settings say."""
+    if render:
+        _told.clear()
+    for scene in bpy.data.scenes:
+        for obj in scene.objects:
+            if kept.of(obj) is None:
+                continue
+            refresh(obj, scene, set_up=False)
+            trouble = problem(obj)
+            if trouble and (obj.name_full, trouble) not in _told:
+                _told.add((obj.name_full, trouble))
+                warn(f"{obj.name} does not play its point cache: {trouble}")
+
+
+def warn(message):
+    """A warning in Blender's report (the status bar, the Info editor) and on the console."""
+    try:
+        bpy.ops.ept.report(message=message)
+    except (RuntimeError, AttributeError):
+        print(f"Warning: {message}")
+
+
+def forget_all():
+    """After a load: the objects are new ones, whatever their names."""
+    playback.forget_all()
+    for known in (_problems, _told, _written):
+        known.clear()

@@ -1,0 +1,65 @@
+"""Scene.play_to: a scene played into the files of one of ept.FORMATS, byte for byte what
+`ept play --out` writes, and refused as the command line refuses it."""
+
+import os
+import re
+
+import pytest
+
+import ept
+from conftest import run_ept
+
+OPTIONS = [
+    ({}, []),
+    ({"first": 2, "last": 6, "step": 0.5, "start_frame": 3}, ["--frames", "2:6", "--step", "0.5", "--start-frame", "3"]),
+    ({"fps": 24, "first": 0, "last": 4}, ["--fps", "24", "--frames", "0:4"]),
+]
+
+
+def contents(folder):
+    return {name: open(os.path.join(folder, name), "rb").read() for name in sorted(os.listdir(folder))}
+
+
+def test_the_formats_are_the_ones_ept_play_takes():
+    _, help_text, _ = run_ept("play", "--help")
+    listed = re.search(r"--format TEXT:\{([^}]*)\}", help_text).group(1).split(",")
+    assert [row["name"] for row in ept.FORMATS] == listed
+    assert all(row["suffix"] and row["title"] for row in ept.FORMATS)
+
+
+@pytest.mark.parametrize("fmt", [row["name"] for row in ept.FORMATS])
+@pytest.mark.parametrize("given,args", OPTIONS, ids=["whole", "half-steps-renumbered", "fps"])
+def test_play_to_writes_what_ept_play_out_writes(host, demo, tmp_path, fmt, given, args):
+    scene_file = demo / "flag.eptscene"
+    run_ept("play", scene_file, "--out", tmp_path / "ept", "--format", fmt, *args)
+    written = host.load(scene_file).play_to(tmp_path / "python", format=fmt, **given)
+    assert contents(tmp_path / "python") == contents(tmp_path / "ept")
+    assert sorted(os.path.basename(file) for file in written) == sorted(os.listdir(tmp_path / "python"))
+
+
+def test_bad_requests_are_refused_before_anything_is_written(host, demo, tmp_path):
+    scene = host.load(demo / "flag.eptscene")
+    out = tmp_path / "out"
+    for kwargs, said in [
+        ({"format": "fbx"}, "format: fbx is none of obj, pc2 or mdd"),
+        ({"format": "obj", "start_frame": 1.5}, "OBJ frames are numbered by whole numbers, 0 or more"),
+        ({"format": "pc2", "start_frame": float("nan")}, "give a frame number between -1e9 and 1e9"),
+        ({"step": 0}, "step: must be above 0"),
+        ({"first": 3}, "give both the first and the last frame"),
+        ({"first": 5, "last": 1}, "the first frame comes after the last"),
+    ]:
+        with pytest.raises(ValueError, match=re.escape(said)):
+            scene.play_to(out, **kwargs)
+    assert not out.exists()
+
+
+def test_a_folder_that_cannot_be_written_raises_with_nothing_left(host, demo, tmp_path):
+    out = tmp_path / "out"
+    out.mkdir()
+    ept.testing.make_unwritable(out)
+    try:
+        with pytest.raises(ept.Error, match=re.escape(str(out / "flag.pc2")) + ".*Permission denied"):
+            host.load(demo / "flag.eptscene").play_to(out, format="pc2")
+    finally:
+        ept.testing.clear()
+    assert os.listdir(out) == []
