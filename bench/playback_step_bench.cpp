@@ -1,18 +1,21 @@
 // A playback step as the host's animation makes it (the keys around the time looked up, then the
-// track's evaluation), at 10k, 100k and 1M points, each against its plain baseline in the same
-// iterations; "ratio" is step time over baseline time.
-//   WholeFrameStep: time moves on one frame, so the pair of keys moves on by one. Baseline: one point
-//     file read with fread into a fresh array, and one blend: the file that is new (a copy, which the
-//     step has not just read), and the arithmetic.
-//   HalfFrameStep: time moves half a frame within the same pair. Baseline: the blend alone. The other
-//     half steps, which cross a key, are whole-frame steps in cost and are made outside the timing.
+// track's evaluation), at 10k, 100k and 1M points, each against the least work that step can be in
+// the same iterations; "ratio" is step time over that limit's time.
+//   WholeFrameStep: time moves on one frame, so the pair of keys moves on by one. Limit: one point
+//     file read (open, count, every coordinate into a kept buffer, close) and one copy of the points
+//     the frame shows: the file that is new is needed for the next frame, the one shown is held.
+//   BackwardFrameStep: the same, frame after frame towards the start.
+//   HalfFrameStep: time moves half a frame a step, so every second step crosses a key. Limit: at a
+//     crossing the whole step's read and copy, between keys the blend of the two held files.
 //   StepAtManyKeys: whole-frame steps of 10k points on a track of 1,000 keys against the same steps
 //     on a track of 48 keys of copies of the same files; "ratio" near 1 means the step does not grow
 //     with keys.
+// The limits read copies of the files, so that no limit reads a file the step has just brought in.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,42 +53,95 @@ void Timed(benchmark::State& state, int64_t bytes, Setup setup, Case run, Baseli
     state.counters["baseline_ms"] = 1e3 * baselineSeconds / static_cast<double>(state.iterations());
 }
 
-std::vector<EptPoint> ReadWithFread(const std::string& file) {
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    int32_t count = 0;
-    if (!in || std::fread(&count, sizeof count, 1, in) != 1) std::abort();
-    std::vector<EptPoint> points(static_cast<std::size_t>(count));
-    if (std::fread(points.data(), sizeof(EptPoint), points.size(), in) != points.size()) std::abort();
-    std::fclose(in);
-    return points;
-}
+// The least a player does with point files it keeps: copies of the track's files, each read into a
+// buffer kept from frame to frame, and the points shown copied or blended from those buffers.
+class PlainPlayer {
+public:
+    explicit PlainPlayer(const Playback& playback)
+        : points_(playback.PointCount()), out_(static_cast<std::size_t>(points_)) {
+        for (int f = 0; f < playback.Frames(); ++f) {
+            files_.push_back(copies_.File(("frame_" + std::to_string(f) + ".ept").c_str()));
+            std::filesystem::copy_file(playback.File(f), files_.back());
+        }
+        for (std::vector<EptPoint>& buffer : buffers_) buffer.resize(static_cast<std::size_t>(points_));
+    }
+
+    // Frame's file into the buffer for its parity.
+    void Read(int frame) {
+        std::FILE* in = std::fopen(files_[frame].c_str(), "rb");
+        int32_t count = 0;
+        if (!in || std::fread(&count, sizeof count, 1, in) != 1 || count != points_) std::abort();
+        std::vector<EptPoint>& into = buffers_[frame % 2];
+        if (std::fread(into.data(), sizeof(EptPoint), into.size(), in) != into.size()) std::abort();
+        std::fclose(in);
+    }
+    void Show(int frame) {
+        std::memcpy(out_.data(), buffers_[frame % 2].data(), out_.size() * sizeof(EptPoint));
+        benchmark::DoNotOptimize(out_.data());
+    }
+    // The frame between frame and frame + 1, both read.
+    void Blend(int frame, float x) { PlainBlend(buffers_[frame % 2], buffers_[(frame + 1) % 2], x, out_); }
+
+private:
+    int32_t points_;
+    ept_bench::ScratchFolder copies_;
+    std::vector<std::string> files_;
+    std::vector<EptPoint> buffers_[2];
+    std::vector<EptPoint> out_;
+};
 
 void BM_WholeFrameStep(benchmark::State& state) {
     const auto points = static_cast<int32_t>(state.range(0));
     Playback playback(points, FrameCount);
-    // The baseline reads copies, not the file the step has just brought into the caches.
-    ept_bench::ScratchFolder copies;
-    std::vector<std::string> copied;
-    for (int f = 0; f < FrameCount; ++f) {
-        copied.push_back(copies.File(("frame_" + std::to_string(f) + ".ept").c_str()));
-        std::filesystem::copy_file(playback.File(f), copied.back());
-    }
-    const std::vector<EptPoint> kept = Frame(points, 0);
-    std::vector<EptPoint> out(static_cast<std::size_t>(points));
+    PlainPlayer plain(playback);
     int frame = 0;
-    playback.HostEvaluate(0, frame);
+    const auto start = [&] {
+        frame = 0;
+        playback.HostEvaluate(0, frame);
+        plain.Read(0);
+        plain.Read(1);
+    };
+    start();
     Timed(
         state, 4 + 12 * int64_t{points},
         [&] {
             // Back to the start outside the timing: that step reads both files.
             if (++frame + 1 < FrameCount) return;
-            frame = 0;
-            playback.HostEvaluate(0, frame++);
+            start();
+            ++frame;
         },
         [&] { playback.HostEvaluate(0, frame); },
         [&] {
-            const std::vector<EptPoint> fresh = ReadWithFread(copied[frame + 1]);
-            PlainBlend(kept, fresh, 0.0f, out);
+            plain.Read(frame + 1);
+            plain.Show(frame);
+        });
+    if (!playback.Holds(Frame(points, frame))) std::abort();
+}
+
+void BM_BackwardFrameStep(benchmark::State& state) {
+    const auto points = static_cast<int32_t>(state.range(0));
+    Playback playback(points, FrameCount);
+    PlainPlayer plain(playback);
+    constexpr int Last = FrameCount - 2;  // the last frame with a key after it
+    int frame = Last;
+    const auto start = [&] {
+        frame = Last;
+        playback.HostEvaluate(0, frame);
+        plain.Read(Last);
+        plain.Read(Last + 1);
+    };
+    start();
+    Timed(
+        state, 4 + 12 * int64_t{points},
+        [&] {
+            if (--frame >= 0) return;
+            start();
+            --frame;
+        },
+        [&] { playback.HostEvaluate(0, frame); },
+        [&] {
+            plain.Read(frame);
+            plain.Show(frame);
         });
     if (!playback.Holds(Frame(points, frame))) std::abort();
 }
@@ -93,16 +149,32 @@ void BM_WholeFrameStep(benchmark::State& state) {
 void BM_HalfFrameStep(benchmark::State& state) {
     const auto points = static_cast<int32_t>(state.range(0));
     Playback playback(points, FrameCount);
-    const std::vector<EptPoint> a = Frame(points, 0), b = Frame(points, 1);
-    std::vector<EptPoint> out(static_cast<std::size_t>(points));
-    int frame = -1;
+    PlainPlayer plain(playback);
+    int step = 0;  // time is step / 2 frames
+    const auto start = [&] {
+        step = 0;
+        playback.HostEvaluate(0, 0);
+        plain.Read(0);
+        plain.Read(1);
+    };
+    start();
     Timed(
-        state, 3 * 3 * 4 * int64_t{points},
+        state, 4 + 12 * int64_t{points},
         [&] {
-            frame = (frame + 1) % (FrameCount - 1);
-            playback.HostEvaluate(0, frame);
+            if (++step + 2 < 2 * FrameCount) return;
+            start();
+            ++step;
         },
-        [&] { playback.HostEvaluate(0, frame + 0.5); }, [&] { PlainBlend(a, b, 0.5f, out); });
+        [&] { playback.HostEvaluate(0, 0.5 * step); },
+        [&] {
+            const int frame = step / 2;
+            if (step % 2 == 0) {
+                plain.Read(frame + 1);
+                plain.Show(frame);
+            } else {
+                plain.Blend(frame, 0.5f);
+            }
+        });
 }
 
 void BM_StepAtManyKeys(benchmark::State& state) {
@@ -124,18 +196,13 @@ void BM_StepAtManyKeys(benchmark::State& state) {
         [&] { playback.HostEvaluate(0, frame); }, [&] { playback.HostEvaluate(1, frame); });
 }
 
-BENCHMARK(BM_WholeFrameStep)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HalfFrameStep)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void Sizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_WholeFrameStep)->Apply(Sizes);
+BENCHMARK(BM_BackwardFrameStep)->Apply(Sizes);
+BENCHMARK(BM_HalfFrameStep)->Apply(Sizes);
 BENCHMARK(BM_StepAtManyKeys)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,6 +35,13 @@ std::size_t BinaryFile::WriteFloat32Array(const float* values, std::size_t count
     return file_ && OffersArrays() ? Interface().WriteFloat32Array(file_, values, count) : 0;
 }
 
+int64_t BinaryFile::BytesLeft() const {
+    // The version first: a table older than 7502 ends before the entry.
+    const EptHostInterface& table = Interface();
+    if (!file_ || table.version < EPT_FILE_STAMP_INTERFACE_VERSION || !table.BinaryFileBytesLeft) return -1;
+    return table.BinaryFileBytesLeft(file_);
+}
+
 bool BinaryFile::Close() { return file_ && Interface().CloseBinaryFile(file_) != 0; }
 
 }  // namespace host

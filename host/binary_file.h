@@ -37,6 +37,10 @@ public:
     // count floats; how many the host took.
     std::size_t WriteFloat32Array(const float* values, std::size_t count);
 
+    // The bytes from the read position to the end of a file open for reading; -1 when the host's table
+    // cannot tell (below 7502, or the entry null) or the file is not open for reading.
+    int64_t BytesLeft() const;
+
     // Flushes; false when a write failed. The file object stays for another Open.
     bool Close();
 

@@ -53,11 +53,13 @@ typedef struct EptResources_ EptResources;
 
 enum EptInterfaceVersion {
     /* the version this header describes */
-    EPT_INTERFACE_VERSION = 7501,
+    EPT_INTERFACE_VERSION = 7502,
     /* the lowest version a module accepts */
     EPT_MINIMUM_INTERFACE_VERSION = 7500,
     /* the first version whose table has ReadFloat32Array and WriteFloat32Array */
-    EPT_BLOCK_FILE_INTERFACE_VERSION = 7501
+    EPT_BLOCK_FILE_INTERFACE_VERSION = 7501,
+    /* the first version whose table has GetFileStamp and BinaryFileBytesLeft */
+    EPT_FILE_STAMP_INTERFACE_VERSION = 7502
 };
 
 /* The actions of module_main; what each passes is said at EptModuleMain. */
@@ -203,6 +205,20 @@ enum EptFileCode {
 typedef struct EptPoint {
     float x, y, z;
 } EptPoint;
+
+/* What the file system tells of one file without reading it. Two equal stamps are the same file,
+ * unchanged in between as far as the file system can tell: the same identity (device and inode, after
+ * links), size, last change of content and last change of any kind, to the nanosecond where the file
+ * system keeps them. */
+typedef struct EptFileStamp {
+    uint64_t device;
+    uint64_t inode;
+    int64_t size;
+    int64_t modifiedSeconds;
+    int64_t modifiedNanoseconds;
+    int64_t changedSeconds;
+    int64_t changedNanoseconds;
+} EptFileStamp;
 
 /* A host time: numerator / denominator; zero is 0/1. */
 typedef struct EptTime {
@@ -564,6 +580,12 @@ typedef struct EptHostInterface {
     size_t (*ReadFloat32Array)(EptBinaryFile* file, float* out, size_t count);
     /* count floats; the host copies them; answers how many, fewer when not open for writing or on error */
     size_t (*WriteFloat32Array)(EptBinaryFile* file, const float* values, size_t count);
+
+    /* -- Files, what they are without reading them: since 7502; read only from a table of that version -- */
+    /* non-zero when FileExists would be, the file's stamp into out; 0 leaves out unchanged */
+    int32_t (*GetFileStamp)(const EptPath* file, EptFileStamp* out);
+    /* the bytes from the read position to the end of a file open for reading; -1 when not open for reading */
+    int64_t (*BinaryFileBytesLeft)(EptBinaryFile* file);
 } EptHostInterface;
 
 #ifdef __cplusplus

@@ -4,6 +4,7 @@
 
 #include "host/chooser.h"
 #include "host/document.h"
+#include "host/file_stamp.h"
 #include "host/locate_file.h"
 #include "host/message_output.h"
 #include "host/node.h"
@@ -49,6 +50,13 @@ void BlendPoints(const Point* first, const Point* second, float x, int32_t count
     const float* const b = &second->x;
     float* const o = &out->x;
     const int64_t values = int64_t{3} * count;
+    if (x == 0.0f || x == 1.0f) {
+        // On a key (every step of a frame-by-frame playback) one weight is 1 and the other 0, so w * a
+        // and x * b are exact in float (the coordinate, a zero or NaN) and so is their sum: float
+        // arithmetic gives the bits of the double one, in a loop that runs several times faster.
+        for (int64_t i = 0; i < values; ++i) o[i] = w * a[i] + x * b[i];
+        return;
+    }
     for (int64_t i = 0; i < values; ++i) o[i] = mix(a[i], b[i]);
 }
 
@@ -115,58 +123,99 @@ int32_t AnimatorSequence::HandleMessage(EptNode* node, int32_t code, void* data)
 
 // ---- Tracks --------------------------------------------------------------------------------------
 
-void PointSlot::LoadKey(EptNode* key, EptNode* sequence, EptDocument* document, PointSlot* loadedLater) {
-    const host::Path folder(PathText(sequence));
+KeyFile FindKeyFile(EptNode* key, EptNode* sequence, host::Path& folder, EptDocument* document) {
     const host::Path fileName(PathText(key));
-    if (fileName.IsEmpty()) {
+    if (fileName.IsEmpty()) return KeyFile{false, host::Path(), false, {}};
+    KeyFile file{true, folder.Join(fileName), false, {}};
+    // A host that tells stamps answers the existence test with the stamp, in the same call.
+    bool there = false;
+    if (host::OffersFileStamps()) {
+        file.stamped = host::GetFileStamp(file.full, file.stamp);
+        there = file.stamped;
+    } else {
+        there = host::FileExists(file.full);
+    }
+    if (there) return file;
+    if (host::LocateFile(host::GetDocumentPath(document), fileName, file.full)) {
+        // The keys after this one read the folder as the sequence then holds it.
+        host::Path found = file.full.FolderPart();
+        EptParameters* const sequenceParameters = host::GetNodeParameters(sequence);
+        if (sequenceParameters && host::SetTextParameter(sequenceParameters, PathParameter, found.ToText()))
+            folder = std::move(found);
+        file.stamped = host::GetFileStamp(file.full, file.stamp);
+    }
+    return file;
+}
+
+void PointSlot::Load(const KeyFile& file, int32_t playedCount) {
+    if (!file.named) {
         points.Clear();
         path = host::Path();
+        stamped = false;
         return;
     }
-
-    host::Path full = folder.Join(fileName);
-    // A miss leaves full as joined; a find names the file, and its folder becomes the sequence's.
-    if (!host::FileExists(full) && host::LocateFile(host::GetDocumentPath(document), fileName, full)) {
-        EptParameters* const sequenceParameters = host::GetNodeParameters(sequence);
-        if (sequenceParameters) {
-            host::SetTextParameter(sequenceParameters, PathParameter, full.FolderPart().ToText());
-        }
-    }
-    if (full == path) return;
-
-    // Time passing a key asks this slot for the file the other one holds: the two trade files, the
-    // same points without a read, and the other slot, loaded next, reads over this one's block.
-    if (loadedLater && loadedLater->points.count > 0 && full == loadedLater->path) {
-        TradeFiles(*loadedLater);
-        return;
-    }
+    if (file.full == path) return;
 
     // The path is kept before the read, so a file that fails is not retried while it stays asked for.
+    // The stamp is the one taken before the read: a change after it shows as another stamp.
     // The read keeps the block when the new file has as many points as the old one.
-    path = full;
-    ReadPointFile(path, points);
+    path = file.full;
+    stamped = file.stamped;
+    stamp = file.stamp;
+    ReadPointFile(path, points, playedCount);
+}
+
+bool PointSlot::Holds(const KeyFile& file) const {
+    return stamped && file.stamped && points.count > 0 && file.full == path &&
+           host::SameStamp(stamp, file.stamp);
+}
+
+void PointSlot::Forget() {
+    path = host::Path();
+    stamped = false;
 }
 
 void PointSlot::TradeFiles(PointSlot& other) {
     std::swap(path, other.path);
+    std::swap(stamped, other.stamped);
+    std::swap(stamp, other.stamp);
     std::swap(points.count, other.points.count);
     std::swap(points.capacity, other.points.capacity);
     std::swap(points.elements, other.points.elements);
+}
+
+void AnimatorTrack::TradeWhereHeld(const KeyFile& firstFile, const KeyFile& secondFile) {
+    // A slot that already names its file keeps it, as it would without a trade.
+    const bool firstMoves = !(firstFile.full == first.path);
+    const bool secondMoves = !(secondFile.full == second.path);
+    const bool firstTakes = firstMoves && secondMoves && second.Holds(firstFile);
+    const bool secondTakes = firstMoves && secondMoves && first.Holds(secondFile);
+    if (!firstTakes && !secondTakes) return;
+    first.TradeFiles(second);
+    // The slot that gets the other's file without wanting it reads its own over that block.
+    if (!firstTakes) first.Forget();
+    if (!secondTakes) second.Forget();
 }
 
 int32_t AnimatorTrack::Evaluate(EptDocument* document, EptObject* object, EptNode* sequence, float x,
                                 EptNode* firstKey, EptNode* secondKey) {
     if (!firstKey && !secondKey) return 1;
     if (!host::IsObjectOfType(object, host::MeshObjectType)) return 1;
-    // Only the first slot may take the other's file: the second is loaded after it and reads its own.
-    if (firstKey) first.LoadKey(firstKey, sequence, document, secondKey ? &second : nullptr);
-    if (secondKey) second.LoadKey(secondKey, sequence, document);
+    const int32_t count = host::GetPointCount(object);
+    // Both files are found before either is read: a file the other slot holds moves over unread.
+    // The first key is found first, so a search that moves the sequence's folder moves it for both.
+    // The folder is read once: between the keys it changes only where the first key's search moves
+    // it, and then it is what the search wrote.
+    host::Path folder(PathText(sequence));
+    const KeyFile firstFile = firstKey ? FindKeyFile(firstKey, sequence, folder, document) : KeyFile{};
+    const KeyFile secondFile = secondKey ? FindKeyFile(secondKey, sequence, folder, document) : KeyFile{};
+    if (firstKey && secondKey) TradeWhereHeld(firstFile, secondFile);
+    if (firstKey) first.Load(firstFile, count);
+    if (secondKey) second.Load(secondFile, count);
 
     EptPoint* const out = host::GetPointArray(object);
     if (!out) return 1;
-    const int32_t count = host::GetPointCount(object);
     if (count <= 0) return 1;
-
     if (firstKey && secondKey) {
         if (first.points.count == count && second.points.count == count) {
             BlendPoints(AllPoints(first.points), AllPoints(second.points), x, count, out);

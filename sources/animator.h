@@ -20,22 +20,43 @@ inline constexpr int32_t PointCachePluginId = 1002489;
 inline constexpr int32_t PathParameter = 1000;    // key: a point file's name; sequence: its folder
 inline constexpr int32_t BrowseParameter = 1001;  // a press opens a chooser for PathParameter
 
+// The point file a key asks for, found as the track's evaluation finds it: the key's name in the
+// sequence's folder, or where the host's search from the document finds it.
+struct KeyFile {
+    bool named = false;  // the key has a file name; without one, full is empty
+    host::Path full;
+    bool stamped = false;  // the host told the file's stamp: it is there, and stamp says which it is
+    EptFileStamp stamp{};
+};
+
+// Finds the file key names in folder, sequence's folder as read. A miss by the search leaves full as
+// joined; a find names the file found, and its folder becomes folder and sequence's. A node without
+// a parameter container reads as empty text.
+KeyFile FindKeyFile(EptNode* key, EptNode* sequence, host::Path& folder, EptDocument* document);
+
 // One key's point file as a track holds it: the full path last asked for, and the points read from
 // it. The points are empty when the path is, or when that file could not be read.
 class PointSlot {
 public:
-    // Makes the slot hold the file that key names in sequence's folder, or where the host's search
-    // from the document finds it (and then sequence's folder becomes that file's). Reads only when
-    // the path differs from the one held. A node without a parameter container reads as empty text.
-    // loadedLater, when given, is the other slot of the track, loaded right after this one: when it
-    // holds points of the very path asked for, the two slots trade files instead of reading again.
-    void LoadKey(EptNode* key, EptNode* sequence, EptDocument* document, PointSlot* loadedLater = nullptr);
+    // Makes the slot hold file. Reads only when its path differs from the one held; a key without a
+    // name empties the slot. playedCount is the count the track plays the points at.
+    void Load(const KeyFile& file, int32_t playedCount);
 
-    // Exchanges path and points with other, block and all.
+    // Whether the slot holds points read from file as it is now on the disk: the same path and
+    // stamp. Never under a host that tells no stamps.
+    bool Holds(const KeyFile& file) const;
+
+    // Gives up the path, keeping the block for the next read over it: the slot's points are then of a
+    // file it no longer names, so the next Load reads. Only between a trade and that Load.
+    void Forget();
+
+    // Exchanges path, stamp and points with other, block and all.
     void TradeFiles(PointSlot& other);
 
     host::Path path;
     Stack<Point> points;
+    bool stamped = false;  // stamp is the file's at path, taken before it was read
+    EptFileStamp stamp{};
 };
 
 class AnimatorKey : public NodeBase {
@@ -62,6 +83,12 @@ public:
     // Destroyed second slot first: members go in reverse order.
     PointSlot first;
     PointSlot second;
+
+private:
+    // A slot about to read a file that the other slot holds unchanged, and no longer needs, takes it
+    // over instead: time passing a key forward hands the first slot the second's file, backward the
+    // second slot the first's.
+    void TradeWhereHeld(const KeyFile& firstFile, const KeyFile& secondFile);
 };
 
 // Writes text into node's PathParameter; nothing without a node or its container.

@@ -16,6 +16,13 @@ bool OpenPointFile(host::BinaryFile& file, const host::Path& path, int32_t mode)
                      EPT_POINT_FILE_CREATOR);
 }
 
+// Whether the file, read up to its points, holds fewer than count whole points. False where the host
+// cannot tell its length.
+bool HoldsLessThan(const host::BinaryFile& file, int32_t count) {
+    const int64_t left = file.BytesLeft();
+    return left >= 0 && left / static_cast<int64_t>(sizeof(Point)) < count;
+}
+
 }  // namespace
 
 void WritePointFile(EptObject* object, const host::Path& path) {
@@ -44,7 +51,7 @@ void WritePointFile(EptObject* object, const host::Path& path) {
     file.Close();
 }
 
-void ReadPointFile(const host::Path& path, Stack<Point>& points) {
+void ReadPointFile(const host::Path& path, Stack<Point>& points, int32_t playedCount) {
     host::BinaryFile file;
     if (!OpenPointFile(file, path, EPT_FILE_READ)) {
         points.Clear();
@@ -54,6 +61,12 @@ void ReadPointFile(const host::Path& path, Stack<Point>& points) {
     // A file too short for its count announces nothing, whatever a failed read left in count.
     int32_t count = 0;
     if (!file.ReadInt32(count)) count = 0;
+    // Checked before any memory is asked for: a 16-byte file may announce a billion points.
+    if (count > 0 && playedCount != AnyPointCount && count != playedCount && HoldsLessThan(file, count)) {
+        points.Clear();
+        file.Close();
+        return;
+    }
     const bool blockCalls = host::BinaryFile::OffersArrays();
     // A block of the right size is read over in place; any other is given back first, so that the
     // new one starts as the zeros SetCount gives. The per-value reads stop a point at its first

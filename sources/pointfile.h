@@ -14,11 +14,18 @@ namespace ept {
 // point block, or a file that does not open writes nothing; the caller learns nothing either way.
 void WritePointFile(EptObject* object, const host::Path& path);
 
+// playedCount of a reader whose caller takes the points at whatever count the file announces.
+inline constexpr int32_t AnyPointCount = -1;
+
 // Reads the point file at path into points. points ends empty when the file does not open,
 // announces no points, or its points do not fit in memory; coordinates the file is too short for are
 // 0. An array that already holds as many points as the file announces keeps its block and is read
 // over (no allocation, no zero-fill); any other is emptied first.
-void ReadPointFile(const host::Path& path, Stack<Point>& points);
+// playedCount is the count the caller uses points at (or AnyPointCount). A file shorter than its
+// count announces is read only at that count: at any other it would take memory for points it does
+// not hold, to be played nowhere, so points ends empty and no memory is asked for. Where the host
+// cannot tell the file's length (a table below 7502), every file is read at its count.
+void ReadPointFile(const host::Path& path, Stack<Point>& points, int32_t playedCount = AnyPointCount);
 
 // The suffix of point files, "ept", as a new text: the module keeps no text past a call.
 host::Text PointFileSuffix();

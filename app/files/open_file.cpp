@@ -34,7 +34,7 @@ std::string SystemReason(int error) {
     }
 }
 
-int OpenForReading(const std::string& path, std::string& reason) {
+int OpenForReading(const std::string& path, std::string& reason, struct stat* status) {
     const int fd = OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
@@ -42,16 +42,17 @@ int OpenForReading(const std::string& path, std::string& reason) {
         errno = error;
         return -1;
     }
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const bool folder = S_ISDIR(status.st_mode);
+    struct stat found {};
+    if (::fstat(fd, &found) != 0 || !S_ISREG(found.st_mode)) {
+        const bool folder = S_ISDIR(found.st_mode);
         ::close(fd);
         reason = folder ? std::strerror(EISDIR) : NotRegularFile;
         errno = folder ? EISDIR : EINVAL;
         return -1;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays: reads of a regular file wait for the disk whatever the flag says, and two
+    // fcntl calls a file are a good part of what opening a small one costs.
+    if (status) *status = found;
     return fd;
 }
 

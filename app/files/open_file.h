@@ -1,6 +1,7 @@
 // Opening a file descriptor, retried when a signal interrupts the call.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -24,9 +25,10 @@ std::string SystemReason(int error);
 inline constexpr const char* NotRegularFile = "not a regular file";
 
 // Opens a regular file for reading, without ever blocking: the open does not wait (a FIFO with no
-// writer would wait forever), then fstat makes sure it is a regular file. The descriptor, in
-// blocking mode again, or -1 with the reason in reason: NotRegularFile, strerror(EISDIR) for a
-// folder, the system's reason for the open.
-int OpenForReading(const std::string& path, std::string& reason);
+// writer would wait forever), then fstat makes sure it is a regular file, whose reads O_NONBLOCK
+// does not change. The descriptor, or -1 with the reason in reason: NotRegularFile,
+// strerror(EISDIR) for a folder, the system's reason for the open. status, when given, gets what
+// the fstat found.
+int OpenForReading(const std::string& path, std::string& reason, struct stat* status = nullptr);
 
 }  // namespace app

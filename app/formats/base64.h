@@ -21,4 +21,8 @@ inline std::string Base64(std::string_view bytes) {
 // False, with out unspecified, for any other text.
 bool DecodeBase64(std::string_view text, std::string& out);
 
+// Decodes text strictly, as above, into the `size` bytes at out.
+// False, with out unspecified, for any other text and for the encoding of another number of bytes.
+bool DecodeBase64(std::string_view text, void* out, std::size_t size);
+
 }  // namespace app

@@ -10,7 +10,7 @@
 namespace app {
 
 // The version this host writes, and the newest it reads.
-constexpr int SceneFileVersion = 1;
+constexpr int SceneFileVersion = 2;
 
 // The text that marks a file as a saved scene (its "format" member).
 constexpr std::string_view SceneFileFormat = "ept scene";

@@ -1,6 +1,5 @@
 #include "app/services/binary_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +27,9 @@
 namespace {
 
 constexpr std::size_t BufferSize = 64 * 1024;
+// The first refill of a file read: a page, enough for a count, so that the coordinates after it go
+// from the disk straight into the caller's array instead of through a buffer's worth of copies.
+constexpr std::size_t FirstRefillSize = 4096;
 // A cache line: how far into the buffer a block read's refill may start, to match its destination.
 constexpr std::size_t CopyAlignment = 64;
 
@@ -41,12 +43,14 @@ struct EptBinaryFile_ {
     unsigned char* writeCursor = nullptr;
     unsigned char* writeLimit = nullptr;
     unsigned char* buffer = nullptr;
-    int fd = -1;                  // a file open for reading
-    app::ReplacingWriter writer;  // a file open for writing
-    int32_t mode = 0;             // 0 when closed, else EPT_FILE_READ or EPT_FILE_WRITE
-    bool failed = false;          // a read or write met an error; the values after it are lost
-    bool atEnd = false;           // a read met the end of the file: nothing more comes from the disk
-    std::uint64_t journalId = 0;  // the write journal's entry of a file open for writing
+    int fd = -1;                     // a file open for reading
+    app::ReplacingWriter writer;     // a file open for writing
+    int32_t mode = 0;                // 0 when closed, else EPT_FILE_READ or EPT_FILE_WRITE
+    bool failed = false;             // a read or write met an error; the values after it are lost
+    bool atEnd = false;              // a read met the end of the file: nothing more comes from the disk
+    std::uint64_t diskPosition = 0;  // the bytes of a file open for reading that came from the disk
+    std::uint64_t openedSize = 0;    // the length of a file open for reading, when it was opened
+    std::uint64_t journalId = 0;     // the write journal's entry of a file open for writing
 };
 
 namespace app {
@@ -146,6 +150,8 @@ bool EndFile(EptBinaryFile* file, bool keep) {
     file->mode = 0;
     file->failed = false;
     file->atEnd = false;
+    file->diskPosition = 0;
+    file->openedSize = 0;
     return written;
 }
 
@@ -215,7 +221,9 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
             return 0;
         }
         std::string reason;
-        fd = OpenForReading(name, reason);
+        struct stat status;
+        fd = OpenForReading(name, reason, &status);
+        if (fd >= 0) file->openedSize = static_cast<std::uint64_t>(status.st_size);
         if (fd < 0) {
             ReportOpenFailure(errorReport, name, mode, reason.c_str(), journalId);
             return 0;
@@ -225,10 +233,10 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
     file->mode = mode;
     file->failed = false;
     file->atEnd = false;
+    file->diskPosition = 0;
     file->journalId = journalId;
     if (WrittenFile* entry = JournalEntry(journalId)) entry->opened = true;
     if (mode == EPT_FILE_READ) {
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         file->readCursor = file->readLimit = file->buffer;
     } else {
         file->writeCursor = file->buffer;
@@ -249,13 +257,15 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
     file->readLimit = file->readCursor + kept;
     while (file->readLimit - file->readCursor < 4) {
         ++DiskReadCount();
-        const ssize_t got = ::read(file->fd, file->readLimit,
-                                   BufferSize - static_cast<std::size_t>(file->readLimit - file->buffer));
+        std::size_t room = BufferSize - static_cast<std::size_t>(file->readLimit - file->buffer);
+        if (file->diskPosition == 0) room = std::min(room, FirstRefillSize);
+        const ssize_t got = ::read(file->fd, file->readLimit, room);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) file->failed = true;
         if (got == 0) file->atEnd = true;
         if (got <= 0) return false;
         file->readLimit += got;
+        file->diskPosition += static_cast<std::uint64_t>(got);
     }
     return true;
 }
@@ -308,17 +318,15 @@ inline int32_t WriteValue(EptBinaryFile* file, T value) {
 }
 
 // Reads straight from the disk into out, for a run of at least a buffer of whole values that the
-// file holds by its length; the buffer must be empty. Answers how many values it read, or 0 when the
-// file's length gives no such run (the buffered path then takes over). Only whole values are asked
-// for, so a file that ends mid-value leaves its last bytes to the buffered path, and out keeps what it
-// held there. Only a file cut shorter while this very read runs can end it mid-value: those bytes are
-// kept in the buffer, as a refill keeps them, and the value they fell into is not counted.
+// file held by its length at the open; the buffer must be empty. Answers how many values it read, or
+// 0 when that length gives no such run (the buffered path then takes over, and reads what a file
+// grown since holds too). Only whole values are asked for, so a file that ends mid-value leaves its
+// last bytes to the buffered path, and out keeps what it held there. Only a file cut shorter since
+// the open can end this read mid-value: those bytes are kept in the buffer, as a refill keeps them,
+// and the value they fell into is not counted.
 std::size_t ReadStraight(EptBinaryFile* file, float* out, std::size_t count) {
-    struct stat status;
-    const off_t position = ::lseek(file->fd, 0, SEEK_CUR);
-    if (position < 0 || ::fstat(file->fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-    if (status.st_size <= position) return 0;
-    const std::size_t held = static_cast<std::size_t>(status.st_size - position) / 4;
+    if (file->openedSize <= file->diskPosition) return 0;
+    const std::size_t held = static_cast<std::size_t>(file->openedSize - file->diskPosition) / 4;
     const std::size_t wanted = std::min(held, count);
     if (wanted * 4 < BufferSize) return 0;
 
@@ -333,6 +341,7 @@ std::size_t ReadStraight(EptBinaryFile* file, float* out, std::size_t count) {
         if (part == 0) file->atEnd = true;
         if (part <= 0) break;
         got += static_cast<std::size_t>(part);
+        file->diskPosition += static_cast<std::uint64_t>(part);
     }
     const std::size_t cut = got % 4;
     if (cut != 0) {
@@ -414,6 +423,15 @@ std::size_t WriteFloat32Array(EptBinaryFile* file, const float* values, std::siz
     return done;
 }
 
+// The bytes the buffer still holds, and what the file's length at the open gives past what has come
+// from the disk: the reader that asks has just opened the file.
+int64_t BinaryFileBytesLeft(EptBinaryFile* file) {
+    if (!file || file->mode != EPT_FILE_READ) return -1;
+    const std::uint64_t onDisk =
+        file->openedSize > file->diskPosition ? file->openedSize - file->diskPosition : 0;
+    return static_cast<int64_t>(onDisk + static_cast<std::uint64_t>(file->readLimit - file->readCursor));
+}
+
 int32_t ReadInt32(EptBinaryFile* file, int32_t* out) { return ReadValue(file, out); }
 
 int32_t ReadFloat32(EptBinaryFile* file, float* out) { return ReadValue(file, out); }
@@ -452,6 +470,7 @@ void InstallBinaryFiles(EptHostInterface& table) {
     table.WriteFloat32 = WriteFloat32;
     table.ReadFloat32Array = ReadFloat32Array;
     table.WriteFloat32Array = WriteFloat32Array;
+    table.BinaryFileBytesLeft = BinaryFileBytesLeft;
     table.CloseBinaryFile = GuardedEntry<CloseBinaryFile>;
     table.FreeBinaryFile = GuardedEntry<FreeBinaryFile>;
 }

@@ -25,10 +25,16 @@ std::string Join(const std::string& folder, std::string_view component) {
     return folder.back() == '/' ? folder + std::string(component) : folder + "/" + std::string(component);
 }
 
-// A link to a regular file counts: the user sees a file there.
+// A link to a regular file counts: the user sees a file there. status is then the file's. A name
+// holding a NUL names no file, as no open takes it.
+bool StatRegularFile(const std::string& name, struct stat& status) {
+    return !name.empty() && !PathHoldsNul(name) && ::stat(name.c_str(), &status) == 0 &&
+           S_ISREG(status.st_mode);
+}
+
 bool IsRegularFile(const std::string& name) {
     struct stat status;
-    return !name.empty() && ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return StatRegularFile(name, status);
 }
 
 // The real sub-folders, sorted, so every search over the same tree takes the same road.
@@ -46,6 +52,21 @@ std::vector<std::string> SubFolders(const std::string& folder) {
 }
 
 int32_t FileExists(const EptPath* file) { return IsRegularFile(PathString(file)) ? 1 : 0; }
+
+// The existence test and the stamp from one stat: a module that asks for both at every frame pays
+// for one.
+int32_t GetFileStamp(const EptPath* file, EptFileStamp* out) {
+    struct stat status;
+    if (!StatRegularFile(PathString(file), status)) return 0;
+    if (out) {
+        *out = EptFileStamp{
+            static_cast<uint64_t>(status.st_dev),         static_cast<uint64_t>(status.st_ino),
+            static_cast<int64_t>(status.st_size),         static_cast<int64_t>(status.st_mtim.tv_sec),
+            static_cast<int64_t>(status.st_mtim.tv_nsec), static_cast<int64_t>(status.st_ctim.tv_sec),
+            static_cast<int64_t>(status.st_ctim.tv_nsec)};
+    }
+    return 1;
+}
 
 // The folders the search has sent a track to, each told once: the module makes a found file's
 // folder its sequence's, so every later key plays from there, which may be another cache entirely.
@@ -107,6 +128,7 @@ void ResetFileSearch() { ToldFolders().clear(); }
 void InstallFileSearch(EptHostInterface& table) {
     table.FileExists = GuardedEntry<FileExists>;
     table.LocateFile = GuardedEntry<LocateFile>;
+    table.GetFileStamp = GuardedEntry<GetFileStamp>;
 }
 
 }  // namespace app

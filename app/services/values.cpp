@@ -1,8 +1,8 @@
 #include "app/services/values.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
-#include <unordered_set>
 
 #include "app/formats/utf8.h"
 
@@ -19,33 +19,37 @@ constexpr char32_t ByteEscape = 0xDC00;
 char32_t EscapedByte(unsigned char byte) { return ByteEscape + byte; }
 bool IsEscapedByte(char32_t c) { return c >= ByteEscape + 0x80 && c <= ByteEscape + 0xFF; }
 
-// The handles of the current scenario: a set rather than a counter, so that a handle made before a
-// reset can still be destroyed without driving the count below zero.
-std::unordered_set<const void*>& LiveTexts() {
-    static std::unordered_set<const void*> live;
+// The handles of the current scenario, counted; each handle knows the scenario it was made in, so
+// that one made before a reset can still be destroyed without driving the count below zero. A
+// counter, not a set of handles: a playback step makes and destroys a dozen.
+std::uint32_t& Scenario() {
+    static std::uint32_t scenario = 0;
+    return scenario;
+}
+std::size_t& LiveTexts() {
+    static std::size_t live = 0;
+    return live;
+}
+std::size_t& LivePaths() {
+    static std::size_t live = 0;
     return live;
 }
 
-std::unordered_set<const void*>& LivePaths() {
-    static std::unordered_set<const void*> live;
-    return live;
-}
-
-// A new handle of the kind, filled and counted in live; null when memory is short. A count that
-// cannot grow frees the handle before the throw reaches the entry's guard.
+// A new handle of the kind, filled and counted in live; null when memory is short.
 template <class Handle, class Fill>
-Handle* NewCounted(std::unordered_set<const void*>& live, Fill fill) {
+Handle* NewCounted(std::size_t& live, Fill fill) {
     std::unique_ptr<Handle> handle(new (std::nothrow) Handle);
     if (!handle) return nullptr;
     fill(*handle);
-    live.insert(handle.get());
+    handle->scenario = Scenario();
+    ++live;
     return handle.release();
 }
 
 template <class Handle>
-void DestroyCounted(std::unordered_set<const void*>& live, Handle* handle) {
+void DestroyCounted(std::size_t& live, Handle* handle) {
     if (!handle) return;
-    live.erase(handle);
+    if (handle->scenario == Scenario()) --live;
     delete handle;
 }
 
@@ -104,13 +108,14 @@ void DestroyText(EptText* text) { DestroyCounted(LiveTexts(), text); }
 
 void DestroyPath(EptPath* path) { DestroyCounted(LivePaths(), path); }
 
-std::size_t LiveTextHandles() { return LiveTexts().size(); }
+std::size_t LiveTextHandles() { return LiveTexts(); }
 
-std::size_t LivePathHandles() { return LivePaths().size(); }
+std::size_t LivePathHandles() { return LivePaths(); }
 
 void ForgetLiveHandles() {
-    LiveTexts().clear();
-    LivePaths().clear();
+    ++Scenario();
+    LiveTexts() = 0;
+    LivePaths() = 0;
 }
 
 }  // namespace app

@@ -14,11 +14,13 @@
 // that are not UTF-8).
 struct EptText_ {
     std::u32string chars;
+    std::uint32_t scenario = 0;  // the count of ForgetLiveHandles when it was made
 };
 
 // A path is a POSIX file name in UTF-8 bytes.
 struct EptPath_ {
     std::string name;
+    std::uint32_t scenario = 0;
 };
 
 namespace app {

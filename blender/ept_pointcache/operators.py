@@ -85,13 +85,20 @@ class ImportPointCacheFolder(bpy.types.Operator, ImportHelper):
             names = ", ".join(obj.name for obj in missing)
             self.report({"ERROR"}, f"{folder}: holds no point files, nor a folder for {names}")
             return {"CANCELLED"}
-        # Every folder is filled before any mesh changes: one refused leaves every mesh as it was.
+        # Every folder is filled (and in mode Mesh Cache played into its PC2 file) before any mesh
+        # changes: one refused leaves every mesh as it was.
         made, refused = [], []
         for obj, inner in found:
             try:
                 made.append((obj, inner, playback.fill(obj, inner, playback.scene_fps(scene))))
             except playback.Refused as refusal:
                 refused.append(f"{obj.name}: {refusal}" if len(found) > 1 else str(refusal))
+        for obj, inner, track in made if self.mode == "MESH_CACHE" and not refused else ():
+            try:
+                playing.write_pc2(obj, track, inner, self.frame_start, 1.0)
+            except playback.Refused as refusal:
+                refused.append(f"{obj.name}: {refusal}" if len(found) > 1 else str(refusal))
+                break
         if refused:
             for _, _, track in made:
                 track.scene.close()

@@ -129,6 +129,12 @@ def forget(obj_or_name):
         old.scene.close()
 
 
+def keep_only(names):
+    """Frees the tracks of objects not among names."""
+    for name in set(_tracks) - set(names):
+        forget(name)
+
+
 def forget_all():
     for name in list(_tracks):
         forget(name)

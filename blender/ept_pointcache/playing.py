@@ -36,9 +36,23 @@ def _folder_name(settings, folder):
     return os.path.basename(os.path.normpath(folder or bpy.path.abspath(settings.folder)))
 
 
+def write_pc2(obj, track, folder, frame_start, frame_scale):
+    """Plays the track into the PC2 file beside folder for obj's Mesh Cache modifier, unless the
+    file is there already from this track and timing; answers the file. Raises Refused."""
+    file = mesh_cache.pc2_beside(folder)
+    wanted = (file, id(track), frame_start, frame_scale)
+    if _written.get(obj.name_full) != wanted or not os.path.isfile(file):
+        try:
+            track.write_pc2(file, frame_start, 1.0 / frame_scale)
+        except playback.ept.Error as error:
+            raise playback.Refused(playback.refusal(error)) from None
+        _written[obj.name_full] = wanted
+    return file
+
+
 def attach(obj, folder, made, scene, *, mode, frame_start, axis_forward, axis_up, frame_scale=1.0):
-    """Makes obj play folder (absolute) through the track made by playback.fill, in place of what
-    it played before."""
+    """Makes obj play folder (absolute) through the track made by playback.fill (and in mode Mesh
+    Cache its PC2 file written by write_pc2), in place of what it played before."""
     settings = obj.ept_cache
     with kept.changes_paused():
         live.remove(obj, settings)
@@ -50,7 +64,6 @@ def attach(obj, folder, made, scene, *, mode, frame_start, axis_forward, axis_up
         settings.frame_scale = frame_scale
         settings.axis_forward, settings.axis_up = axis_forward, axis_up
     playback.keep(obj, made)
-    _written.pop(obj.name_full, None)
     _told_of(obj)
     refresh(obj, scene)
 
@@ -114,14 +127,10 @@ def _set_up_mesh_cache(obj, settings, track, folder, key_name, set_up):
         if influence:
             modifier.factor, modifier.vertex_group = influence
         if track is not None:
-            file = mesh_cache.pc2_beside(folder)
-            wanted = (file, id(track), settings.frame_start, settings.frame_scale)
-            if _written.get(obj.name_full) != wanted or not os.path.isfile(file):
-                try:
-                    track.write_pc2(file, settings.frame_start, 1.0 / settings.frame_scale)
-                except playback.ept.Error as error:
-                    return playback.refusal(error)
-                _written[obj.name_full] = wanted
+            try:
+                file = write_pc2(obj, track, folder, settings.frame_start, settings.frame_scale)
+            except playback.Refused as refusal:
+                return str(refusal)
             mesh_cache.set_up(modifier, file, settings)
         return None
     if modifier is None:
@@ -158,6 +167,8 @@ def play(obj, scene):
 def play_scene(scene):
     for obj in scene.objects:
         play(obj, scene)
+    # The tracks of objects deleted since are freed.
+    playback.keep_only({obj.name_full for obj in bpy.data.objects})
 
 
 def reload(obj, scene):

@@ -302,6 +302,33 @@ elif step == "refused":
     result["facts"] = cache_facts(cube)
     result["cube_untouched"] = bool((evaluated_points(cube) == 1).all())
 
+elif step == "faults":
+    # Files that cannot be written, through the host's fault injection: a Mesh Cache import whose
+    # PC2 file cannot be written changes nothing of a mesh that plays the folder Live, and an export
+    # cut short removes nothing.
+    folder, exported = args
+    import ept_pointcache.ept as ept
+
+    grid = bpy.data.objects["Wave"]
+    select(grid)
+    assert import_folder(folder) is None  # and the host that starts then clears every fault
+    ept.testing.make_unwritable(os.path.dirname(folder.rstrip(os.sep)))
+    result["import_refusal"] = import_folder(folder, mode="MESH_CACHE")
+    result["facts"] = cache_facts(grid)
+    ept.testing.clear()
+    take = os.path.join(exported, "take")
+    bpy.ops.export_scene.ept_folder(filepath=take, frame_start=1, frame_end=4)
+    before = sorted(os.listdir(exported))
+    # The disk is full after the first file.
+    ept.testing.fill_disk_after(os.path.getsize(os.path.join(exported, "take_0000.ept")) + 100)
+    try:
+        bpy.ops.export_scene.ept_folder(filepath=take, frame_start=1, frame_end=2)
+        result["export_refusal"] = None
+    except RuntimeError as refusal:
+        result["export_refusal"] = str(refusal)
+    ept.testing.clear()
+    result["files"] = [before, sorted(os.listdir(exported))]
+
 elif step == "panel":
     # In Blender's window (under Xvfb): Object properties show the panel of a mesh that plays a
     # folder, drawn without an error, and a picture of it. Blender draws once its window is up, so

@@ -258,6 +258,19 @@ def test_the_export_writes_the_typed_name_in_blenders_obj_axes_and_removes_stale
     assert result["untyped"] == ["Wave_0000.ept", "Wave_0001.ept"]
 
 
+def test_files_that_cannot_be_written_are_refused_and_change_nothing(blender, wave, tmp_path):
+    cache = shutil.copytree(wave.project / "cache", tmp_path / "read-only" / "cache")
+    result = blender("faults", tmp_path, str(cache), tmp_path / "exported", before=[wave.project / "wave.blend"])
+    assert result["import_refusal"].startswith("Error: ") and "cache.pc2" in result["import_refusal"]
+    facts = result["facts"]
+    assert facts["settings"]["mode"] == "LIVE" and facts["modifiers"] == []
+    assert [key["name"] for key in facts["shape_keys"]] == ["Basis", "ept: cache"]
+    assert sorted(os.listdir(tmp_path / "read-only")) == ["cache"]
+    assert result["export_refusal"].startswith("Error: ") and "take_0001.ept" in result["export_refusal"]
+    before, after = result["files"]
+    assert before == after == [f"take_{i:04d}.ept" for i in range(4)]
+
+
 def test_the_export_of_blenders_animation_matches_the_folder_converted_from_its_obj_frames(blender, wave, tmp_path):
     # The same animation through the add-on's export: ept's converted folder within the OBJ's
     # rounding, so both play alike everywhere.

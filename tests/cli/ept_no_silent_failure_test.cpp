@@ -78,12 +78,13 @@ TEST_F(EptNoSilentFailureTest, StandardOutputThatCannotBeWrittenFails) {
     }
 }
 
-TEST_F(EptNoSilentFailureTest, ModuleOutOfMemoryFailsTheCommand) {
-    // 16 bytes announcing 2^31 - 1 points: the module's block for them is refused.
+TEST_F(EptNoSilentFailureTest, AFileAnnouncingFarMoreThanItHoldsFailsTheCommandAndCostsNothing) {
+    // 16 bytes announcing 2^31 - 1 points: the module asks no memory for points the file does not
+    // hold, and the frames that needed them fail the command.
     temp.WriteBytes("cache/sq_0001.ept", SquarePointFile(0, 2147483647, 1));
     EptOutcome played = Run("play " + Quoted(scene));
     EXPECT_EQ(played.exitCode, 1) << played.out;
-    EXPECT_NE(played.err.find("NO MEMORY"), std::string::npos) << played.err;
+    EXPECT_EQ(played.err.find("NO MEMORY"), std::string::npos) << played.err;
     EXPECT_EQ(Count(played.err, "sq_0001.ept"), 1u) << played.err;
     EXPECT_NE(played.err.find("sq_0001.ept: announces 2147483647 points, holds 1:"), std::string::npos)
         << played.err;

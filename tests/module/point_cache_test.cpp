@@ -2,8 +2,17 @@
 // through their allocators, sent the messages a person's actions send, and evaluated.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/files/faults.h"
@@ -13,6 +22,7 @@
 #include "app/services/messages.h"
 #include "app/services/registry.h"
 #include "app/services/table.h"
+#include "tests/support/point_bits.h"
 #include "tests/support/point_cache_fixture.h"
 
 namespace {
@@ -280,6 +290,31 @@ TEST_F(PointCacheEvaluationTest, WritesOneFileOrTheBlendOfBoth) {
     EXPECT_EQ(ReadsOf(secondFile), 1);
 }
 
+// On a key (x = 0 or 1, either sign of zero) the blend is bit for bit the arithmetic of any other x:
+// the signs of zeros, infinities and NaNs with their payloads come out as they do there.
+TEST_F(PointCacheEvaluationTest, OnAKeyTheBlendKeepsEveryBitOfItsArithmetic) {
+    const auto f = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = f(0x7FC0BEEF), tiny = f(0x00000003);
+    const std::vector<EptPoint> a = {{-0.0f, -0.0f, 0.0f}, {-0.0f, -0.0f, 1.5f}, {inf, nan, tiny}};
+    const std::vector<EptPoint> b = {{0.0f, -0.0f, -0.0f}, {3.0f, -3.0f, inf}, {2.0f, 1.0f, f(0xFFA00001)}};
+    WritePoints("cache/first.ept", a);
+    WritePoints("cache/second.ept", b);
+    for (float x : {0.0f, -0.0f, 1.0f, 0.5f}) {
+        SCOPED_TRACE(x);
+        const float w = static_cast<float>(1.0 - static_cast<double>(x));
+        std::vector<EptPoint> expected;
+        const auto mix = [&](float p, float q) {
+            const float weighted = x * q;
+            return static_cast<float>(double{w} * double{p} + double{weighted});
+        };
+        for (std::size_t i = 0; i < a.size(); ++i)
+            expected.push_back({mix(a[i].x, b[i].x), mix(a[i].y, b[i].y), mix(a[i].z, b[i].z)});
+        Evaluate(made, mesh, x, First(), Second());
+        EXPECT_EQ(Bits(Points(mesh)), Bits(expected));
+    }
+}
+
 TEST_F(PointCacheEvaluationTest, ACacheHitReadsNothing) {
     for (float x : {0.25f, 0.5f, 0.75f}) {
         EXPECT_EQ(Evaluate(made, mesh, x, First(), Second()), 1);
@@ -303,8 +338,8 @@ TEST_F(PointCacheEvaluationTest, ACacheHitReadsNothing) {
     EXPECT_EQ(ReadsOf(firstFile), 2);
 }
 
-// Time passing a key asks the first slot for the file the second holds: the slots trade files, and
-// each step forward reads only the one new file. Going back, or with one key only, there is no trade.
+// Time passing a key asks one slot for the file the other holds: the slots trade files, and each
+// step forward or back reads only the one new file. With one key only there is no trade.
 TEST_F(PointCacheEvaluationTest, KeysOneFrameApartReadOneNewFileAStep) {
     std::vector<std::string> names;
     for (int j = 0; j < 5; ++j) {
@@ -322,8 +357,8 @@ TEST_F(PointCacheEvaluationTest, KeysOneFrameApartReadOneNewFileAStep) {
         {0, 1, 2, 0.5f},                    // both slots fill
         {1, 2, 1, 1.5f},                    // forward: frame 1 moves over, frame 2 is read
         {2, 3, 1, 2.5f},  {2, 3, 0, 2.5f},  // the same pair again
-        {1, 2, 2, 1.5f},   // back: frame 1 was in neither slot, frame 2 no longer in the second
-        {2, -1, 1, 2.0f},  // one key: the second slot is left alone, the first reads its own
+        {1, 2, 1, 1.5f},                    // back: frame 2 moves to the second slot, frame 1 is read
+        {2, -1, 1, 2.0f},                   // one key: the second slot is left alone, the first reads its own
         {3, 4, 2, 3.5f},
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
@@ -334,6 +369,115 @@ TEST_F(PointCacheEvaluationTest, KeysOneFrameApartReadOneNewFileAStep) {
         EXPECT_EQ(Reads() - before, step.reads) << "step " << i;
         EXPECT_EQ(Points(mesh)[0].x, step.x0) << "step " << i;
         EXPECT_EQ(Points(mesh)[1].y, step.x0) << "step " << i;
+    }
+}
+
+// A slot takes over the other slot's points only while they are of the file as it is on the disk:
+// the same file (device and inode), size and times of change as when the other slot read it. Every
+// case plays keys a_0, a_1, a_2 of values 0, 1, 2 in one process, as a host that keeps its scene
+// loaded does, and ends with what the files give at that time.
+TEST_F(PointCacheEvaluationTest, ASlotTakesOverOnlyTheFileTheOtherSlotReadAsItIsNow) {
+    const auto valued = [](float v) { return std::vector<EptPoint>{{v, v, v}, {v, v, v}, {v, v, v}}; };
+    const auto stampOf = [&](const char* name) {
+        struct stat status {};
+        EXPECT_EQ(::stat(temp.File(std::string("keyed/") + name).c_str(), &status), 0);
+        return status.st_mtim;
+    };
+    const auto setModified = [&](const char* name, timespec modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, modified};
+        EXPECT_EQ(::utimensat(AT_FDCWD, temp.File(std::string("keyed/") + name).c_str(), times, 0), 0);
+    };
+    struct Step {
+        enum class Kind { Play, Rewrite, RewriteKeepingTime, RewriteInTheSameSecond, Replace, Delete } kind;
+        double time = 0;  // Play: the frame
+    };
+    using K = Step::Kind;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // a Rewrite, Replace or Delete is of a_1, to the value 10
+        float played;             // the mesh's coordinates afterwards
+        int reads;                // opens of point files for reading, all steps together
+        int32_t version = EPT_INTERFACE_VERSION;
+    };
+    const Case cases[] = {
+        {"forward, unchanged: the second slot's file moves over", {{K::Play, 0.5}, {K::Play, 1.5}}, 1.5f, 3},
+        {"backward, unchanged: the first slot's file moves over", {{K::Play, 1.5}, {K::Play, 0.5}}, 0.5f, 3},
+        {"forward, a_1 rewritten in between", {{K::Play, 0.5}, {K::Rewrite}, {K::Play, 1.5}}, 6.0f, 4},
+        {"the second slot is not handed the first's old a_1",
+         {{K::Play, 1.5}, {K::Play, -0.5}, {K::Rewrite}, {K::Play, 0.5}},
+         5.0f,
+         4},
+        {"a_1 deleted: nothing is written", {{K::Play, 0.5}, {K::Delete}, {K::Play, 1.5}}, 0.5f, 4},
+        {"rewritten, the same size within the same second",
+         {{K::Play, 0.5}, {K::RewriteInTheSameSecond}, {K::Play, 1.5}},
+         6.0f,
+         4},
+        {"rewritten, its modification time set back",
+         {{K::Play, 0.5}, {K::RewriteKeepingTime}, {K::Play, 1.5}},
+         6.0f,
+         4},
+        {"replaced by another file of the same size",
+         {{K::Play, 0.5}, {K::Replace}, {K::Play, 1.5}},
+         6.0f,
+         4},
+        {"a table below 7502 tells no stamps: every file read as written",
+         {{K::Play, 0.5}, {K::Play, 1.5}, {K::Play, 0.5}},
+         0.5f,
+         6,
+         EPT_BLOCK_FILE_INTERFACE_VERSION},
+        {"below 7502, a rewrite in between",
+         {{K::Play, 0.5}, {K::Rewrite}, {K::Play, 1.5}},
+         6.0f,
+         4,
+         EPT_BLOCK_FILE_INTERFACE_VERSION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(temp.File("keyed"));
+        for (int j = 0; j < 3; ++j) WritePoints("keyed/a_" + std::to_string(j) + ".ept", valued(float(j)));
+        // A fresh track: nothing is held from the case before.
+        const CacheTrack keyed =
+            MakeTrack(mesh, temp.File("keyed").string(), {"a_0.ept", "a_1.ept", "a_2.ept"});
+        table.version = c.version;
+        Points(mesh) = Still;
+        const int before = Reads();
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+                case K::Play: {
+                    const double t = step.time;
+                    EptNode* const firstKey =
+                        t < 0 ? nullptr : keyed.keys[std::min<std::size_t>(std::size_t(t), 2)];
+                    EptNode* const secondKey = t >= 2 ? nullptr : keyed.keys[t < 0 ? 0 : std::size_t(t) + 1];
+                    Evaluate(keyed, mesh, t < 0 ? 0.0f : static_cast<float>(t - std::floor(t)), firstKey,
+                             secondKey);
+                    break;
+                }
+                case K::Rewrite: WritePoints("keyed/a_1.ept", valued(10)); break;
+                case K::RewriteKeepingTime: {
+                    const timespec modified = stampOf("a_1.ept");
+                    // The change time moves with any write, at the file system's grain: past one tick
+                    // of the coarsest clock a kernel keeps it by.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    WritePoints("keyed/a_1.ept", valued(10));
+                    setModified("a_1.ept", modified);
+                    break;
+                }
+                case K::RewriteInTheSameSecond: {
+                    const timespec modified = stampOf("a_1.ept");
+                    WritePoints("keyed/a_1.ept", valued(10));
+                    setModified("a_1.ept", {modified.tv_sec, (modified.tv_nsec + 1) % 1'000'000'000});
+                    break;
+                }
+                case K::Replace:
+                    WritePoints("keyed/a_1.new", valued(10));
+                    std::filesystem::rename(temp.File("keyed/a_1.new"), temp.File("keyed/a_1.ept"));
+                    break;
+                case K::Delete: std::filesystem::remove(temp.File("keyed/a_1.ept")); break;
+            }
+        }
+        EXPECT_TRUE(SameValues(Points(mesh), valued(c.played)));
+        EXPECT_EQ(Reads() - before, c.reads);
+        scene::RemoveLastTrack(mesh);
     }
 }
 
@@ -393,6 +537,23 @@ TEST_F(PointCacheEvaluationTest, NothingIsWrittenWhereACountDiffers) {
     scene::SetParameter(First(), PathParameter, "missing.ept");
     Evaluate(made, mesh, 0.0f, First(), nullptr);
     EXPECT_TRUE(SameValues(Points(mesh), Still));
+    EXPECT_TRUE(app::messages::Log().empty());
+}
+
+// What a file does not hold costs nothing: 16 bytes announcing 900 million points are read as no
+// points, which plays as a file of another count than the mesh's does, without asking for memory.
+TEST_F(PointCacheEvaluationTest, AFileAnnouncingFarMoreThanItHoldsTakesNoMemory) {
+    std::string bytes = PointFileBytes({{1, 1, 1}});
+    bytes.replace(0, 4, std::string("\x00\xE9\xA4\x35", 4));  // 900,000,000, little-endian
+    temp.WriteBytes("cache/huge.ept", bytes);
+    scene::SetParameter(Second(), PathParameter, "huge.ept");
+    const std::uint64_t before = memory::RequestCount();
+    Evaluate(made, mesh, 0.5f, First(), Second());
+    EXPECT_TRUE(SameValues(Points(mesh), Still));
+    Evaluate(made, mesh, 0.0f, nullptr, Second());
+    EXPECT_TRUE(SameValues(Points(mesh), Still));
+    EXPECT_EQ(memory::RequestCount() - before, 1u) << "only the first key's file";
+    EXPECT_EQ(ReadsOf(temp.File("cache/huge.ept").string()), 1);
     EXPECT_TRUE(app::messages::Log().empty());
 }
 

@@ -350,6 +350,42 @@ TEST_F(PointFileTest, ANegativeCountReadsAsEmptyWithoutTakingMemory) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// A file announcing more points than it holds is read, what it lacks as 0, only at the count its
+// caller plays: at any other it takes no memory, whatever it announces. Under a table that cannot
+// tell a file's length (below 7502) it is read at its count, as ever.
+TEST_F(PointFileTest, AShortFileTakesMemoryOnlyAtTheCountItIsPlayedAt) {
+    struct Case {
+        const char* what;
+        int32_t announced;  // with one point behind it
+        int32_t played;
+        int32_t version;
+        std::vector<float> expected;
+    };
+    const std::vector<float> padded = {1, 2, 3, 0, 0, 0};
+    const Case cases[] = {
+        {"900M announced in 16 bytes, played at 1", 900'000'000, 1, EPT_INTERFACE_VERSION, {}},
+        {"short by a point, played at another count", 2, 3, EPT_INTERFACE_VERSION, {}},
+        {"short by a point, played at its count", 2, 2, EPT_INTERFACE_VERSION, padded},
+        {"short by a point, any count played", 2, ept::AnyPointCount, EPT_INTERFACE_VERSION, padded},
+        {"whole, played at another count", 1, 3, EPT_INTERFACE_VERSION, {1, 2, 3}},
+        {"below 7502, short, played at another count", 2, 3, EPT_BLOCK_FILE_INTERFACE_VERSION, padded},
+    };
+    EptHostInterface table = *app::HostInterface();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table.version = c.version;
+        host::BindInterface(&table);
+        temp.WriteBytes("short.ept", Encode(c.announced, {1, 2, 3}));
+        const std::uint64_t before = app::memory::RequestCount();
+        Stack<Point> points;
+        ept::ReadPointFile(ModulePath(temp.File("short.ept")), points, c.played);
+        EXPECT_EQ(Flatten(points), c.expected);
+        EXPECT_EQ(app::memory::RequestCount() - before, c.expected.empty() ? 0u : 1u);
+    }
+    host::BindInterface(app::HostInterface());
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(PointFileTest, AHugeCountIsRefusedAndTheProcessGoesOn) {
     // The default cap is half the machine; kept below the request on machines big enough to grant it.
     constexpr std::size_t Request = std::size_t{INT32_MAX} * sizeof(Point);

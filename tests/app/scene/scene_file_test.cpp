@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "app/files/faults.h"
+#include "app/formats/base64.h"
+#include "app/formats/byte_order.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
@@ -91,6 +93,14 @@ std::string Described(EptDocument* document) {
     out << "active " << (active - all.begin()) << "\n";
     for (EptObject* object : scene::Objects(document)) DescribeObject(object, out, "");
     return out.str();
+}
+
+// RichDocument as the first version of the format saved it: faces as lists of corners.
+constexpr const char* FirstVersionScene = EPT_SOURCE_DIR "/tests/app/scene/fixtures/version_1.eptscene";
+
+// A block of a saved scene: base64 of little-endian 32-bit whole numbers.
+std::string Block(const std::vector<int32_t>& values) {
+    return app::Base64(app::PackedBytes(values.data(), values.size(), app::ByteOrder::Little));
 }
 
 class SceneFileTest : public HostTest {
@@ -226,11 +236,18 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackWholeAndSavesToTheSameBytes) {
 
 // Scenes saved by the first version of the format load as they were saved.
 TEST_F(SceneFileTest, ASceneOfTheFirstVersionLoadsAsItWasSaved) {
-    const std::string file = EPT_SOURCE_DIR "/tests/app/scene/fixtures/version_1.eptscene";
     std::string error;
-    EptDocument* loaded = app::LoadScene(file, error);
+    EptDocument* loaded = app::LoadScene(FirstVersionScene, error);
     ASSERT_NE(loaded, nullptr) << error;
     EXPECT_EQ(Described(loaded), Described(RichDocument()));
+
+    // Saved again, it is a scene of this version, with the faces packed, and holds the same.
+    const nlohmann::json saved = nlohmann::json::parse(Save(loaded, "again.eptscene"));
+    EXPECT_EQ(saved["version"], app::SceneFileVersion);
+    EXPECT_TRUE(saved["objects"][0]["faces"].is_object());
+    EptDocument* again = app::LoadScene(temp.File("again.eptscene").string(), error);
+    ASSERT_NE(again, nullptr) << error;
+    EXPECT_EQ(Described(again), Described(loaded));
 }
 
 TEST_F(SceneFileTest, ADocumentWithoutObjectsRoundTrips) {
@@ -248,11 +265,35 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
     std::string good = Save(RichDocument(), "good.eptscene");
     app::scene::ResetScene();
     ASSERT_EQ(Fakes().liveNodeObjects, 0);
-    // The saved file with one thing changed.
-    auto edited = [&](const std::function<void(nlohmann::json&)>& change) {
-        nlohmann::json json = nlohmann::json::parse(good);
+    const std::string first = ept_test::ReadFileBytes(FirstVersionScene);
+    // The saved file, or the one saved by the first version, with one thing changed.
+    auto editedFrom = [&](const std::string& saved, const std::function<void(nlohmann::json&)>& change) {
+        nlohmann::json json = nlohmann::json::parse(saved);
         change(json);
         return json.dump(2);
+    };
+    auto edited = [&](const std::function<void(nlohmann::json&)>& change) {
+        return editedFrom(good, change);
+    };
+    auto editedFirst = [&](const std::function<void(nlohmann::json&)>& change) {
+        return editedFrom(first, change);
+    };
+    // The saved file with one text replaced.
+    auto replaced = [&](const std::string& text, const std::string& by) {
+        std::string bytes = good;
+        const std::size_t at = bytes.find(text);
+        EXPECT_NE(at, std::string::npos) << text;
+        return at == std::string::npos ? bytes : bytes.replace(at, text.size(), by);
+    };
+    auto nested = [](int levels) {
+        std::string open, close;
+        for (int i = 0; i < levels; ++i) {
+            open += R"({"name": "", "type": 5140, "pointCount": 0, "points": "", "faceCount": 0,)"
+                    R"( "faces": {"cornerCounts": "", "corners": ""}, "tracks": [], "children": [)";
+            close += "]}";
+        }
+        return R"({"format": "ept scene", "version": 2, "frameRate": 30, "activeObject": null, "objects": [)" +
+               open + close + "]}";
     };
     auto firstKeys = [](nlohmann::json& json) -> nlohmann::json& {
         return json["objects"][0]["tracks"][0]["sequences"][0]["keys"];
@@ -270,7 +311,7 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
         {"JSON of something else", "{\"objects\": []}", "not a saved scene"},
         {"broken JSON", "{\"format\": \"ept scene\", [}", "not a saved scene: no valid JSON at byte"},
         {"cut short", good.substr(0, good.size() / 2), "cut short"},
-        {"a newer version", edited([](auto& json) { json["version"] = 2; }), "version 2 is newer"},
+        {"a newer version", edited([](auto& json) { json["version"] = 3; }), "version 3 is newer"},
         {"a key type no plug-in registered, after nodes were made",
          edited([&](auto& json) { firstKeys(json)[1]["plugin"] = 7; }),
          "keys[1]: no plug-in registered a key type with id 7"},
@@ -282,20 +323,90 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
          "points: not the base64"},
         {"fewer points than announced", edited([](auto& json) { json["objects"][0]["pointCount"] = 5; }),
          "of 5 points"},
-        {"a face beyond the points", edited([](auto& json) { json["objects"][0]["faces"][1][3] = 4; }),
-         "faces[1]: no point 4"},
-        {"a texture corner beyond the texture coordinates",
-         edited([](auto& json) { json["objects"][0]["faces"][0]["textureCorners"][1] = 3; }),
+        {"a point count the file does not hold",
+         edited([](auto& json) { json["objects"][0]["pointCount"] = 2147483647; }), "of 2147483647 points"},
+        {"a listed face beyond the points",
+         editedFirst([](auto& json) { json["objects"][0]["faces"][1][3] = 4; }), "faces[1]: no point 4"},
+        {"a listed corner that is no number",
+         editedFirst([](auto& json) { json["objects"][0]["faces"][1][2] = "2"; }),
+         "faces[1][2]: not a 32-bit whole number"},
+        {"a listed texture corner beyond the texture coordinates",
+         editedFirst([](auto& json) { json["objects"][0]["faces"][0]["textureCorners"][1] = 3; }),
          "faces[0]: no texture coordinate 3"},
-        {"texture corners of another count than the corners",
-         edited([](auto& json) { json["objects"][0]["faces"][0]["textureCorners"].erase(0); }),
+        {"listed texture corners of another count than the corners",
+         editedFirst([](auto& json) { json["objects"][0]["faces"][0]["textureCorners"].erase(0); }),
          "faces[0].textureCorners: 2 for 3 corners"},
+        {"a listed document face beyond the scene", editedFirst([](auto& json) {
+             json["objects"][1]["children"][0]["faces"][0]["documentCorners"][0] = 6;
+         }),
+         "no point 6 in the scene"},
+        {"faces listed in a file of the packed version", edited([&](auto& json) {
+             json["objects"][0]["faces"] = nlohmann::json::parse(first)["objects"][0]["faces"];
+         }),
+         "objects[0].faces: not a JSON object"},
+        {"a face beyond the points", edited([](auto& json) {
+             json["objects"][0]["faces"]["corners"] = Block({0, 1, 2, 3, 2, 1, 4});
+         }),
+         "objects[0].faces[1]: no point 4"},
+        {"a corner below 0", edited([](auto& json) {
+             json["objects"][0]["faces"]["corners"] = Block({0, -1, 2, 3, 2, 1, 0});
+         }),
+         "objects[0].faces[0]: no point -1"},
+        {"a face without corners", edited([](auto& json) {
+             json["objects"][0]["faces"]["cornerCounts"] = Block({7, 0});
+         }),
+         "objects[0].faces[1]: a face without corners"},
+        {"corner counts past the corners", edited([](auto& json) {
+             json["objects"][0]["faces"]["cornerCounts"] = Block({3, 2000000000});
+         }),
+         "faces.corners: not the base64 of the 2000000003 or more corners the corner counts announce"},
+        {"fewer corners than the counts announce", edited([](auto& json) {
+             json["objects"][0]["faces"]["cornerCounts"] = Block({3, 3});
+         }),
+         "faces.corners: not the base64 of 6 corners"},
+        {"a face count the file does not hold",
+         edited([](auto& json) { json["objects"][0]["faceCount"] = 2147483647; }),
+         "faces.cornerCounts: not the base64 of 2147483647 corner counts"},
+        {"corners that are no base64", edited([](auto& json) {
+             std::string block = Block({0, 1, 2, 3, 2, 1, 0});
+             block[5] = '*';
+             json["objects"][0]["faces"]["corners"] = block;
+         }),
+         "faces.corners: not the base64 of 7 corners"},
+        {"a texture corner beyond the texture coordinates", edited([](auto& json) {
+             json["objects"][0]["faces"]["textureCorners"] = Block({2, 3, 1, -1, -1, -1, -1});
+         }),
+         "objects[0].faces[0]: no texture coordinate 3"},
+        {"texture coordinates for some corners of a face only", edited([](auto& json) {
+             json["objects"][0]["faces"]["textureCorners"] = Block({2, 0, 1, -1, 0, -1, -1});
+         }),
+         "objects[0].faces[1]: no texture coordinate -1"},
+        {"fewer texture corners than corners", edited([](auto& json) {
+             json["objects"][0]["faces"]["textureCorners"] = Block({2, 0, 1});
+         }),
+         "faces.textureCorners: not the base64 of 7 texture corners"},
+        {"document faces out of order", edited([](auto& json) {
+             json["objects"][1]["children"][0]["faces"]["documentFaces"] = Block({0, 0});
+         }),
+         "documentFaces: not the base64 of ascending face numbers below 1"},
+        {"a document face that is not there",
+         edited([](auto& json) { json["objects"][1]["children"][0]["faces"]["documentFaces"] = Block({1}); }),
+         "documentFaces: not the base64 of ascending face numbers below 1"},
         {"fewer texture coordinates than announced",
          edited([](auto& json) { json["objects"][0]["textureCoordinateCount"] = 4; }),
          "textureCoordinates: not the base64 of 4 texture coordinates"},
-        {"a document face beyond the scene",
-         edited([](auto& json) { json["objects"][1]["children"][0]["faces"][0]["documentCorners"][0] = 6; }),
-         "no point 6 in the scene"},
+        {"a document face beyond the scene", edited([](auto& json) {
+             json["objects"][1]["children"][0]["faces"]["corners"] = Block({6, 0, 1});
+         }),
+         "objects[1].children[0].faces[0]: no point 6 in the scene"},
+        {"a member given twice", replaced("\"frameRate\": 25,", "\"frameRate\": 25, \"frameRate\": 30,"),
+         "scene.frameRate: given twice"},
+        {"a parameter given twice",
+         replaced("\"1000\": \"walk_0001.ept\",",
+                  "\"1000\": \"walk_0001.ept\", \"1000\": \"walk_0002.ept\","),
+         "scene.objects[0].tracks[0].sequences[0].keys[1].parameters.1000: given twice"},
+        {"a number of 400 digits", replaced("\"frameRate\": 25", "\"frameRate\": " + std::string(400, '7')),
+         "scene.frameRate: not a 32-bit whole number"},
         {"a member of the wrong type", edited([](auto& json) { json["objects"][0]["name"] = 12; }),
          "name: not a text"},
         {"a missing member", edited([](auto& json) { json.erase("frameRate"); }), "\"frameRate\" is missing"},
@@ -319,19 +430,8 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
              return R"({"format": "ept scene", "version": 1, "frameRate": 30, "objects": [)" + nested;
          }(),
          "cut short"},
-        {"objects nested too deep",
-         [] {
-             std::string open, close;
-             for (int i = 0; i < 1001; ++i) {
-                 open +=
-                     R"({"name": "", "type": 5140, "pointCount": 0, "points": "", "faces": [], "tracks": [],)"
-                     R"( "children": [)";
-                 close += "]}";
-             }
-             return R"({"format": "ept scene", "version": 1, "frameRate": 30, "activeObject": null, "objects": [)" +
-                    open + close + "]}";
-         }(),
-         "nested deeper than 1000 levels"},
+        {"objects nested too deep", nested(1001), "nested deeper than 1000 levels"},
+        {"objects nested 100,000 deep", nested(100000), "nested deeper than 1000 levels"},
         {"an active object that is not there", edited([](auto& json) { json["activeObject"] = 9; }),
          "no object 9"},
     };
@@ -347,6 +447,7 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
         EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_LT(error.size(), file.string().size() + 300) << error;
         EXPECT_TRUE(scene::Documents().empty()) << "no document left";
         EXPECT_EQ(scene::LooseNodeCount(), 0u);
         EXPECT_EQ(Fakes().liveNodeObjects, 0) << "no data object left";

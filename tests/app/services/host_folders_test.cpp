@@ -137,26 +137,43 @@ protected:
     }
 };
 
+// GetFileStamp answers as FileExists does, and a link's stamp is its file's.
 TEST_F(FileSearchTest, FileExistsForRegularFilesOnly) {
     temp.WriteBytes("a.ept", "x");
     temp.MakeFolder("folder");
     std::filesystem::create_symlink(temp.File("a.ept"), temp.File("link.ept"));
     struct Case {
-        std::filesystem::path name;
+        std::string name;
         bool exists;
     };
     const Case cases[] = {
-        {temp.File("a.ept"), true},
-        {temp.File("link.ept"), true},
-        {temp.File("folder"), false},
-        {temp.File("none"), false},
+        {temp.File("a.ept").string(), true},
+        {temp.File("link.ept").string(), true},
+        {temp.File("folder").string(), false},
+        {temp.File("none").string(), false},
+        {temp.File("a.ept").string() + std::string("\0junk", 5), false},
         {"", false},
     };
+    EptFileStamp stampOfA{};
+    ASSERT_NE(Table().GetFileStamp(ModulePath(temp.File("a.ept")).Handle(), &stampOfA), 0);
+    EXPECT_EQ(stampOfA.size, 1);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.string());
-        EXPECT_EQ(Table().FileExists(ModulePath(c.name).Handle()) != 0, c.exists);
+        SCOPED_TRACE(c.name);
+        EptPath* const path = app::NewPath(c.name);
+        EXPECT_EQ(Table().FileExists(path) != 0, c.exists);
+        EptFileStamp stamp{};
+        stamp.size = -5;
+        EXPECT_EQ(Table().GetFileStamp(path, &stamp) != 0, c.exists);
+        if (c.exists) {
+            EXPECT_TRUE(stamp.inode == stampOfA.inode && stamp.device == stampOfA.device &&
+                        stamp.modifiedNanoseconds == stampOfA.modifiedNanoseconds);
+        } else {
+            EXPECT_EQ(stamp.size, -5) << "a miss leaves out as it was";
+        }
+        app::DestroyPath(path);
     }
     EXPECT_EQ(Table().FileExists(nullptr), 0);
+    EXPECT_EQ(Table().GetFileStamp(nullptr, &stampOfA), 0);
 }
 
 TEST_F(FileSearchTest, SearchesTheDocumentFolderThenSubFoldersBreadthFirst) {
