@@ -15,6 +15,7 @@ struct State {
     std::vector<std::filesystem::path> unwritable;
     std::vector<std::filesystem::path> unreadable;
     std::vector<std::filesystem::path> closedFolders;
+    std::vector<std::filesystem::path> failingRenames;
     std::optional<std::uint64_t> diskLeft;
 };
 
@@ -55,11 +56,15 @@ void MakeUnreadable(const std::string& path) { Faults().unreadable.push_back(Nor
 
 void FillDiskAfter(std::uint64_t bytes) { Faults().diskLeft = bytes; }
 
+void FailRenamesOnto(const std::string& path) { Faults().failingRenames.push_back(Normal(path)); }
+
 void Clear() { Faults() = State{}; }
 
 int WriteRefusal(const std::string& path) { return Refusal(Faults().unwritable, path); }
 
 int ReadRefusal(const std::string& path) { return Refusal(Faults().unreadable, path); }
+
+int RenameRefusal(const std::string& path) { return Refusal(Faults().failingRenames, path) ? EIO : 0; }
 
 int FolderRefusal(const std::string& folder) {
     if (const int refusal = WriteRefusal(folder)) return refusal;

@@ -163,11 +163,13 @@ bool ReplacingWriter::Write(const void* data, std::size_t size) {
     return true;
 }
 
+bool ReplacingWriter::Seal() { return SealFile(false); }
+
 bool ReplacingWriter::Commit() { return Finish(false); }
 
 bool ReplacingWriter::CommitNow() { return Finish(true); }
 
-bool ReplacingWriter::Finish(bool syncNow) {
+bool ReplacingWriter::SealFile(bool syncNow) {
     if (fd_ < 0 || failed_) {
         Abandon();
         return false;
@@ -182,24 +184,41 @@ bool ReplacingWriter::Finish(bool syncNow) {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && written) written = Fail("cannot write", errno);
-    if (written && renaming && ::rename(plan_.partialPath.c_str(), plan_.path.c_str()) != 0) {
-        written = Fail("cannot rename its temporary over it", errno);
+    buffer_.clear();
+    if (!written) {
+        Abandon();
+        return false;
     }
-    if (!written && renaming) ::unlink(plan_.partialPath.c_str());
+    sealed_ = true;
+    syncedAtSeal_ = syncing;
+    return true;
+}
+
+bool ReplacingWriter::Finish(bool syncNow) {
+    if (!sealed_ && !SealFile(syncNow)) return false;
+    sealed_ = false;
+    const bool renaming = !plan_.partialPath.empty();
+    bool written = true;
+    if (renaming) {
+        int refusal = faults::RenameRefusal(plan_.path);
+        if (refusal == 0 && ::rename(plan_.partialPath.c_str(), plan_.path.c_str()) != 0) refusal = errno;
+        if (refusal != 0) written = Fail("cannot rename its temporary over it", refusal);
+    }
+    if (!written) ::unlink(plan_.partialPath.c_str());
     if (renaming) EndPartial(plan_);
-    if (written && syncing) {
+    if (written && syncedAtSeal_) {
         if (const int error = SyncFolder(plan_.path)) written = Fail("cannot sync its folder", error);
     } else if (written && renaming && Syncing()) {
         NewFiles().push_back(plan_.path);
     }
     plan_ = WriteTarget{};
-    buffer_.clear();
     return written;
 }
 
 void ReplacingWriter::Abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    sealed_ = false;
     if (!plan_.partialPath.empty()) {
         ::unlink(plan_.partialPath.c_str());
         EndPartial(plan_);

@@ -32,6 +32,10 @@ public:
     // Unbuffered, after what Write buffered: how many of size bytes the disk took; short of all, the
     // writer has failed.
     std::size_t WriteThrough(const void* data, std::size_t size);
+    // Flushes, syncs as above and closes the temporary without renaming it, so that a set of files
+    // can be written whole before any of them replaces its target (ReplacingSet). Commit then only
+    // renames. False, with Error() set and the temporary removed, when anything failed.
+    bool Seal();
     // Flushes, syncs as above, closes and renames over the target. False, target untouched, when
     // anything failed.
     bool Commit();
@@ -41,8 +45,11 @@ public:
     void Abandon();
 
     // Open on a device or a pipe, which has no earlier file to keep, or on a file written in place.
-    bool WritesInPlace() const { return fd_ >= 0 && plan_.partialPath.empty(); }
+    bool WritesInPlace() const { return (fd_ >= 0 || sealed_) && plan_.partialPath.empty(); }
+    // The file the commit replaces, its links followed; empty before Open and after the commit.
+    const std::string& Target() const { return plan_.path; }
     bool Failed() const { return failed_; }
+    bool Sealed() const { return sealed_; }
     const std::string& Error() const { return error_; }
     // The errno behind Error(), for callers that word the failure their own way; 0 before one.
     int ErrorNumber() const { return errorNumber_; }
@@ -51,6 +58,7 @@ private:
     bool Fail(const std::string& what, int error);
     bool Flush();
     bool Finish(bool syncNow);
+    bool SealFile(bool syncNow);
     std::size_t WriteOut(const char* bytes, std::size_t size);
 
     WriteTarget plan_;
@@ -59,6 +67,8 @@ private:
     int fd_ = -1;
     int errorNumber_ = 0;
     bool failed_ = false;
+    bool sealed_ = false;
+    bool syncedAtSeal_ = false;
 };
 
 // The whole of file replaced by bytes, as CommitNow leaves it. False, with

@@ -83,20 +83,24 @@ std::string RefusalOfCount(int32_t count, const char* what) {
     return "the header announces " + std::to_string(count) + " " + what;
 }
 
-bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
-                std::string& error) {
+bool ReadPoints(InputFile& file, ByteOrder order, EptPoint* out, std::size_t count, std::string& error) {
     static_assert(sizeof(EptPoint) == 12);
-    out.resize(static_cast<std::size_t>(count));
-    if (!file.Read(out.data(), out.size() * sizeof(EptPoint), error)) return false;
+    if (!file.Read(out, count * sizeof(EptPoint), error)) return false;
     if ((order == ByteOrder::Little) == (std::endian::native == std::endian::little)) return true;
-    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-    for (std::size_t i = 0; i < out.size() * 3; ++i) {
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    for (std::size_t i = 0; i < count * 3; ++i) {
         uint32_t bits;
         std::memcpy(&bits, bytes + 4 * i, 4);
         bits = __builtin_bswap32(bits);
         std::memcpy(bytes + 4 * i, &bits, 4);
     }
     return true;
+}
+
+bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
+                std::string& error) {
+    out.resize(static_cast<std::size_t>(count));
+    return ReadPoints(file, order, out.data(), out.size(), error);
 }
 
 bool FrameReader::OpenHeader(const std::string& file, const char* headerName, std::size_t headerSize,

@@ -47,6 +47,8 @@ std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
 std::string RefusalOfCount(int32_t count, const char* what);
 
 // Reads count points of x, y, z into out, converted from the file's byte order in place.
+bool ReadPoints(InputFile& file, ByteOrder order, EptPoint* out, std::size_t count, std::string& error);
+// The same into out, resized to count first.
 bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<EptPoint>& out,
                 std::string& error);
 // The frames of a cache file after its header, read one at a time, each of the same point count.

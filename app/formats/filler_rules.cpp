@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace app::filler_rules {
 namespace {
@@ -56,6 +57,35 @@ FileNumber NumberOf(std::string_view fileName) {
     const int64_t magnitude = result.number < 0 ? -int64_t{result.number} : int64_t{result.number};
     result.plain = digits.substr(significant) == (magnitude == 0 ? std::string() : std::to_string(magnitude));
     return result;
+}
+
+std::vector<std::string> PlayOrder(const std::vector<std::string>& listedFiles) {
+    std::vector<std::pair<int32_t, const std::string*>> records;
+    for (const std::string& file : listedFiles)
+        if (TakesFile(file)) records.emplace_back(NumberOf(file).number, &file);
+    // Positions 1 to n, as the filler counts them; the sort is not stable, and that is its order.
+    const auto at = [&records](std::size_t position) -> auto& { return records[position - 1]; };
+    const std::size_t n = records.size();
+    std::size_t l = n / 2 + 1, ir = n;
+    while (n >= 2) {
+        std::size_t i;
+        if (l > 1) {
+            i = --l;
+        } else {
+            std::swap(at(1), at(ir));
+            if (--ir == 1) break;
+            i = 1;
+        }
+        for (std::size_t j = 2 * i; j <= ir; i = j, j = 2 * j) {
+            if (j < ir && at(j).first < at(j + 1).first) ++j;
+            if (at(i).first >= at(j).first) break;
+            std::swap(at(i), at(j));
+        }
+    }
+    std::vector<std::string> order;
+    order.reserve(records.size());
+    for (const auto& record : records) order.push_back(*record.second);
+    return order;
 }
 
 std::optional<StemNumber> NumberEndingStem(std::string_view stem, bool trailing) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app::filler_rules {
 
@@ -42,6 +43,11 @@ struct FileNumber {
 };
 // The number of a file named fileName. The view points into fileName.
 FileNumber NumberOf(std::string_view fileName);
+
+// The files the filler takes of a folder's file names (folders left out, in the listing's order), in
+// the order it gives their keys: by number, with the filler's own heapsort, so that files of one
+// number come out in the order the filler leaves them.
+std::vector<std::string> PlayOrder(const std::vector<std::string>& listedFiles);
 
 // A frame number as a name's stem ends in it: the digits after the stem's last "_", or, where
 // `trailing` is set, the digits that end the stem without a "_" before them (as "wave12" ends in

@@ -81,8 +81,41 @@ void AddAbout(std::vector<Finding>& findings, Problem problem, std::vector<std::
     findings.push_back({problem, {}, std::move(files), std::move(detail), true});
 }
 
-// Reads one point file the way the module's reader would, noting what makes it play differently.
-void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& findings) {
+// Notes the NaN and infinite values among count coordinates, the file's from `index` on. Counted
+// without a branch, in blocks of a fixed size that the compiler turns into vector steps, so that
+// looking at a frame costs less than reading it.
+void NoteNonFinite(const void* coordinates, std::size_t count, uint64_t& index, PointFile& file,
+                   uint64_t& firstNonFinite) {
+    constexpr uint32_t Exponent = 0x7F800000u;
+    constexpr std::size_t Block = 16;
+    const auto* bytes = static_cast<const unsigned char*>(coordinates);
+    const auto bitsAt = [bytes](std::size_t i) {
+        uint32_t bits;
+        std::memcpy(&bits, bytes + 4 * i, 4);
+        return bits;
+    };
+    std::size_t found = 0, i = 0;
+    for (; i + Block <= count; i += Block) {
+        uint32_t block[Block];
+        std::memcpy(block, bytes + 4 * i, sizeof block);
+        uint32_t hits = 0;
+        for (const uint32_t bits : block) hits += (bits & Exponent) == Exponent;
+        found += hits;
+    }
+    for (; i < count; ++i) found += (bitsAt(i) & Exponent) == Exponent;
+    if (found > 0 && file.nonFinite == 0) {
+        std::size_t first = 0;
+        while ((bitsAt(first) & Exponent) != Exponent) ++first;
+        firstNonFinite = (index + first) / 3;
+    }
+    file.nonFinite += found;
+    index += count;
+}
+
+// Reads one point file the way the module's reader would, noting what makes it play differently;
+// into place's room when it gives one.
+void Inspect(const std::string& path, std::size_t fileIndex, PointFile& file, std::vector<Finding>& findings,
+             const PointsPlace& place) {
     point_file::Reader input;
     std::string error;
     const bool opened = input.Open(path, error);
@@ -117,20 +150,24 @@ void Inspect(const std::string& path, PointFile& file, std::vector<Finding>& fin
         Add(findings, Problem::TrailingBytes, file.name,
             Counted(length - needed, "byte", "bytes") + " after its last point, never read", false);
     }
-    const uint64_t values = point_file::CoordinatesIn(std::min(length, needed));
     uint64_t index = 0, firstNonFinite = 0;
-    std::vector<uint32_t> chunk(ChunkSize / 4);
+    EptPoint* kept = length >= needed && place ? place(fileIndex, count) : nullptr;
+    if (kept) {
+        if (!input.ReadPoints(kept, static_cast<std::size_t>(count), error)) {
+            Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
+            return;
+        }
+        NoteNonFinite(kept, 3 * static_cast<std::size_t>(count), index, file, firstNonFinite);
+    }
+    const uint64_t values = kept ? 0 : point_file::CoordinatesIn(std::min(length, needed));
+    std::vector<uint32_t> chunk(values > 0 ? ChunkSize / 4 : 0);
     while (index < values) {
         const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(values - index, chunk.size()));
         if (!input.ReadCoordinates(chunk.data(), take, error)) {
             Add(findings, Problem::Unreadable, file.name, error + ": its key writes nothing");
             return;
         }
-        for (std::size_t i = 0; i < take; ++i, ++index) {
-            const uint32_t bits = chunk[i];
-            if ((bits & 0x7F800000u) != 0x7F800000u) continue;
-            if (file.nonFinite++ == 0) firstNonFinite = index / 3;
-        }
+        NoteNonFinite(chunk.data(), take, index, file, firstNonFinite);
     }
     if (file.nonFinite > 0) {
         Add(findings, Problem::NotFinite, file.name,
@@ -272,7 +309,8 @@ std::string Report::Verdict() const {
 }
 
 bool Analyze(const std::string& folder, const std::vector<std::string>& playOrder,
-             std::optional<int32_t> meshPointCount, Report& out, std::string& error) {
+             std::optional<int32_t> meshPointCount, Report& out, std::string& error,
+             const PointsPlace& place) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
         error = "cannot be listed as a folder";
@@ -335,7 +373,7 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
                          : std::string()),
                 taken.size() > 1);
         }
-        Inspect(folder + "/" + file.name, file, byFile[i]);
+        Inspect(folder + "/" + file.name, i, file, byFile[i], place);
     }
     CheckCounts(report, byFile);
     CheckNumbers(report, folderFindings);

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "host/host_api.h"
 
 namespace app::cache_check {
 
@@ -62,10 +65,17 @@ struct Report {
     std::string Verdict() const;   // one line
 };
 
+// Where the analysis reads the points of a file that holds all its count announces, for a caller
+// that keeps them (a folder read into one array): a place for count points, or null for the file
+// to be looked at in passing. file is its index in the report's files, the track's first.
+using PointsPlace = std::function<EptPoint*(std::size_t file, int32_t count)>;
+
 // Analyses folder against the track the filler made: playOrder, its keys' files, key j at frame j.
-// meshPointCount is the point count of the mesh the track is for, when known.
+// meshPointCount is the point count of the mesh the track is for, when known. place, when given,
+// gets the points of the files it gives room for, each file still read once.
 // False, with a one-line reason in error, when the folder cannot be listed.
 bool Analyze(const std::string& folder, const std::vector<std::string>& playOrder,
-             std::optional<int32_t> meshPointCount, Report& out, std::string& error);
+             std::optional<int32_t> meshPointCount, Report& out, std::string& error,
+             const PointsPlace& place = {});
 
 }  // namespace app::cache_check

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "app/files/shown_name.h"
+#include "app/jobs/write_report.h"
 
 namespace app::cache_check {
 namespace {
@@ -130,6 +133,28 @@ std::string RenderJson(const Report& report) {
                            {"exit_code", report.ExitCode()}};
     // Names come from the disk and need not be UTF-8; they are shown, never refused.
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::vector<std::string> RefusalLines(const Report& report, const std::string& folder) {
+    std::map<Problem, std::size_t> alike;
+    for (const Finding& finding : report.findings)
+        if (finding.changesPlayback && !finding.file.empty()) ++alike[finding.problem];
+    std::vector<std::string> lines;
+    for (const Finding& finding : report.findings) {
+        if (!finding.changesPlayback) continue;
+        if (finding.file.empty()) {
+            lines.push_back(ShownName(folder) + ": " + finding.detail);
+            continue;
+        }
+        std::size_t& count = alike[finding.problem];
+        if (count == 0) continue;  // told with the first of its kind
+        lines.push_back(
+            ShownName((std::filesystem::path(folder) / finding.file).string()) +
+            (count > 1 ? " (and " + write_report::Counted(count - 1, "other file") + " alike)" : "") + ": " +
+            finding.detail);
+        count = 0;
+    }
+    return lines;
 }
 
 }  // namespace app::cache_check

@@ -1,13 +1,13 @@
 #include "app/jobs/fill_job.h"
 
 #include <filesystem>
-#include <map>
 #include <system_error>
 #include <vector>
 
 #include "app/files/absolute_path.h"
 #include "app/files/shown_name.h"
 #include "app/jobs/check_job.h"
+#include "app/jobs/check_report.h"
 #include "app/jobs/folder_holds.h"
 #include "app/jobs/playback_inputs.h"
 #include "app/jobs/write_report.h"
@@ -46,24 +46,7 @@ bool PlaysAsExpected(const std::string& folder, EptNode* track, std::size_t mesh
     if (!cache_check::Analyze(folder, TrackPlayOrder(track), static_cast<int32_t>(meshPoints), report, error))
         return true;  // the filler has just read it; a folder gone since is the playback's to tell
     if (report.PlaysAsExpected()) return true;
-    // One line a kind of finding, naming its first file: a folder of a thousand frames for another
-    // mesh is one problem, not a thousand; ept check lists every file.
-    std::map<cache_check::Problem, std::size_t> alike;
-    for (const cache_check::Finding& finding : report.findings)
-        if (finding.changesPlayback && !finding.file.empty()) ++alike[finding.problem];
-    for (const cache_check::Finding& finding : report.findings) {
-        if (!finding.changesPlayback) continue;
-        if (finding.file.empty()) {
-            err << "ept: " << ShownName(folder) << ": " << finding.detail << "\n";
-            continue;
-        }
-        std::size_t& count = alike[finding.problem];
-        if (count == 0) continue;  // told with the first of its kind
-        err << "ept: " << ShownName((std::filesystem::path(folder) / finding.file).string())
-            << (count > 1 ? " (and " + write_report::Counted(count - 1, "other file") + " alike)" : "")
-            << ": " << finding.detail << "\n";
-        count = 0;
-    }
+    for (const std::string& line : cache_check::RefusalLines(report, folder)) err << "ept: " << line << "\n";
     err << "ept: " << ShownName(request.cacheFolder) << ": " << report.Verdict()
         << ": no track filled (ept check " << request.cacheFolder << " tells more; --force fills anyway)\n";
     return false;

@@ -64,13 +64,7 @@ Json SequenceJson(EptNode* sequence, EptDocument* document) {
     return json;
 }
 
-Json ObjectJson(EptObject* object, EptDocument* document) {
-    Json json;
-    json["name"] = object->name;
-    json["type"] = object->type;
-    json["active"] = scene::ActiveObject(document) == object;
-    json["points"] = scene::Points(object).size();
-    json["faces"] = scene::Faces(object).size();
+Json TracksJson(EptObject* object, EptDocument* document) {
     Json tracks = Json::array();
     for (EptNode* track : scene::Tracks(object)) {
         Json sequences = Json::array();
@@ -80,7 +74,17 @@ Json ObjectJson(EptObject* object, EptDocument* document) {
                           {"name", PluginName(EPT_KIND_TRACK, track->pluginId)},
                           {"sequences", std::move(sequences)}});
     }
-    json["tracks"] = std::move(tracks);
+    return tracks;
+}
+
+Json ObjectJson(EptObject* object, EptDocument* document) {
+    Json json;
+    json["name"] = object->name;
+    json["type"] = object->type;
+    json["active"] = scene::ActiveObject(document) == object;
+    json["points"] = scene::Points(object).size();
+    json["faces"] = scene::Faces(object).size();
+    json["tracks"] = TracksJson(object, document);
     Json children = Json::array();
     for (EptObject* child : scene::Children(object)) children.push_back(ObjectJson(child, document));
     json["children"] = std::move(children);
@@ -178,6 +182,10 @@ Outcome ReportScene(EptDocument* document, bool json, std::ostream& out) {
     else
         PrintScene(out, report);
     return Outcome::Done;
+}
+
+std::string ObjectTracksJson(EptObject* object, EptDocument* document) {
+    return TracksJson(object, document).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace app::jobs

@@ -1,5 +1,5 @@
-"""Mode "Mesh Cache": ept plays the folder into a PC2 file beside it, and Blender's own Mesh Cache
-modifier reads it. The modifier needs nothing of the add-on, so the .blend plays and renders in
+"""Mode "Mesh Cache": ept plays the folder into a PC2 file beside it (named after the object, as
+`ept play --format pc2` names it), and Blender's own Mesh Cache modifier reads it. The modifier needs nothing of the add-on, so the .blend plays and renders in
 any Blender. Its sample at frame f is Frame Scale x f - Frame Start, and between two samples it
 blends them linearly, as the track blends two point files."""
 
@@ -8,12 +8,6 @@ import os
 import bpy
 
 from . import axes
-
-
-def pc2_beside(folder):
-    """The PC2 file that plays folder: beside it, named after it ("cache/" gives "cache.pc2")."""
-    folder = os.path.normpath(folder)
-    return folder + ".pc2"
 
 
 def modifier_of(obj, settings):

@@ -95,7 +95,7 @@ class ImportPointCacheFolder(bpy.types.Operator, ImportHelper):
                 refused.append(f"{obj.name}: {refusal}" if len(found) > 1 else str(refusal))
         for obj, inner, track in made if self.mode == "MESH_CACHE" and not refused else ():
             try:
-                playing.write_pc2(obj, track, inner, self.frame_start, 1.0)
+                playing.write_pc2(obj, track, inner, self.frame_start)
             except playback.Refused as refusal:
                 refused.append(f"{obj.name}: {refusal}" if len(found) > 1 else str(refusal))
                 break

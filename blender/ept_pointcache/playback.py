@@ -32,12 +32,13 @@ class _Track:
         (points,) = self.scene.evaluate(frame).values()
         return points
 
-    def write_pc2(self, file, start_frame, frames_per_sample):
-        """Plays every whole frame from the first key to the last into a PC2 file, whole or not at
-        all; its header says the Blender frame of the first sample and the frames between two."""
-        samples = np.stack([points for _, frame_points in self.scene.play(self.first_frame, self.last_frame, 1.0)
-                            for points in frame_points.values()])
-        ept.write_pc2(file, samples, start_frame=start_frame, sample_rate=frames_per_sample)
+    def play_to_pc2(self, folder, start_frame):
+        """Plays every whole frame from the first key to the last into a PC2 file in folder, named
+        after the object (as `ept play --format pc2 --start-frame F` does), whole or not at all;
+        answers the file. Raises ept.Error."""
+        (file,) = self.scene.play_to(folder, format="pc2", first=self.first_frame, last=self.last_frame, step=1.0,
+                                     start_frame=start_frame)
+        return file
 
 
 _COMMAND_LINE_HINT = re.compile(r" \([^()]*--[a-z][^()]*\)$")

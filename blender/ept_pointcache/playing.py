@@ -36,17 +36,18 @@ def _folder_name(settings, folder):
     return os.path.basename(os.path.normpath(folder or bpy.path.abspath(settings.folder)))
 
 
-def write_pc2(obj, track, folder, frame_start, frame_scale):
+def write_pc2(obj, track, folder, frame_start):
     """Plays the track into the PC2 file beside folder for obj's Mesh Cache modifier, unless the
-    file is there already from this track and timing; answers the file. Raises Refused."""
-    file = mesh_cache.pc2_beside(folder)
-    wanted = (file, id(track), frame_start, frame_scale)
-    if _written.get(obj.name_full) != wanted or not os.path.isfile(file):
-        try:
-            track.write_pc2(file, frame_start, 1.0 / frame_scale)
-        except playback.ept.Error as error:
-            raise playback.Refused(playback.refusal(error)) from None
-        _written[obj.name_full] = wanted
+    file is there already from this track and start frame; answers the file. Raises Refused."""
+    beside = os.path.dirname(os.path.normpath(folder))
+    known = _written.get(obj.name_full)
+    if known and known[1:] == (id(track), frame_start) and os.path.isfile(known[0]):
+        return known[0]
+    try:
+        file = track.play_to_pc2(beside, frame_start)
+    except playback.ept.Error as error:
+        raise playback.Refused(playback.refusal(error)) from None
+    _written[obj.name_full] = (file, id(track), frame_start)
     return file
 
 
@@ -128,7 +129,7 @@ def _set_up_mesh_cache(obj, settings, track, folder, key_name, set_up):
             modifier.factor, modifier.vertex_group = influence
         if track is not None:
             try:
-                file = write_pc2(obj, track, folder, settings.frame_start, settings.frame_scale)
+                file = write_pc2(obj, track, folder, settings.frame_start)
             except playback.Refused as refusal:
                 return str(refusal)
             mesh_cache.set_up(modifier, file, settings)

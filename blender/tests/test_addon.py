@@ -115,7 +115,7 @@ def test_blenders_own_obj_frames_play_on_the_original_object_as_blender_evaluate
         assert facts["modifiers"] == []
     else:
         assert facts["shape_keys"] == []
-        assert facts["modifiers"] == [{"name": "ept: cache", "type": "MESH_CACHE", "filepath": "//cache.pc2"}]
+        assert facts["modifiers"] == [{"name": "ept: cache", "type": "MESH_CACHE", "filepath": "//Wave.pc2"}]
 
 
 def test_mesh_cache_plays_what_live_plays_at_whole_and_half_frames(played):
@@ -154,7 +154,7 @@ def test_a_blend_moved_with_its_cache_still_plays_and_renders(played, blender, m
 
 
 def test_the_mesh_cache_blend_plays_in_a_blender_without_the_addon(played, blender, moved, tmp_path):
-    assert played["MESH_CACHE"][0]["saved"]["modifiers"][0]["filepath"] == "//cache.pc2"
+    assert played["MESH_CACHE"][0]["saved"]["modifiers"][0]["filepath"] == "//Wave.pc2"
     blender("reopened", tmp_path, "Wave", json.dumps(FRAMES), before=[moved / "MESH_CACHE.blend"], addon=False,
             installed=False)
     assert np.load(tmp_path / "reopened.npy").tobytes() == played["MESH_CACHE"][1].tobytes()
@@ -261,7 +261,7 @@ def test_the_export_writes_the_typed_name_in_blenders_obj_axes_and_removes_stale
 def test_files_that_cannot_be_written_are_refused_and_change_nothing(blender, wave, tmp_path):
     cache = shutil.copytree(wave.project / "cache", tmp_path / "read-only" / "cache")
     result = blender("faults", tmp_path, str(cache), tmp_path / "exported", before=[wave.project / "wave.blend"])
-    assert result["import_refusal"].startswith("Error: ") and "cache.pc2" in result["import_refusal"]
+    assert result["import_refusal"].startswith("Error: ") and "Wave.pc2" in result["import_refusal"]
     facts = result["facts"]
     assert facts["settings"]["mode"] == "LIVE" and facts["modifiers"] == []
     assert [key["name"] for key in facts["shape_keys"]] == ["Basis", "ept: cache"]
@@ -301,7 +301,7 @@ def test_several_meshes_play_each_its_own_object_folder(blender, wave, tmp_path)
 
 @pytest.mark.parametrize("mode, gone, problem", [
     ("LIVE", "cache", "the folder //cache/ is not there"),
-    ("MESH_CACHE", "cache.pc2", "its Mesh Cache file //cache.pc2 is not there"),
+    ("MESH_CACHE", "Wave.pc2", "its Mesh Cache file //Wave.pc2 is not there"),
 ])
 def test_a_cache_that_is_not_there_is_told_on_load_and_render_and_plays_the_rest_shape(
         played, blender, wave, tmp_path, mode, gone, problem):

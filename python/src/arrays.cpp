@@ -44,12 +44,31 @@ std::vector<EptPoint> PointsOf(const py::handle& value, const std::string& what)
     return points;
 }
 
-std::vector<std::vector<EptPoint>> FramesOf(const py::handle& value, const std::string& what) {
+PointsOut PointsOutOf(const py::handle& out, const std::string& what) {
+    if (!py::isinstance<py::array>(out))
+        throw py::type_error(what + ": must be a numpy array, not " +
+                             std::string(py::str(py::type::handle_of(out).attr("__name__"))));
+    auto array = py::reinterpret_borrow<py::array>(out);
+    if (!py::array_t<float>::check_(array))
+        throw py::type_error(what + ": must be a float32 array, not " + std::string(py::str(array.dtype())));
+    if (array.ndim() != 2 || array.shape(1) != 3)
+        throw py::value_error(what + ": must have the shape (N, 3), not " + ShapeText(array));
+    if (!(array.flags() & py::array::c_style)) throw py::value_error(what + ": must be C-contiguous");
+    if (!array.writeable()) throw py::value_error(what + ": is read-only");
+    return {static_cast<EptPoint*>(array.mutable_data()), static_cast<std::size_t>(array.shape(0))};
+}
+
+py::array_t<float, py::array::c_style> FramesArray(const py::handle& value, const std::string& what) {
     auto array = Float32(value, what);
     if (array.ndim() != 3 || array.shape(2) != 3)
         throw py::value_error(what + ": must have the shape (frames, N, 3), not " + ShapeText(array));
     if (array.shape(0) == 0) throw py::value_error(what + ": holds no frames");
     if (array.shape(1) == 0) throw py::value_error(what + ": holds no points");
+    return array;
+}
+
+std::vector<std::vector<EptPoint>> FramesOf(const py::handle& value, const std::string& what) {
+    const auto array = FramesArray(value, what);
     const std::size_t count = static_cast<std::size_t>(array.shape(1));
     std::vector<std::vector<EptPoint>> frames(static_cast<std::size_t>(array.shape(0)));
     const float* data = array.data();

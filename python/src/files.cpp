@@ -2,6 +2,8 @@
 // the host and the module write and read them.
 #include <pybind11/stl.h>
 
+#include <optional>
+
 #include "app/formats/mdd.h"
 #include "app/formats/pc2.h"
 #include "app/formats/point_file.h"
@@ -35,17 +37,44 @@ py::object Namespace(py::kwargs values) {
 void BindFiles(py::module_& module) {
     module.def(
         "read_points",
-        [](const py::object& file) {
+        [](const py::object& file, const py::object& out) -> py::object {
             const std::string path = PathOf(file, "file");
-            std::vector<EptPoint> points;
-            FileJob(path, [&](std::string& error, std::string& warning) {
-                return app::point_file::Read(path, points, error, warning);
+            std::optional<PointsOut> into;
+            if (!out.is_none()) into = PointsOutOf(out, "out");
+            app::point_file::WholeReader reader;
+            std::string error, warning;
+            // Given an array, the points go into it at once; else into one made to the file's count,
+            // without a copy in between.
+            bool fits = true;
+            const bool read = Locked([&] {
+                if (!reader.Open(path, error, warning)) return false;
+                if (!into) return true;
+                fits = reader.Count() == into->rows;
+                return !fits || reader.Read(into->data, error);
             });
-            return PointArray(points);
+            if (!read) throw Error(path + ": " + error);
+            if (!fits)
+                throw py::value_error("out: has room for " + std::to_string(into->rows) + " points, " + path +
+                                      " holds " + std::to_string(reader.Count()));
+            py::object points = out;
+            if (!into) {
+                py::array_t<float> made({static_cast<py::ssize_t>(reader.Count()), py::ssize_t{3}});
+                bool whole;
+                {
+                    py::gil_scoped_release released;
+                    whole = reader.Read(reinterpret_cast<EptPoint*>(made.mutable_data()), error);
+                }
+                if (!whole) throw Error(path + ": " + error);
+                points = std::move(made);
+            }
+            if (!warning.empty()) Warn(path + ": " + warning);
+            return points;
         },
-        py::arg("file"),
+        py::arg("file"), py::arg("out") = py::none(),
         "The points of a point file (.ept) as an (N, 3) float32 array; a count of 0 or below reads as no "
-        "points, as the module reads it. ept.Error for a file that cannot be read or is cut short.");
+        "points, as the module reads it. out: a C-contiguous (N, 3) float32 array to read into (a frame "
+        "of read_folder's array, say), answered; ValueError when N is not the file's count. ept.Error for "
+        "a file that cannot be read or is cut short.");
     module.def(
         "write_points",
         [](const py::object& file, const py::object& points) {

@@ -12,6 +12,7 @@ namespace py = pybind11;
 
 namespace ept_python {
 void BindFiles(py::module_& module);
+void BindFolders(py::module_& module);
 void BindHost(py::module_& module);
 void BindPlayTo(py::module_& module);
 }  // namespace ept_python
@@ -30,6 +31,7 @@ PYBIND11_MODULE(_ept, module) {
     }
     RegisterErrors(module);
     BindFiles(module);
+    BindFolders(module);
     BindScene(module);
     BindPlayTo(module);
     BindHost(module);
@@ -56,6 +58,15 @@ PYBIND11_MODULE(_ept, module) {
     testing.def(
         "fill_disk_after", [](std::uint64_t bytes) { Locked([&] { app::faults::FillDiskAfter(bytes); }); },
         py::arg("bytes"), "Every write fails with a full disk once that many more bytes went to disk.");
+    testing.def(
+        "fail_renames_onto",
+        [](const py::object& path) {
+            const std::string file = PathOf(path, "path");
+            Locked([&] { app::faults::FailRenamesOnto(file); });
+        },
+        py::arg("path"),
+        "The last step of writing path, or anything below it, fails (EIO): the rename of the finished "
+        "file over it, or a removal that goes with it, as on a disk that gives out just then.");
     testing.def(
         "fail_memory_request", [](int n) { Locked([&] { app::memory::FailNthRequest(n); }); }, py::arg("n"),
         "The module's n-th memory request from now is refused (1: the next).");

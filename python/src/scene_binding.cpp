@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "app/jobs/fill_job.h"
 #include "app/jobs/playback.h"
+#include "app/jobs/scene_report_job.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
@@ -159,6 +161,25 @@ py::list FaceList(const std::vector<scene::Face>& faces) {
     return list;
 }
 
+py::array_t<float> TextureArray(const std::vector<app::TextureCoordinate>& coordinates) {
+    static_assert(sizeof(app::TextureCoordinate) == 3 * sizeof(float));
+    py::array_t<float> array({static_cast<py::ssize_t>(coordinates.size()), py::ssize_t{3}});
+    if (!coordinates.empty())
+        std::memcpy(array.mutable_data(), coordinates.data(),
+                    coordinates.size() * sizeof(app::TextureCoordinate));
+    return array;
+}
+
+py::list TextureFaceList(const std::vector<scene::Face>& faces) {
+    py::list list;
+    for (const scene::Face& face : faces) {
+        py::array_t<int32_t> corners(static_cast<py::ssize_t>(face.textureCorners.size()));
+        std::copy(face.textureCorners.begin(), face.textureCorners.end(), corners.mutable_data());
+        list.append(std::move(corners));
+    }
+    return list;
+}
+
 SceneObject ObjectNamed(const std::shared_ptr<Scene>& owner, const std::string& name) {
     EptObject* found = Locked([&]() -> EptObject* {
         for (EptObject* object : AllObjects(owner->Document()))
@@ -196,20 +217,25 @@ EptObject* SceneObject::Get() const {
 }
 
 std::string PathOf(const py::handle& value, const char* what) {
-    py::object path;
-    try {
-        path = py::module_::import("os").attr("fspath")(value);
-    } catch (py::error_already_set& failure) {
-        if (!failure.matches(PyExc_TypeError)) throw;
+    PyObject* path = PyOS_FSPath(value.ptr());
+    if (!path) {
+        py::error_already_set failure;
+        if (!failure.matches(PyExc_TypeError)) throw failure;
         throw py::type_error(std::string(what) + ": must be a path (str or os.PathLike), not " +
                              std::string(py::str(py::type::handle_of(value).attr("__name__"))));
     }
-    if (!py::isinstance<py::str>(path)) throw py::type_error(std::string(what) + ": must be a str path");
-    return py::cast<std::string>(path);
+    const py::object owned = py::reinterpret_steal<py::object>(path);
+    if (!py::isinstance<py::str>(owned)) throw py::type_error(std::string(what) + ": must be a str path");
+    std::string text = py::cast<std::string>(owned);
+    // The system would take the path as ending at the NUL, and another file would be read or written.
+    if (text.find('\0') != std::string::npos)
+        throw py::value_error(std::string(what) + ": embedded null byte");
+    return text;
 }
 
 void BindScene(py::module_& module) {
-    py::class_<SceneObject>(module, "SceneObject", "An object of a scene: its name, points and faces.")
+    py::class_<SceneObject>(module, "SceneObject",
+                            "An object of a scene: its name, points, faces, texture coordinates and tracks.")
         .def_property_readonly(
             "name", [](const SceneObject& self) { return Locked([&] { return self.Get()->name; }); })
         .def_property_readonly(
@@ -240,6 +266,33 @@ void BindScene(py::module_& module) {
                 return FaceList(faces);
             },
             "one int32 array of point indices per face")
+        .def_property_readonly(
+            "texture_coordinates",
+            [](const SceneObject& self) {
+                std::vector<app::TextureCoordinate> coordinates =
+                    Locked([&] { return scene::TextureCoordinates(self.Get()); });
+                return TextureArray(coordinates);
+            },
+            "a copy of the texture coordinates the faces use, (T, 3) float32: u, v and w (0 where the OBJ "
+            "file gave none)")
+        .def_property_readonly(
+            "texture_faces",
+            [](const SceneObject& self) {
+                std::vector<scene::Face> faces = Locked([&] { return scene::Faces(self.Get()); });
+                return TextureFaceList(faces);
+            },
+            "for each face, one int32 array of indices into texture_coordinates, a corner each (empty for a "
+            "face without texture coordinates)")
+        .def_property_readonly(
+            "tracks",
+            [](const SceneObject& self) {
+                const std::string tracks =
+                    Locked([&] { return app::jobs::ObjectTracksJson(self.Get(), self.scene->Document()); });
+                return py::module_::import("json").attr("loads")(tracks);
+            },
+            "the object's tracks as `ept scene --json` lists them: [{'plugin', 'name', 'sequences': "
+            "[{'folder', 'found', 'start', 'end', 'keys': [{'time': {'frame', 'seconds'}, 'file', "
+            "'found'}]}]}], the keys in the order they play")
         .def_property_readonly("point_cache_tracks",
                                [](const SceneObject& self) {
                                    return Locked([&] { return app::jobs::PointCacheTracks(self.Get()); });

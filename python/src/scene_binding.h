@@ -42,7 +42,8 @@ struct SceneObject {
     EptObject* Get() const;
 };
 
-// The path that an os.PathLike or str names; TypeError for anything else.
+// The path that an os.PathLike or str names; TypeError for anything else, ValueError for one that
+// holds a NUL, as open() refuses it.
 std::string PathOf(const pybind11::handle& value, const char* what);
 
 void BindScene(pybind11::module_& module);

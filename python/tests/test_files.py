@@ -120,3 +120,83 @@ def test_exchange_caches_read_and_write_as_ept_play_writes_them(demo, tmp_path, 
 def test_point_file_names_are_the_fillers_numbering():
     assert ept.point_file_name("Flag", 0) == "flag_0000.ept".replace("flag", "Flag")
     assert ept.point_file_name("a/b", 12345) == "a_b_12345.ept"
+
+
+def test_read_points_into_out_fills_that_array_and_answers_it(tmp_path):
+    points = np.arange(12, dtype=np.float32).reshape(4, 3) - 5.5
+    ept.write_points(tmp_path / "four.ept", points)
+    frames = np.full((3, 4, 3), 9, dtype=np.float32)
+    answered = ept.read_points(tmp_path / "four.ept", out=frames[1])
+    assert answered is not None and np.shares_memory(answered, frames[1])
+    assert frames[1].tobytes() == points.tobytes()
+    assert (frames[0] == 9).all() and (frames[2] == 9).all()
+    # A file of no points fits an array of no points.
+    ept.write_points(tmp_path / "none.ept", np.zeros((0, 3)))
+    assert ept.read_points(tmp_path / "none.ept", out=np.empty((0, 3), np.float32)).shape == (0, 3)
+
+
+@pytest.mark.parametrize(
+    "out, kind, message",
+    [
+        ([[0.0] * 3] * 4, TypeError, "out: must be a numpy array, not list"),
+        (np.zeros((4, 3)), TypeError, "out: must be a float32 array, not float64"),
+        (np.zeros((4, 3), ">f4"), TypeError, "out: must be a float32 array"),
+        (np.zeros((12,), np.float32), ValueError, r"out: must have the shape \(N, 3\), not \(12,\)"),
+        (np.zeros((5, 3), np.float32), ValueError, "out: has room for 5 points, .*four.ept holds 4"),
+        (np.zeros((4, 6), np.float32)[:, :3], ValueError, "out: must be C-contiguous"),
+        (np.zeros((4, 3), np.float32).T.copy().T, ValueError, "out: must be C-contiguous"),
+        (np.frombuffer(bytes(48), np.float32).reshape(4, 3), ValueError, "out: is read-only"),
+    ],
+)
+def test_read_points_refuses_an_out_it_cannot_fill_and_leaves_it_as_it_was(tmp_path, out, kind, message):
+    ept.write_points(tmp_path / "four.ept", np.ones((4, 3)))
+    before = np.array(out, copy=True)
+    with pytest.raises(kind, match=message):
+        ept.read_points(tmp_path / "four.ept", out=out)
+    np.testing.assert_array_equal(np.asarray(out), before)
+
+
+def test_read_points_into_out_of_a_cut_short_file_leaves_out_as_it_was(tmp_path):
+    (tmp_path / "short.ept").write_bytes(struct.pack("<i3f", 2, 1, 2, 3))
+    out = np.full((2, 3), 7, np.float32)
+    with pytest.raises(ept.Error, match="announces 2 points but holds only 1"):
+        ept.read_points(tmp_path / "short.ept", out=out)
+    assert (out == 7).all()
+
+
+# Every call that takes a path, with a NUL in it: the system would end the path at the NUL and
+# read or write the file named by what comes before it.
+NUL_PATH_CALLS = {
+    "read_points": lambda d, host: ept.read_points(f"{d}/a\0zzz"),
+    "read_points out=": lambda d, host: ept.read_points(f"{d}/a\0zzz", out=np.zeros((1, 3), np.float32)),
+    "write_points": lambda d, host: ept.write_points(f"{d}/a\0b.ept", [[1, 2, 3]]),
+    "read_pc2": lambda d, host: ept.read_pc2(f"{d}/a\0.pc2"),
+    "write_pc2": lambda d, host: ept.write_pc2(f"{d}/a\0.pc2", np.zeros((1, 1, 3))),
+    "read_mdd": lambda d, host: ept.read_mdd(f"{d}/a\0.mdd"),
+    "write_mdd": lambda d, host: ept.write_mdd(f"{d}/a\0.mdd", np.zeros((1, 1, 3)), [0]),
+    "read_folder": lambda d, host: ept.read_folder(f"{d}/a\0"),
+    "write_folder": lambda d, host: ept.write_folder(f"{d}/a\0junk", "w", np.zeros((1, 1, 3))),
+    "Host.load": lambda d, host: host.load(f"{d}/a\0.obj"),
+    "Host.convert": lambda d, host: host.convert(f"{d}/a\0junk", f"{d}/a\0x"),
+    "Host.export": lambda d, host: host.export(f"{d}/a\0.obj", f"{d}/a\0b.ept"),
+    "Host.import_cache": lambda d, host: host.import_cache(f"{d}/a\0.pc2", f"{d}/a\0x"),
+    "Host.check": lambda d, host: host.check(f"{d}/a\0"),
+    "Scene.save": lambda d, host: host.new_scene().save(f"{d}/a\0.eptscene"),
+}
+
+
+@pytest.mark.parametrize("call", NUL_PATH_CALLS.values(), ids=NUL_PATH_CALLS.keys())
+def test_a_nul_in_a_path_is_refused_as_open_refuses_it(tmp_path, host, call):
+    # What the path before the NUL names: a point file, an OBJ file and a folder of its own.
+    (tmp_path / "a").write_bytes(struct.pack("<i3f", 1, 1, 2, 3))
+    before = folder_bytes(tmp_path)
+    with pytest.raises(ValueError, match="embedded null byte"):
+        call(tmp_path, host)
+    assert folder_bytes(tmp_path) == before
+    with pytest.raises(ValueError, match="embedded null byte"):
+        open(f"{tmp_path}/a\0zzz")
+
+
+def folder_bytes(folder):
+    """Every entry of the folder, hidden ones included, with its bytes."""
+    return {p.name: p.read_bytes() for p in sorted(folder.iterdir()) if p.is_file()}

@@ -1,5 +1,7 @@
 """Scenes through the host: loaded, filled, evaluated and played as `ept` does it, bit for bit."""
 
+import json
+
 import numpy as np
 import pytest
 
@@ -165,3 +167,53 @@ def test_a_closed_scene_refuses_every_call(host, demo):
     for call in (lambda: scene.evaluate(1), lambda: flag.name, lambda: scene.save("x.eptscene")):
         with pytest.raises(ept.Error, match="the scene is closed"):
             call()
+
+
+TEXTURED_OBJ = """o quad
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+vt 0 0
+vt 1 0
+vt 1 1 0.5
+vt 0 1
+f 1/1 2/2 3/3 4/4
+f 1 3 4
+"""
+
+
+def test_objects_give_the_texture_coordinates_of_the_file_and_keep_them_saved(host, tmp_path):
+    (tmp_path / "quad.obj").write_text(TEXTURED_OBJ)
+    expected = np.array([[0, 0, 0], [1, 0, 0], [1, 1, 0.5], [0, 1, 0]], np.float32)
+    for file in (tmp_path / "quad.obj", tmp_path / "quad.eptscene"):
+        scene = host.load(file)
+        (quad,) = scene.objects
+        assert quad.texture_coordinates.dtype == np.float32
+        np.testing.assert_array_equal(quad.texture_coordinates, expected)
+        assert [list(corners) for corners in quad.texture_faces] == [[0, 1, 2, 3], []]
+        assert all(corners.dtype == np.int32 for corners in quad.texture_faces)
+        scene.save(tmp_path / "quad.eptscene")
+    plain = host.new_scene().add_mesh("plain", np.zeros((3, 3)), [[0, 1, 2]])
+    assert plain.texture_coordinates.shape == (0, 3) and [list(c) for c in plain.texture_faces] == [[]]
+
+
+def test_tracks_are_what_ept_scene_lists(host, demo, tmp_path):
+    scene = host.load(demo / "flag.eptscene")
+    (flag,) = scene.objects
+    _, out, _ = run_ept("scene", demo / "flag.eptscene", "--json")
+    assert flag.tracks == json.loads(out)["objects"][0]["tracks"]
+    (track,) = flag.tracks
+    (sequence,) = track["sequences"]
+    keys = sequence["keys"]
+    assert [key["file"] for key in keys] == [f"flag_{i:04d}.ept" for i in range(48)]
+    assert [key["time"]["frame"] for key in keys] == list(range(48))
+    assert keys[1]["time"]["seconds"] == pytest.approx(1 / 30) and all(key["found"] for key in keys)
+    # A second fill adds a track, and a folder moved away shows as not found.
+    moved = tmp_path / "moved"
+    moved.mkdir()
+    ept.write_folder(moved, "flag", np.stack([flag.points] * 2))
+    scene.fill(flag, moved)
+    assert len(flag.tracks) == 2 and len(flag.tracks[1]["sequences"][0]["keys"]) == 2
+    (moved / "flag_0001.ept").unlink()
+    assert [key["found"] for key in flag.tracks[1]["sequences"][0]["keys"]] == [True, False]

@@ -2,6 +2,7 @@
 // for every name of the table, the files the filler takes and the number it sorts each by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -101,6 +102,28 @@ TEST_F(FillerRulesTest, TheFilesTakenAndTheirNumbersAreTheModulesFillers) {
         if (number < INT32_MAX) {
             EXPECT_TRUE(SortsBefore(name, number + 1));
         }
+    }
+}
+
+TEST_F(FillerRulesTest, ThePlayOrderIsTheModulesFillersWhereNumbersRepeatToo) {
+    std::vector<std::vector<std::string>> folders = {
+        {"a_3.ept", "a_1.ept", "a_2.ept"},
+        {"A_1.ept", "B_1.ept"},
+        {"A_1.ept", "B_1.ept", "C_1.ept"},
+        {"a_2.ept", "b_1.ept", "c_2.ept", "d_1.ept", "e_3.ept", "f_2.ept", "g_1.ept"},
+        {"w_10.ept", "w_9.ept", "w_0010.ept", "m_2.EPT", "notes.txt", "w_1x.ept", "wave3.ept"},
+    };
+    // Forty files of seven numbers, many of them alike.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back("f" + std::to_string(i * 37 % 101) + "_" + std::to_string(i * 13 % 7) + ".ept");
+    folders.push_back(many);
+    for (std::vector<std::string>& files : folders) {
+        SCOPED_TRACE(testing::PrintToString(files));
+        const std::vector<std::string> filled = Fill(files);
+        // As the host's listings give them: by name.
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(filler_rules::PlayOrder(files), filled);
     }
 }
 
