@@ -66,6 +66,8 @@ class PointCachePanel(bpy.types.Panel):
                 modifier = mesh_cache.modifier_of(obj, settings)
                 if modifier is not None:
                     column.label(text=f"Mesh Cache file {modifier.filepath}", icon="FILE")
+        if playing.note(obj):
+            column.label(text=playing.note(obj), icon="INFO")
         if trouble:
             alert = column.column(align=True)
             alert.alert = True

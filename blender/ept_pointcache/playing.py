@@ -13,6 +13,7 @@ from . import axes, live, mesh_cache, paths, playback
 from . import settings as kept
 
 _problems = {}  # an object's name: what keeps it from playing as its settings say
+_notes = {}  # an object's name: what the panel tells of a folder that plays all the same
 _told = set()  # (object's name, problem) warned of since the last load or render
 _written = {}  # an object's name: what its PC2 file was last written from
 
@@ -20,6 +21,11 @@ _written = {}  # an object's name: what its PC2 file was last written from
 def problem(obj):
     """What keeps obj from playing as its settings say, or None."""
     return _problems.get(obj.name_full)
+
+
+def note(obj):
+    """What the panel tells of obj's folder when its Mesh Cache file plays all the same, or None."""
+    return _notes.get(obj.name_full)
 
 
 def track_frame(settings, track, frame):
@@ -95,6 +101,13 @@ def refresh(obj, scene, set_up=True):
         trouble = _set_up_live(obj, settings, key_name, set_up) or trouble
     else:
         trouble = _set_up_mesh_cache(obj, settings, track, folder, key_name, set_up) or trouble
+    _notes.pop(name, None)
+    if settings.mode == "MESH_CACHE" and trouble and track is None:
+        # A render node with the .blend and its PC2 file but not the folder plays as it should.
+        modifier = mesh_cache.modifier_of(obj, settings)
+        if modifier is not None and os.path.isfile(mesh_cache.file_of(modifier)):
+            _notes[name] = f"{trouble}: it plays its Mesh Cache file {modifier.filepath} as written"
+            trouble = None
     if trouble:
         _problems[name] = trouble
     else:
@@ -189,7 +202,7 @@ def remove(obj):
         live.remove(obj, settings)
         mesh_cache.remove(obj, settings)
     playback.forget(obj)
-    for known in (_problems, _written):
+    for known in (_problems, _notes, _written):
         known.pop(obj.name_full, None)
     _told_of(obj)
     obj.property_unset("ept_cache")
@@ -227,5 +240,5 @@ def warn(message):
 def forget_all():
     """After a load: the objects are new ones, whatever their names."""
     playback.forget_all()
-    for known in (_problems, _told, _written):
+    for known in (_problems, _notes, _told, _written):
         known.clear()

@@ -82,6 +82,7 @@ def cache_facts(obj):
         "modifiers": [{"name": m.name, "type": m.type, "filepath": getattr(m, "filepath", None)}
                       for m in obj.modifiers],
         "problem": playing.problem(obj),
+        "note": playing.note(obj),
         "found": None if kept is None else paths.resolve(kept.folder, kept.last_found),
     }
 

@@ -128,7 +128,8 @@ def test_mesh_cache_plays_what_live_plays_at_whole_and_half_frames(played):
 def test_remove_leaves_the_mesh_as_before_the_import_bit_for_bit(played, mode):
     result, _ = played[mode]
     assert result["restored"]
-    assert result["removed"] == {"settings": None, "shape_keys": [], "modifiers": [], "problem": None, "found": None}
+    assert result["removed"] == {"settings": None, "shape_keys": [], "modifiers": [], "problem": None, "note": None,
+                                 "found": None}
 
 
 @pytest.fixture
@@ -299,28 +300,51 @@ def test_several_meshes_play_each_its_own_object_folder(blender, wave, tmp_path)
     assert result["twin_unchanged"]
 
 
+@pytest.fixture
+def bare(wave, tmp_path):
+    """A copy of the project without what the test takes away, and the project itself out of reach
+    (where the .blend was saved)."""
+
+    away = wave.project.with_name(wave.project.name + ".away")
+
+    def without(gone):
+        project = shutil.copytree(away, tmp_path / "project", ignore=shutil.ignore_patterns("frames"))
+        gone = project / gone
+        shutil.rmtree(gone) if gone.is_dir() else gone.unlink()
+        return project
+
+    wave.project.rename(away)
+    try:
+        yield without
+    finally:
+        away.rename(wave.project)
+
+
 @pytest.mark.parametrize("mode, gone, problem", [
     ("LIVE", "cache", "the folder //cache/ is not there"),
     ("MESH_CACHE", "Wave.pc2", "its Mesh Cache file //Wave.pc2 is not there"),
 ])
 def test_a_cache_that_is_not_there_is_told_on_load_and_render_and_plays_the_rest_shape(
-        played, blender, wave, tmp_path, mode, gone, problem):
-    project = shutil.copytree(wave.project, tmp_path / "project", ignore=shutil.ignore_patterns("frames"))
-    gone = project / gone
-    shutil.rmtree(gone) if gone.is_dir() else gone.unlink()
-    # Out of reach where the .blend was saved, too.
-    away = wave.project.with_name(wave.project.name + ".away")
-    wave.project.rename(away)
-    try:
-        result = blender("missing", tmp_path, "Wave", 7, before=[project / f"{mode}.blend"])
-        rendered = blender("render", tmp_path, "Wave", before=[project / f"{mode}.blend"], after=["-f", 7])
-    finally:
-        away.rename(wave.project)
+        played, blender, wave, bare, tmp_path, mode, gone, problem):
+    project = bare(gone)
+    result = blender("missing", tmp_path, "Wave", 7, before=[project / f"{mode}.blend"])
+    rendered = blender("render", tmp_path, "Wave", before=[project / f"{mode}.blend"], after=["-f", 7])
     assert problem in result["facts"]["problem"]
     for said in (result.said, rendered.said):
         assert f"Warning: Wave does not play its point cache: {problem}" in said
     assert rendered.said.count("does not play its point cache") == 2  # on load and on render
     assert np.load(tmp_path / "missing.npy")[0].tobytes() == wave.rest.tobytes()
+
+
+def test_a_mesh_cache_blend_without_its_folder_plays_its_pc2_file_and_the_panel_says_so(
+        played, blender, wave, bare, tmp_path):
+    project = bare("cache")
+    result = blender("missing", tmp_path, "Wave", 7, before=[project / "MESH_CACHE.blend"])
+    assert result["facts"]["problem"] is None
+    assert result["facts"]["note"].startswith("the folder //cache/ is not there")
+    assert "it plays its Mesh Cache file //Wave.pc2" in result["facts"]["note"]
+    assert "does not play" not in result.said
+    assert np.load(tmp_path / "missing.npy")[0].tobytes() == played["MESH_CACHE"][1][FRAMES.index(7)].tobytes()
 
 
 def test_a_folder_of_another_point_count_is_refused_with_nothing_changed(blender, wave, tmp_path):
