@@ -11,7 +11,7 @@
 #include "app/jobs/obj_source_folder.h"
 #include "app/scene/document_read_ahead.h"
 #include "app/scene/obj_document.h"
-#include "app/scene/scene.h"
+#include "app/scene/owned_document.h"
 #include "app/services/binary_files.h"
 #include "app/services/memory.h"
 #include "app/services/messages.h"
@@ -93,18 +93,17 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
 bool ExportFile(Run& run, DocumentReadAhead& readAhead, const std::string& source, const std::string& name,
                 const std::string& number, Problems& problems) {
     std::string error;
-    EptDocument* document = readAhead.Load((fs::path(source) / name).string(), &error);
+    const scene::OwnedDocument document(readAhead.Load((fs::path(source) / name).string(), &error));
     if (!document) {
         run.skipped.push_back(Problem(ProblemKind::NotLoaded, Weight::Failure, name).Because(error));
         return true;
     }
-    const std::vector<EptObject*> meshes = scene::MeshObjects(document);
+    const std::vector<EptObject*> meshes = scene::MeshObjects(document.get());
     if (meshes.empty()) run.skipped.push_back({ProblemKind::NoMeshObject, Weight::Failure, name});
     for (EptObject* mesh : meshes) {
-        ExportObject(run, document, mesh, name, number, problems);
+        ExportObject(run, document.get(), mesh, name, number, problems);
         if (run.noExportCommand) break;
     }
-    scene::FreeDocument(document);
     return !run.noExportCommand;
 }
 
@@ -121,6 +120,7 @@ std::optional<std::string> FrameNumberText(std::string_view objFileName) {
 
 Converted ConvertAllObjects(const std::string& source, const std::string& target, Problems& problems,
                             std::size_t jobs) {
+    if (!CheckConvertRequest(source, target, problems)) return {};
     const std::optional<ObjSourceListing> listing = ListObjSource(source, problems);
     if (!listing || !MakeTargetFolder(target, problems)) return {};
     Run run;
