@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs when any of it is missing: Debian packages by name, Node.js and npm
 # where the npm command is missing, and the npm packages pinned in web/package-lock.json (three.js,
-# which the build embeds into ept for the pages of `ept view`). Debian's Python 3 with pybind11, numpy
+# which the build embeds into ept for the pages of `ept view`, and the Khronos glTF validator, which
+# the tests of `ept play --format gltf` run). Debian's Python 3 with pybind11, numpy
 # and pytest is for the Python module ept and its tests.
 # Usage: install-deps.sh [fuzz]   (fuzz: also clang and its libFuzzer runtime, for scripts/fuzz.sh)
 set -euo pipefail
@@ -9,7 +10,8 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libtinyobjloader-dev libcli11-dev zlib1g-dev nlohmann-json3-dev
-          pybind11-dev python3-dev python3-numpy python3-pytest clang-format clang-tidy)
+          libmeshoptimizer-dev pybind11-dev python3-dev python3-numpy python3-pytest clang-format
+          clang-tidy)
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
@@ -27,10 +29,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-# npm ci only when the installed three is not the pinned one, so a build needs no network once done.
-pinned=$(node -p 'require("./web/package-lock.json").packages["node_modules/three"].version')
-installed=$(node -p 'try { require("./web/node_modules/three/package.json").version } catch { "" }')
-if [ "$installed" != "$pinned" ]; then
-    echo "installing npm packages of web/: three $pinned"
+# npm ci only when an installed package is not the pinned one (three, which the build embeds; the glTF
+# validator, which the tests run), so a build needs no network once done.
+versions='const lock = require("./web/package-lock.json").packages;
+    const wanted = ["three", "gltf-validator"];
+    const installed = name => { try { return require(`./web/node_modules/${name}/package.json`).version } catch { return "" } };
+    console.log(wanted.filter(name => installed(name) !== lock[`node_modules/${name}`].version)
+                      .map(name => `${name} ${lock[`node_modules/${name}`].version}`).join(", "))'
+outdated=$(node -e "$versions")
+if [ -n "$outdated" ]; then
+    echo "installing npm packages of web/: $outdated"
     npm ci --prefix web --no-audit --no-fund --loglevel=error
 fi

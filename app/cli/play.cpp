@@ -52,17 +52,19 @@ std::string FormatHelp() {
     return text;
 }
 
+bool CountsFiles(const CacheFormat& format) { return format.time == TimeKept::FileNumbers; }
+bool CountsFrames(const CacheFormat& format) { return !CountsFiles(format); }
+bool Compresses(const CacheFormat& format) { return format.compresses; }
+
 std::string StartFrameHelp() {
-    std::string notes, kept, counted;
-    for (const CacheFormat& format : CacheFormats()) {
+    std::string notes;
+    for (const CacheFormat& format : CacheFormats())
         notes += (notes.empty() ? "" : ", ") + std::string(format.startFrameNote);
-        std::string& group = format.time == TimeKept::FileNumbers ? counted : kept;
-        group += (group.empty() ? "" : " and ") + std::string(format.title);
-    }
     return "the number the first played frame takes in the files written, for packages whose frames "
            "start elsewhere: " +
-           notes + "; what is evaluated does not change (default: " + kept + " keep the frames played, " +
-           counted + " frames count from 0)";
+           notes + "; what is evaluated does not change (default: " +
+           ListedFormats(&CacheFormat::title, CountsFrames) + " keep the frames played, " +
+           ListedFormats(&CacheFormat::title, CountsFiles) + " frames count from 0)";
 }
 
 }  // namespace
@@ -73,6 +75,7 @@ Command AddPlay(CLI::App& ept) {
         std::string out;
         std::string format{DefaultCacheFormat().name};
         double startFrame = 0;
+        bool compress = false;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
@@ -88,6 +91,10 @@ Command AddPlay(CLI::App& ept) {
     for (const CacheFormat& format : CacheFormats()) names.emplace_back(format.name);
     command->add_option("--format", options->format, FormatHelp())->check(CLI::IsMember(names));
     command->add_option("--start-frame", options->startFrame, StartFrameHelp());
+    command->add_flag("--compress", options->compress,
+                      "for " + ListedFormats(&CacheFormat::name, Compresses) +
+                          ": store the vertex streams compressed (EXT_meshopt_compression, which the "
+                          "file then requires), for pages where size matters; some importers do not read it");
     return {command, [options, command] {
                 // Usage errors before the module loads.
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
@@ -96,10 +103,15 @@ Command AddPlay(CLI::App& ept) {
                 request.playback = options->playback.request;
                 request.format = &format;
                 if (command->count("--out")) request.outFolder = options->out;
-                for (const char* option : {"--format", "--start-frame"})
+                for (const char* option : {"--format", "--start-frame", "--compress"})
                     if (!command->count("--out") && command->count(option))
                         return UsageError(*command, std::string(option) +
                                                         ": give --out FOLDER too, the folder to write into");
+                if (options->compress && !format.compresses)
+                    return UsageError(*command, "--compress: only " +
+                                                    ListedFormats(&CacheFormat::name, Compresses) +
+                                                    " compresses its streams, not " + options->format);
+                request.compress = options->compress;
                 if (command->count("--start-frame")) {
                     const std::string refusal = StartFrameRefusal(format, options->startFrame);
                     if (!refusal.empty()) {

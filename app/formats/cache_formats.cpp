@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/files/name_gate.h"
+#include "app/formats/gltf.h"
 #include "app/formats/mdd.h"
 #include "app/formats/obj_frames.h"
 #include "app/formats/pc2.h"
@@ -23,6 +24,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::FileNumbers,
      .layout = FileLayout::PerObjectAndFrame,
      .startFrames = StartFrames::WholeFromZero,
+     .compresses = false,
      .writer = ObjFramesWriter,
      .reader = nullptr,
      .fuzzTarget = ""},
@@ -34,6 +36,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::StartAndRate,
      .layout = FileLayout::PerObject,
      .startFrames = StartFrames::Any,
+     .compresses = false,
      .writer = pc2::PlayWriter,
      .reader = pc2::ImportReader,
      .fuzzTarget = "pc2"},
@@ -45,9 +48,23 @@ const CacheFormat Formats[] = {
      .time = TimeKept::Seconds,
      .layout = FileLayout::PerObject,
      .startFrames = StartFrames::Any,
+     .compresses = false,
      .writer = mdd::PlayWriter,
      .reader = mdd::ImportReader,
      .fuzzTarget = "mdd"},
+    {.name = "gltf",
+     .suffix = "glb",
+     .title = "glTF",
+     .note = "one glTF 2.0 binary of the whole scene, its motion as morph targets, for web viewers and "
+             "game engines",
+     .startFrameNote = "glTF times from F / fps seconds on (then 0 or more)",
+     .time = TimeKept::Seconds,
+     .layout = FileLayout::PerScene,
+     .startFrames = StartFrames::FromZero,
+     .compresses = true,
+     .writer = gltf::PlayWriter,
+     .reader = nullptr,
+     .fuzzTarget = ""},
 };
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -106,6 +123,8 @@ std::string StartFrameRefusal(const CacheFormat& format, double start) {
         return "give a frame number between -1e9 and 1e9";
     if (format.startFrames == StartFrames::WholeFromZero && (start < 0 || start != std::floor(start)))
         return std::string(format.title) + " frames are numbered by whole numbers, 0 or more";
+    if (format.startFrames == StartFrames::FromZero && start < 0)
+        return std::string(format.title) + " times start at 0 s, so the first frame is 0 or more";
     return {};
 }
 

@@ -30,8 +30,9 @@ enum class FileLayout {
 
 // The numbers a format's files can give the first frame written.
 enum class StartFrames {
-    Any,           // any frame number between -MostStartFrame and MostStartFrame
-    WholeFromZero  // a whole number, 0 or more, as file names count
+    Any,            // any frame number between -MostStartFrame and MostStartFrame
+    FromZero,       // 0 or more, as times that start at 0 s
+    WholeFromZero,  // a whole number, 0 or more, as file names count
 };
 
 // Past this a float32 start frame or time no longer names one frame.
@@ -47,6 +48,7 @@ struct CacheFormat {
     TimeKept time;
     FileLayout layout;
     StartFrames startFrames;
+    bool compresses;                                                    // takes `--compress`
     std::unique_ptr<FrameWriter> (*writer)(const CacheFormat& format);  // given its own row
     // `ept import` reads the format when it has a reader; the reader's Open takes the file.
     std::unique_ptr<cache_io::FrameReader> (*reader)();

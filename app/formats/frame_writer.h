@@ -62,6 +62,7 @@ struct PlayedFrames {
 struct PlayTarget {
     std::string folder;
     std::string sceneName;
+    bool compress = false;  // for a format whose row compresses: store its streams compressed
 };
 
 // One play's output in one format. Each call answers false once anything has failed, with

@@ -21,9 +21,12 @@ namespace {
 // Writes the played frames into the folder through the request's format's writer.
 class OutputSink : public playback::FrameSink {
 public:
-    OutputSink(std::string folder, const CacheFormat& format, std::optional<double> startFrame,
-               std::ostream& err)
-        : folder_(std::move(folder)), format_(format), startFrame_(startFrame), err_(err) {}
+    OutputSink(std::string folder, const PlayRequest& request, std::ostream& err)
+        : folder_(std::move(folder)),
+          format_(*request.format),
+          startFrame_(request.startFrame),
+          compress_(request.compress),
+          err_(err) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
         for (EptObject* object : scene::AllObjects(document)) {
@@ -41,7 +44,7 @@ public:
         if (!MakeTargetFolder(folder_, err_)) return false;
         for (EptObject* object : objects_) played_.push_back(Described(object));
         writer_ = format_.writer(format_);
-        const PlayTarget target{folder_, SceneName(document)};
+        const PlayTarget target{folder_, SceneName(document), compress_};
         return writer_->Start(target, played_, frames) || Fail(writer_->Error());
     }
 
@@ -88,6 +91,7 @@ private:
     std::string folder_;
     const CacheFormat& format_;
     std::optional<double> startFrame_;
+    bool compress_;
     std::ostream& err_;
     std::vector<EptObject*> animated_;  // the objects with a point-cache track
     std::vector<EptObject*> objects_;   // and the other mesh objects, as the writer is told of them
@@ -103,8 +107,7 @@ Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out
     playback::FrameSink evaluateOnly;
     std::unique_ptr<OutputSink> output;
     if (request.outFolder) {
-        output = std::make_unique<OutputSink>(AbsolutePath(*request.outFolder), *request.format,
-                                              request.startFrame, err);
+        output = std::make_unique<OutputSink>(AbsolutePath(*request.outFolder), request, err);
     }
     playback::FrameSink& sink = output ? static_cast<playback::FrameSink&>(*output) : evaluateOnly;
     const Played played = PlayDocument(document, request.playback, sink, out, err);

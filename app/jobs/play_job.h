@@ -23,6 +23,7 @@ struct PlayRequest {
     // from elsewhere (the format's startFrameNote), within its StartFrameRefusal. What is evaluated
     // stays the same. Default: the frames played, or for files numbered by frame, 0.
     std::optional<double> startFrame;
+    bool compress = false;  // for a format that compresses (its row says so): its streams compressed
     std::vector<std::string>* written = nullptr;  // when given, gets the files written whole, in order
 };
 

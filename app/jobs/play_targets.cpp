@@ -46,8 +46,13 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
                       std::size_t firstNumber, std::size_t frames, std::ostream& err) {
+    // The names the files are made from: the scene's for a format of one file a scene, else each object's.
+    std::vector<std::string> bases;
+    if (format.layout == FileLayout::PerScene)
+        bases.push_back(std::filesystem::path(sceneFile).stem().string());
     std::map<std::string, const EptObject*> owners;
     for (const EptObject* object : objects) {
+        if (format.layout == FileLayout::PerScene) break;
         if (object->name.find('\0') != std::string::npos) {
             err << "ept: " << Quoted(object->name)
                 << ": the object's name holds a NUL character, which no file name can; nothing written\n";
@@ -60,6 +65,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
                 << ": both would be written to " << ShownName(target) << "; nothing written (rename one)\n";
             return false;
         }
+        bases.push_back(object->name);
     }
 
     // Only a file in the output folder can be replaced; it is found by its folder's identity, so a
@@ -77,11 +83,11 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             parent != outFolder)
             continue;
         const std::string name = path.filename().string();
-        for (const EptObject* object : objects) {
-            const std::optional<std::size_t> frame = PlayFileFrame(format, name, object->name);
+        for (const std::string& base : bases) {
+            const std::optional<std::size_t> frame = PlayFileFrame(format, name, base);
             const bool replaced = format.layout == FileLayout::PerObjectAndFrame
                                       ? frame && *frame >= firstNumber && *frame - firstNumber < frames
-                                      : name == PlayFileName(format, object->name);
+                                      : name == PlayFileName(format, base);
             if (!replaced) continue;
             err << "ept: " << ShownName(read.path) << ": " << read.role
                 << ", which the frames would replace; nothing written (give --out another folder)\n";

@@ -47,6 +47,7 @@ py::tuple FormatRows() {
         row["time"] = TimeWord(format.time);
         row["file_per"] = LayoutWord(format.layout);
         row["imported"] = app::IsImported(format);
+        row["compresses"] = format.compresses;
         rows.append(row);
     }
     return py::tuple(rows);
@@ -82,11 +83,15 @@ void BindPlayTo(py::module_& module) {
         "play_to",
         [](const std::shared_ptr<Scene>& self, const py::object& folder, const std::string& formatName,
            std::optional<double> first, std::optional<double> last, double step,
-           std::optional<double> startFrame, std::optional<int32_t> fps, const py::object& callback) {
+           std::optional<double> startFrame, std::optional<int32_t> fps, bool compress,
+           const py::object& callback) {
             const app::CacheFormat* format = app::CacheFormatNamed(formatName);
             if (!format)
                 throw py::value_error("format: " + formatName + " is none of " +
                                       app::ListedFormats(&app::CacheFormat::name));
+            if (compress && !format->compresses)
+                throw py::value_error("compress: the " + formatName +
+                                      " format does not compress its streams");
             if (!(step > 0) || !std::isfinite(step)) throw py::value_error("step: must be above 0");
             if (fps && *fps <= 0) throw py::value_error("fps: must be above 0");
             if (first.has_value() != last.has_value())
@@ -107,6 +112,7 @@ void BindPlayTo(py::module_& module) {
             request.outFolder = PathOf(folder, "folder");
             request.format = format;
             request.startFrame = startFrame;
+            request.compress = compress;
             std::vector<std::string> written;
             request.written = &written;
 
@@ -138,11 +144,13 @@ void BindPlayTo(py::module_& module) {
         },
         py::arg("folder"), py::arg("format") = std::string(app::DefaultCacheFormat().name),
         py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("step") = 1.0,
-        py::arg("start_frame") = py::none(), py::arg("fps") = py::none(), py::arg("progress") = py::none(),
+        py::arg("start_frame") = py::none(), py::arg("fps") = py::none(), py::arg("compress") = false,
+        py::arg("progress") = py::none(),
         "Plays the scene into folder (made when missing) as `ept play --out folder --format FORMAT` "
         "writes it, the same files byte for byte: the frames first, first + step, ... up to last "
         "(default: the frames the point-cache tracks cover); start_frame numbers the first frame written "
-        "(see ept.FORMATS for the formats); fps sets the scene's frame rate first. Answers the files "
+        "(see ept.FORMATS for the formats); fps sets the scene's frame rate first; compress=True stores a "
+        "format's streams compressed where its row says it can. Answers the files "
         "written. ept.Error when a file cannot be written (none is left half written) or a frame does not "
         "play what its keys promise.");
 }

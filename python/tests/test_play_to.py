@@ -27,8 +27,12 @@ def test_the_formats_are_the_ones_ept_play_takes():
     assert all(row["suffix"] and row["title"] for row in ept.FORMATS)
 
 
-@pytest.mark.parametrize("fmt", [row["name"] for row in ept.FORMATS])
-@pytest.mark.parametrize("given,args", OPTIONS, ids=["whole", "half-steps-renumbered", "fps"])
+COMPRESSED = [({"compress": True}, ["--compress"])]
+
+
+@pytest.mark.parametrize("fmt,given,args", [
+    (row["name"], given, args) for row in ept.FORMATS
+    for given, args in OPTIONS + (COMPRESSED if row["compresses"] else [])])
 def test_play_to_writes_what_ept_play_out_writes(host, demo, tmp_path, fmt, given, args):
     scene_file = demo / "flag.eptscene"
     run_ept("play", scene_file, "--out", tmp_path / "ept", "--format", fmt, *args)
@@ -41,7 +45,8 @@ def test_bad_requests_are_refused_before_anything_is_written(host, demo, tmp_pat
     scene = host.load(demo / "flag.eptscene")
     out = tmp_path / "out"
     for kwargs, said in [
-        ({"format": "fbx"}, "format: fbx is none of obj, pc2 or mdd"),
+        ({"format": "fbx"}, "format: fbx is none of obj, pc2, mdd or gltf"),
+        ({"format": "obj", "compress": True}, "compress: the obj format does not compress its streams"),
         ({"format": "obj", "start_frame": 1.5}, "OBJ frames are numbered by whole numbers, 0 or more"),
         ({"format": "pc2", "start_frame": float("nan")}, "give a frame number between -1e9 and 1e9"),
         ({"step": 0}, "step: must be above 0"),

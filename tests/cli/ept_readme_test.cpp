@@ -88,9 +88,10 @@ protected:
 
 TEST_F(EptReadmeTest, TheCommandLineExamplesRunAsWritten) {
     const std::vector<std::vector<std::string>> blocks = EptBlocks();
-    // Frames of several objects, and a cache there and back; a new block needs its files here.
-    ASSERT_EQ(blocks.size(), 2u) << "a README block of ept lines that this test does not know";
-    const std::regex namedFile("[\\w./]+\\.(ept|obj|mdd|pc2)\\b");
+    // Frames of several objects, a cache there and back, and glTF from the demo's scene; a new block
+    // needs its files here.
+    ASSERT_EQ(blocks.size(), 3u) << "a README block of ept lines that this test does not know";
+    const std::regex namedFile("[\\w./]+\\.(ept|obj|mdd|pc2|glb)\\b");
     const std::regex quoted("\"([^\"]+)\"");
     std::string cacheFolder;  // where the cache goes there and back
     for (std::size_t b = 0; b < blocks.size(); ++b) {

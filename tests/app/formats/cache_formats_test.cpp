@@ -44,9 +44,10 @@ struct Scene {
         objects.push_back({"Ground", ground.size(), false, ground, {}, {{quad, {}}}});
     }
 
-    // Frame i's points of object k: moved along z by a value no rounding keeps, -0 and NaN included.
+    // Frame i's points of object k: moved along z by values no rounding keeps, -0 and a subnormal
+    // among them (the bits of NaN and infinities, which not every format holds, are the readers' tests').
     std::vector<EptPoint> At(std::size_t k, std::size_t i) const {
-        const float moves[] = {-0.0f, 0.1f, std::numeric_limits<float>::quiet_NaN()};
+        const float moves[] = {-0.0f, 0.1f, std::numeric_limits<float>::denorm_min()};
         std::vector<EptPoint> points(objects[k].restPoints.begin(), objects[k].restPoints.end());
         if (objects[k].animated)
             for (EptPoint& point : points) point.z += moves[i % 3] + static_cast<float>(k);
