@@ -206,6 +206,51 @@ TEST_F(CacheCheckTest, AFolderWithEachProblemOnceReportsEachOfThem) {
     EXPECT_EQ(app::words::Verdict(report), "13 findings change what plays (13 frames from 14 point files)");
 }
 
+TEST_F(CacheCheckTest, NonFiniteValuesAreCountedWhereverTheyStandAndWhereverThePointsGo) {
+    constexpr uint32_t NaN = 0x7FC00000, Infinite = 0x7F800000, Negative = 0xFF800000, Quiet = 0xFFFFFFFF;
+    const struct {
+        int32_t points;
+        std::vector<std::pair<std::size_t, uint32_t>> at;
+        uint64_t nonFinite;
+        uint64_t firstPoint;
+    } cases[] = {
+        {1, {{0, NaN}}, 1, 0},
+        {1, {{2, Negative}}, 1, 0},
+        {3, {{8, Infinite}}, 1, 2},                                 // the last value, past the lanes
+        {3, {{7, NaN}, {1, Quiet}}, 2, 0},                          // in the lanes and after them
+        {100, {{0, NaN}, {150, Infinite}, {299, Negative}}, 3, 0},  // first, middle, last
+        {100, {{297, NaN}}, 1, 99},
+        {100, {{5, 0x7F7FFFFF}, {6, 0x00800000}, {7, 0x80000001}}, 0, 0},  // largest, smallest, subnormal
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.at));
+        temp.WriteBytes("nan/n_1.ept", PointFileBytes(c.points, 3 * c.points, c.at));
+        std::vector<EptPoint> kept(static_cast<std::size_t>(c.points));
+        for (const bool placed : {false, true}) {
+            Report report;
+            std::string error;
+            const auto place = [&](std::size_t, int32_t count) {
+                return count == c.points ? kept.data() : nullptr;
+            };
+            ASSERT_TRUE(
+                Analyze(temp.File("nan").string(), {"n_1.ept"}, std::nullopt, report, error,
+                        placed ? app::cache_check::PointsPlace(place) : app::cache_check::PointsPlace()));
+            EXPECT_EQ(report.files.at(0).nonFinite, c.nonFinite);
+            const bool told =
+                std::any_of(report.findings.begin(), report.findings.end(), [&](const auto& finding) {
+                    return finding.kind == Problem::NotFinite &&
+                           app::words::FindingDetail(finding, app::words::FrontEnd::Cli)
+                                   .find("the first in point " + std::to_string(c.firstPoint) + " ") !=
+                               std::string::npos;
+                });
+            EXPECT_EQ(told, c.nonFinite > 0);
+        }
+        // Read into the place, bit for bit.
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data()), kept.size() * sizeof(EptPoint)),
+                  PointFileBytes(c.points, 3 * c.points, c.at).substr(4));
+    }
+}
+
 TEST_F(CacheCheckTest, NumbersAreReadAsTheFillerReadsThemAndOddOnesAreNamed) {
     const struct {
         const char* name;
