@@ -62,12 +62,18 @@ void MakeParts(ObjData& data, ObjDocumentParts& out) {
 
 }  // namespace
 
-bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::string& error) {
+bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::string& error, ObjKeep keep) {
     out = {};
     ObjData data;
-    if (!ReadObj(file, data, error)) return false;
+    if (!ReadObj(file, data, error, keep)) return false;
+    return MakeObjDocumentParts(std::move(data), out, error);
+}
+
+bool MakeObjDocumentParts(ObjData&& data, ObjDocumentParts& out, std::string& error) {
+    ObjData taken = std::move(data);
+    out = {};
     try {
-        MakeParts(data, out);
+        MakeParts(taken, out);
     } catch (const std::bad_alloc&) {
         out = {};
         error = OutOfMemory;
@@ -96,10 +102,10 @@ EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts,
     return document;
 }
 
-EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
+EptDocument* LoadObjDocument(const std::string& file, std::string* error, ObjKeep keep) {
     ObjDocumentParts parts;
     std::string reason;
-    if (!ReadObjDocumentParts(file, parts, reason)) {
+    if (!ReadObjDocumentParts(file, parts, reason, keep)) {
         if (error) *error = std::move(reason);
         return nullptr;
     }
