@@ -62,6 +62,10 @@ TEST_F(EptNoSilentFailureTest, StandardOutputThatCannotBeWrittenFails) {
         "check --json " + Quoted(cache),
         "plugins",
         "convert " + Quoted(temp.Path().string()) + " " + Quoted(temp.File("converted").string()),
+        // Help and version are output as any other: asked for and not given is no success.
+        "--help",
+        "--version",
+        "view --help",
     };
     struct Sink {
         const char* redirect;
