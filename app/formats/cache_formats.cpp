@@ -24,6 +24,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::FileNumbers,
      .layout = FileLayout::PerObjectAndFrame,
      .startFrames = StartFrames::WholeFromZero,
+     .mostStartFrame = MostNumberedStartFrame,
      .compresses = false,
      .writer = ObjFramesWriter,
      .reader = nullptr,
@@ -36,6 +37,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::StartAndRate,
      .layout = FileLayout::PerObject,
      .startFrames = StartFrames::Any,
+     .mostStartFrame = MostFloatStartFrame,
      .compresses = false,
      .writer = pc2::PlayWriter,
      .reader = pc2::ImportReader,
@@ -48,6 +50,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::Seconds,
      .layout = FileLayout::PerObject,
      .startFrames = StartFrames::Any,
+     .mostStartFrame = MostFloatSecondsFrame,
      .compresses = false,
      .writer = mdd::PlayWriter,
      .reader = mdd::ImportReader,
@@ -61,6 +64,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::Seconds,
      .layout = FileLayout::PerScene,
      .startFrames = StartFrames::FromZero,
+     .mostStartFrame = MostFloatSecondsFrame,
      .compresses = true,
      .writer = gltf::PlayWriter,
      .reader = nullptr,
@@ -119,8 +123,13 @@ std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, std::string_
 }
 
 std::string StartFrameRefusal(const CacheFormat& format, double start) {
-    if (!std::isfinite(start) || std::fabs(start) > MostStartFrame)
-        return "give a frame number between -1e9 and 1e9";
+    if (!std::isfinite(start) || std::fabs(start) > format.mostStartFrame) {
+        const std::string most = format.mostStartFrame == MostNumberedStartFrame
+                                     ? "1e9"
+                                     : std::to_string(static_cast<int64_t>(format.mostStartFrame));
+        return "give a frame number between -" + most + " and " + most + ", which " +
+               std::string(format.title) + " files keep exactly";
+    }
     if (format.startFrames == StartFrames::WholeFromZero && (start < 0 || start != std::floor(start)))
         return std::string(format.title) + " frames are numbered by whole numbers, 0 or more";
     if (format.startFrames == StartFrames::FromZero && start < 0)

@@ -436,6 +436,17 @@ private:
         }
         stop = SkipWord(word);
         if (ExponentDigits(word, stop) > MaxExponentDigits) return nullptr;
+        // A coordinate that is no finite number is written by its name ("nan", "-inf"), as strtof
+        // reads it back; the name is the whole word.
+        const char* name = word + (IsSign(*word) ? 1 : 0);
+        if (name < stop && ((*name | 0x20) == 'i' || (*name | 0x20) == 'n')) {
+            float named = 0.0f;
+            const auto [taken, failure] = std::from_chars(name, stop, named);
+            if (failure == std::errc() && taken == stop) {
+                value = *word == '-' ? -named : named;
+                return stop;
+            }
+        }
         const std::optional<float> unusual = UnusualCoordinate(word, stop);
         number = unusual.has_value();
         if (number) value = *unusual;
