@@ -70,8 +70,8 @@ def cases(demo, tmp_path):
             ["play", flag, "--frames", "0:3000000000"], lambda h: h.load(flag).play(0, 3e9), "too-many-frames",
             {"frames": 3000000001, "most": 2147483647}, "(give first and last, or step)"),
         "a page past its most bytes": Case(
-            ["view", flag, "--max-size", "1000", "-o", tmp_path / "ept.html"],
-            lambda h: h.view(flag, tmp_path / "py.html", max_size=1000), "page-too-large",
+            ["view", flag, "--max-size", "1000", "-o", tmp_path / "page.html"],
+            lambda h: h.view(flag, tmp_path / "page.html", max_size=1000), "page-too-large",
             {"frames": 48, "points": 2000, "most": 1000, "fit": 0}, "max_size=1000"),
         "a step of 0": Case(
             ["play", flag, "--step", "0"], lambda h: h.load(flag).play(step=0), "step-not-above-zero",
