@@ -106,7 +106,8 @@ def cases(demo, tmp_path):
     }
 
 
-NAMES = ["frames the wrong way round", "more frames than a playback takes", "a page past its most bytes", "a step of 0", "frames past the keys",
+NAMES = ["frames the wrong way round", "more frames than a playback takes", "a page past its most bytes",
+         "a step of 0", "frames past the keys",
          "a folder of OBJ files given to check", "a key file cut short", "a folder of another point count",
          "a missing cache", "a NUL in a name that becomes a file's", "a scene that is not there",
          "an unwritable target"]
