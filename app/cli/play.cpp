@@ -21,7 +21,8 @@ std::string WrittenAs() {
     };
     for (const CacheFormat& format : CacheFormats()) {
         switch (format.layout) {
-            case FileLayout::PerObjectAndFrame: add(perFrame, format.title); break;
+            case FileLayout::PerObjectAndFrame:
+            case FileLayout::PerSceneAndFrame: add(perFrame, format.title); break;
             case FileLayout::PerObject: add(perObject, format.title); break;
             case FileLayout::PerScene: add(perScene, format.title); break;
         }
@@ -55,6 +56,7 @@ std::string FormatHelp() {
 bool CountsFiles(const CacheFormat& format) { return format.time == TimeKept::FileNumbers; }
 bool CountsFrames(const CacheFormat& format) { return !CountsFiles(format); }
 bool Compresses(const CacheFormat& format) { return format.compresses; }
+bool KeepsObjectsTogether(const CacheFormat& format) { return format.keepsObjectsTogether; }
 
 std::string StartFrameHelp() {
     std::string notes;
@@ -76,6 +78,7 @@ Command AddPlay(CLI::App& ept) {
         std::string format{DefaultCacheFormat().name};
         double startFrame = 0;
         bool compress = false;
+        bool perObject = false;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
@@ -95,6 +98,12 @@ Command AddPlay(CLI::App& ept) {
                       "for " + ListedFormats(&CacheFormat::name, Compresses) +
                           ": store the vertex streams compressed (EXT_meshopt_compression, which the "
                           "file then requires), for pages where size matters; some importers do not read it");
+    command->add_flag(
+        "--per-object", options->perObject,
+        "for " + ListedFormats(&CacheFormat::name, KeepsObjectsTogether) +
+            ": one file per object and frame, also for a scene whose objects came in one file a "
+            "frame (which otherwise plays back so, every object in a file SCENE_0000." +
+            std::string(DefaultCacheFormat().suffix) + ", ...)");
     return {command, [options, command] {
                 // Usage errors before the module loads.
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
@@ -103,7 +112,7 @@ Command AddPlay(CLI::App& ept) {
                 request.playback = options->playback.request;
                 request.format = &format;
                 if (command->count("--out")) request.outFolder = options->out;
-                for (const char* option : {"--format", "--start-frame", "--compress"})
+                for (const char* option : {"--format", "--start-frame", "--compress", "--per-object"})
                     if (!command->count("--out") && command->count(option))
                         return UsageError(*command, std::string(option) +
                                                         ": give --out FOLDER too, the folder to write into");
@@ -112,6 +121,12 @@ Command AddPlay(CLI::App& ept) {
                                                     ListedFormats(&CacheFormat::name, Compresses) +
                                                     " compresses its streams, not " + options->format);
                 request.compress = options->compress;
+                if (options->perObject && !format.keepsObjectsTogether)
+                    return UsageError(*command, "--per-object: only " +
+                                                    ListedFormats(&CacheFormat::name, KeepsObjectsTogether) +
+                                                    " writes the objects of a frame together, not " +
+                                                    options->format);
+                request.perObject = options->perObject;
                 if (command->count("--start-frame")) {
                     const std::string refusal = StartFrameRefusal(format, options->startFrame);
                     if (!refusal.empty()) {

@@ -25,6 +25,7 @@ const CacheFormat Formats[] = {
      .layout = FileLayout::PerObjectAndFrame,
      .startFrames = StartFrames::WholeFromZero,
      .compresses = false,
+     .keepsObjectsTogether = true,
      .writer = ObjFramesWriter,
      .reader = nullptr,
      .fuzzTarget = ""},
@@ -37,6 +38,7 @@ const CacheFormat Formats[] = {
      .layout = FileLayout::PerObject,
      .startFrames = StartFrames::Any,
      .compresses = false,
+     .keepsObjectsTogether = false,
      .writer = pc2::PlayWriter,
      .reader = pc2::ImportReader,
      .fuzzTarget = "pc2"},
@@ -49,6 +51,7 @@ const CacheFormat Formats[] = {
      .layout = FileLayout::PerObject,
      .startFrames = StartFrames::Any,
      .compresses = false,
+     .keepsObjectsTogether = false,
      .writer = mdd::PlayWriter,
      .reader = mdd::ImportReader,
      .fuzzTarget = "mdd"},
@@ -62,6 +65,7 @@ const CacheFormat Formats[] = {
      .layout = FileLayout::PerScene,
      .startFrames = StartFrames::FromZero,
      .compresses = true,
+     .keepsObjectsTogether = false,
      .writer = gltf::PlayWriter,
      .reader = nullptr,
      .fuzzTarget = ""},
@@ -92,29 +96,45 @@ const CacheFormat* ImportedCacheFormat(std::string_view suffix) {
 
 bool IsImported(const CacheFormat& format) { return format.reader != nullptr; }
 
+FileLayout PlayLayout(const CacheFormat& format, bool objectsTogether) {
+    return format.keepsObjectsTogether && objectsTogether ? FileLayout::PerSceneAndFrame : format.layout;
+}
+
+bool FilePerFrame(FileLayout layout) {
+    return layout == FileLayout::PerObjectAndFrame || layout == FileLayout::PerSceneAndFrame;
+}
+
+bool NamedAfterScene(FileLayout layout) {
+    return layout == FileLayout::PerScene || layout == FileLayout::PerSceneAndFrame;
+}
+
 std::string PlayFileName(const CacheFormat& format, std::string_view base, std::size_t frame) {
+    return PlayFileName(format, format.layout, base, frame);
+}
+
+std::string PlayFileName(const CacheFormat& format, FileLayout layout, std::string_view base,
+                         std::size_t frame) {
     const std::string suffix(format.suffix);
-    if (format.layout != FileLayout::PerObjectAndFrame) return GateFileName(base, 0).component + "." + suffix;
+    if (!FilePerFrame(layout)) return GateFileName(base, 0).component + "." + suffix;
     char number[32];
     std::snprintf(number, sizeof number, "_%04zu.", frame);
     return GateFileName(base, 0).component + number + suffix;
 }
 
-std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, std::string_view fileName,
-                                         std::string_view base) {
-    if (format.layout != FileLayout::PerObjectAndFrame) return std::nullopt;
+std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, FileLayout layout,
+                                         std::string_view fileName, std::string_view base) {
+    if (!FilePerFrame(layout)) return std::nullopt;
     const std::string stem = GateFileName(base, 0).component + "_";
-    const std::string ending = "." + std::string(format.suffix);
-    if (fileName.size() < stem.size() + 4 + ending.size() || !fileName.starts_with(stem) ||
-        !fileName.ends_with(ending))
+    if (fileName.size() < stem.size() + 4 + 1 + format.suffix.size() || !fileName.starts_with(stem) ||
+        !fileName.ends_with(format.suffix) || fileName[fileName.size() - format.suffix.size() - 1] != '.')
         return std::nullopt;
-    const std::string_view digits =
-        fileName.substr(stem.size(), fileName.size() - stem.size() - ending.size());
+    const std::size_t ending = 1 + format.suffix.size();
+    const std::string_view digits = fileName.substr(stem.size(), fileName.size() - stem.size() - ending);
     if (digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     const std::size_t frame = std::stoull(std::string(digits));
     // "_00012" is no name of frame 12: that one is "_0012".
-    if (PlayFileName(format, base, frame) != fileName) return std::nullopt;
+    if (PlayFileName(format, layout, base, frame) != fileName) return std::nullopt;
     return frame;
 }
 

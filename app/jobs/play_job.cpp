@@ -26,6 +26,7 @@ public:
           format_(*request.format),
           startFrame_(request.startFrame),
           compress_(request.compress),
+          perObject_(request.perObject),
           err_(err) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
@@ -36,7 +37,8 @@ public:
         }
         const PlayedFrames frames{playback::FrameCount(range), range.first, range.step, startFrame_,
                                   scene::FrameRate(document)};
-        if (!CheckPlayTargets(document, animated_, scene::DocumentPath(document), folder_, format_,
+        const FileLayout layout = PlayLayout(format_, document->objectsOfOneFile && !perObject_);
+        if (!CheckPlayTargets(document, animated_, scene::DocumentPath(document), folder_, format_, layout,
                               frames.FirstFileNumber(), frames.count, err_)) {
             failed_ = true;
             return false;
@@ -44,7 +46,8 @@ public:
         if (!MakeTargetFolder(folder_, err_)) return false;
         for (EptObject* object : objects_) played_.push_back(Described(object));
         writer_ = format_.writer(format_);
-        const PlayTarget target{folder_, SceneName(document), compress_};
+        const PlayTarget target{folder_, SceneName(document), compress_,
+                                layout == FileLayout::PerSceneAndFrame, document->materialLibraries};
         return writer_->Start(target, played_, frames) || Fail(writer_->Error());
     }
 
@@ -69,11 +72,15 @@ public:
 
 private:
     static PlayedObject Described(EptObject* object) {
-        PlayedObject played{
-            object->name,          scene::Points(object).size(),      PointCacheTracks(object) > 0,
-            scene::Points(object), scene::TextureCoordinates(object), {}};
+        PlayedObject played{object->name,
+                            scene::Points(object).size(),
+                            PointCacheTracks(object) > 0,
+                            scene::Points(object),
+                            scene::TextureCoordinates(object),
+                            {},
+                            scene::FaceStatements(object)};
         for (const scene::Face& face : scene::Faces(object))
-            if (face.local) played.faces.push_back({face.corners, face.textureCorners});
+            played.faces.push_back({face.corners, face.textureCorners, face.local});
         return played;
     }
 
@@ -92,6 +99,7 @@ private:
     const CacheFormat& format_;
     std::optional<double> startFrame_;
     bool compress_;
+    bool perObject_;
     std::ostream& err_;
     std::vector<EptObject*> animated_;  // the objects with a point-cache track
     std::vector<EptObject*> objects_;   // and the other mesh objects, as the writer is told of them

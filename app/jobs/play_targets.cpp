@@ -45,14 +45,13 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
 
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
-                      std::size_t firstNumber, std::size_t frames, std::ostream& err) {
-    // The names the files are made from: the scene's for a format of one file a scene, else each object's.
+                      FileLayout layout, std::size_t firstNumber, std::size_t frames, std::ostream& err) {
+    // The names the files are made from: the scene's for a layout of files of the scene, else each object's.
     std::vector<std::string> bases;
-    if (format.layout == FileLayout::PerScene)
-        bases.push_back(std::filesystem::path(sceneFile).stem().string());
+    if (NamedAfterScene(layout)) bases.push_back(std::filesystem::path(sceneFile).stem().string());
     std::map<std::string, const EptObject*> owners;
     for (const EptObject* object : objects) {
-        if (format.layout == FileLayout::PerScene) break;
+        if (NamedAfterScene(layout)) break;
         if (object->name.find('\0') != std::string::npos) {
             err << "ept: " << Quoted(object->name)
                 << ": the object's name holds a NUL character, which no file name can; nothing written\n";
@@ -84,10 +83,10 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
             continue;
         const std::string name = path.filename().string();
         for (const std::string& base : bases) {
-            const std::optional<std::size_t> frame = PlayFileFrame(format, name, base);
-            const bool replaced = format.layout == FileLayout::PerObjectAndFrame
+            const std::optional<std::size_t> frame = PlayFileFrame(format, layout, name, base);
+            const bool replaced = FilePerFrame(layout)
                                       ? frame && *frame >= firstNumber && *frame - firstNumber < frames
-                                      : name == PlayFileName(format, base);
+                                      : name == PlayFileName(format, layout, base);
             if (!replaced) continue;
             err << "ept: " << ShownName(read.path) << ": " << read.role
                 << ", which the frames would replace; nothing written (give --out another folder)\n";

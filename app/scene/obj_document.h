@@ -17,8 +17,10 @@ struct ObjDocumentParts {
         std::vector<EptPoint> points;
         std::vector<scene::Face> faces;
         std::vector<TextureCoordinate> textureCoordinates;  // of its own faces
+        std::vector<FaceStatement> faceStatements;
     };
-    std::vector<Object> objects;  // in file order
+    std::vector<Object> objects;                 // in file order
+    std::vector<std::string> materialLibraries;  // absolute paths, each named beside the file
 };
 
 // The parts of the file's document. False, out empty and why in error, when ReadObj refuses the file

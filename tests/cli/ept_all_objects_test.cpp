@@ -132,7 +132,7 @@ TEST_F(EptAllObjectsTest, EachObjectPlaysItsOwnMotion) {
               "ept: " + cache + ": no folder of its name for 1 mesh object of 3: Extra; not filled\n");
 
     const std::string out = temp.File("played").string();
-    const EptOutcome played = Run("play " + Quoted(saved) + " --out " + Quoted(out));
+    const EptOutcome played = Run("play " + Quoted(saved) + " --per-object --out " + Quoted(out));
     ASSERT_EQ(played.exitCode, 0) << played.err;
     for (int frame = 0; frame < 3; ++frame) {
         const std::string index = "_000" + std::to_string(frame) + ".obj";
