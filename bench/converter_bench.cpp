@@ -156,8 +156,8 @@ private:
 };
 
 void ConvertWithJobs(const Frames& frames, std::size_t jobs) {
-    std::ostringstream out, err;
-    if (app::jobs::Convert(frames.Source(), frames.Target(), out, err, jobs) != app::jobs::Outcome::Done)
+    app::Problems problems;
+    if (!app::jobs::Convert(frames.Source(), frames.Target(), problems, jobs).whole || !problems.Whole())
         std::abort();
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/jobs/fill_job.h"
-#include "app/jobs/playback.h"
+#include "app/playback/playback.h"
 #include "app/scene/scene_input.h"
 #include "bench/track_playback.h"
 
@@ -30,12 +30,10 @@ void BM_PlayStepAgainstTheModulesStep(benchmark::State& state) {
 
     std::string error;
     EptDocument* document = app::LoadSceneInput(scene, error);
-    app::jobs::FilledTrack made;
-    app::playback::Range range;
-    std::ostringstream err;
-    if (!document || !app::jobs::FillTrack(document, {scene, folder, std::nullopt}, made, err) ||
-        app::playback::Prepare(document, {}, range).problem != app::playback::Problem::None) {
-        std::cerr << error << err.str();
+    app::Problems problems;
+    if (!document || !app::jobs::FillTrack(document, {scene, folder, std::nullopt}, problems) ||
+        !app::playback::Prepare(document, {}, problems)) {
+        std::cerr << error << (problems.Empty() ? "" : app::KindName(problems.All().front().kind)) << "\n";
         std::abort();
     }
     app::playback::FrameSink nothing;

@@ -20,7 +20,7 @@
 #include "app/formats/cache_formats.h"
 #include "app/jobs/fill_job.h"
 #include "app/jobs/play_job.h"
-#include "app/jobs/playback.h"
+#include "app/playback/playback.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
 #include "bench/track_playback.h"
@@ -78,10 +78,11 @@ public:
         app::jobs::PlayRequest request = request_;
         request.outFolder = folder;
         request.format = &format;
-        std::ostringstream out, err;
+        app::Problems problems;
         EptDocument* document = Load();
-        if (app::jobs::Play(document, request, out, err).outcome != app::jobs::Outcome::Done) {
-            std::cerr << err.str();
+        app::jobs::Play(document, request, problems);
+        if (!problems.Empty()) {
+            std::cerr << app::KindName(problems.All().front().kind) << "\n";
             std::abort();
         }
         app::scene::FreeDocument(document);
@@ -90,13 +91,12 @@ public:
     // The same frames evaluated and written as plain bytes with the format's header.
     void Plain(bool mdd, const std::string& file, bool sync) {
         EptDocument* document = Load();
-        app::jobs::FilledTrack made;
-        app::playback::Range range;
-        std::ostringstream err;
-        if (!app::jobs::FillTrack(document, {scene_, *request_.playback.cache, std::nullopt}, made, err) ||
-            app::playback::Prepare(document, request_.playback, range).problem !=
-                app::playback::Problem::None)
+        app::Problems problems;
+        std::optional<app::playback::Range> prepared;
+        if (!app::jobs::FillTrack(document, {scene_, *request_.playback.cache, std::nullopt}, problems) ||
+            !(prepared = app::playback::Prepare(document, request_.playback, problems)))
             std::abort();
+        const app::playback::Range range = *prepared;
         const std::string partial = file + ".partial";
         std::FILE* stream = std::fopen(partial.c_str(), "wb");
         if (!stream) std::abort();

@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "app/cli/commands.h"
-#include "app/files/shown_name.h"
 #include "app/jobs/browse_job.h"
+#include "app/scene/scene.h"
+#include "app/words/browse_words.h"
 
 namespace app::cli {
 
@@ -46,14 +47,10 @@ Command AddBrowse(CLI::App& ept) {
                     // Locked from before the load to after the save, so that a second browse or
                     // fill of this scene waits and then loads what this one saved.
                     return WithLockedScene(options->scene, options->scene, [&](EptDocument* document) {
-                        const jobs::Browsed browsed =
-                            jobs::Browse(document, options->request, std::cout, std::cerr);
-                        if (browsed.nothingChosen)
-                            std::cerr << "ept: " << ShownName(browsed.target) << ": no "
-                                      << (options->request.sequence ? "folder" : "file")
-                                      << " chosen, nothing changed"
-                                      << (browsed.asked ? " (name one with --choose)" : "") << "\n";
-                        return ExitCode(browsed.outcome);
+                        Problems problems = TellingProblems();
+                        const jobs::Browsed browsed = jobs::Browse(document, options->request, problems);
+                        std::cout << words::BrowsedLines(browsed, app::scene::DocumentPath(document));
+                        return ExitCode(problems);
                     });
                 });
             }};

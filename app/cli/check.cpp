@@ -4,7 +4,7 @@
 
 #include "app/cli/commands.h"
 #include "app/jobs/check_job.h"
-#include "app/jobs/check_report.h"
+#include "app/words/check_report.h"
 
 namespace app::cli {
 namespace {
@@ -38,26 +38,20 @@ Command AddCheck(CLI::App& ept) {
     command->add_flag("--json", options->json, "the same report as JSON, for scripts");
     AddModuleOption(*command, options->modulePath);
     return {command, [options, command] {
-                if (const jobs::FolderHolds holds = jobs::WhatFolderHolds(options->folder);
-                    holds.pointFiles == 0 && holds.objFiles > 0) {
-                    UsageError(*command,
-                               options->folder +
-                                   " holds OBJ files and no point files: convert them first (ept convert " +
-                                   options->folder + " CACHE_DIR), then check CACHE_DIR");
-                    return ExitNoReport;
-                }
+                Problems problems = TellingProblems(command);
+                jobs::CheckRequest request{options->folder, nullptr, options->mesh, ""};
+                if (!jobs::CheckCheckRequest(request, problems)) return ExitNoReport;
                 return WithModule(
                     options->modulePath,
                     [&](const ModuleFile& module, bool) {
+                        request.module = module.Path();
                         auto check = [&](EptDocument* meshScene) {
-                            cache_check::Report report;
-                            const jobs::Outcome outcome =
-                                jobs::Check({options->folder, meshScene, options->mesh, module.Path()},
-                                            report, std::cerr);
-                            if (outcome != jobs::Outcome::Done) return ExitNoReport;
-                            std::cout << (options->json ? cache_check::RenderJson(report)
-                                                        : cache_check::RenderTable(report));
-                            return report.ExitCode();
+                            request.meshScene = meshScene;
+                            const std::optional<cache_check::Report> report = jobs::Check(request, problems);
+                            if (!report) return ExitNoReport;
+                            std::cout << (options->json ? words::RenderJson(*report, words::FrontEnd::Cli)
+                                                        : words::RenderTable(*report, words::FrontEnd::Cli));
+                            return report->ExitCode();
                         };
                         return options->mesh.empty() ? check(nullptr)
                                                      : WithScene(options->mesh, check, ExitNoReport);

@@ -11,7 +11,7 @@
 #include "app/cli/session.h"
 #include "app/jobs/folder_holds.h"
 #include "app/jobs/outcome.h"
-#include "app/jobs/playback_run.h"
+#include "app/playback/playback.h"
 #include "app/problems/problem.h"
 #include "host/host_api.h"
 
@@ -36,9 +36,9 @@ Command AddDemo(CLI::App& ept);
 Command AddBrowse(CLI::App& ept);
 Command AddRenumber(CLI::App& ept);
 
-// Says a usage error as one line, "ept: <command>: <what> (see ept <command> --help)", on standard
-// error. Answers 2, the exit code of a usage error.
-int UsageError(const CLI::App& command, const std::string& what);
+// Says a usage error as one line, "ept: <command>: <what> (see ept <command> --help)", on err
+// (standard error). Answers 2, the exit code of a usage error.
+int UsageError(const CLI::App& command, const std::string& what, std::ostream& err = std::cerr);
 
 // --fps as given, checked: the document's frame rate is a whole number of frames a second. False
 // after a usage error of command for a fraction or a number too big.
@@ -63,22 +63,19 @@ void AddPlaybackOptions(CLI::App& command, PlaybackOptions& options, bool withFr
 // are not FIRST:LAST or numbers the playback refuses (a usage error).
 bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options);
 
+// A job's problems, each told on err (standard error) as it comes: "ept: " and its sentence, but
+// for those the host or the module said already in a line of its own. A bad request is told as a
+// usage error of command, where one is given.
+Problems TellingProblems(const CLI::App* command = nullptr, std::ostream& err = std::cerr);
 // The exit code of a job's outcome: 0 done whole, 1 failed or done in part, 2 a bad request.
 int ExitCode(jobs::Outcome outcome);
 
-// A job's problems, each told on err (standard error) as it comes: "ept: " and its sentence, but
-// for those the host or the module said already in a line of its own.
-Problems TellingProblems(std::ostream& err = std::cerr);
 // What the problems' weights make of the job: 2 for a bad request, else 1 for a failure, else 0.
 int ExitCode(const Problems& problems);
 
-// One line on standard error for what keeps a playback from playing, a usage error of command for
-// a problem of the request's numbers; none for Problem::None.
-void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refusal, const std::string& scene);
-
 // A playback command's run once its options are finished: the module started and SCENE loaded
-// around play, whose answer is worded (TellPlaybackProblem) and turned into the exit code.
+// around play, whose problems are told and turned into the exit code.
 int RunPlayback(const CLI::App& command, const PlaybackOptions& options,
-                const std::function<jobs::Played(EptDocument* document)>& play);
+                const std::function<void(EptDocument* document, Problems& problems)>& play);
 
 }  // namespace app::cli

@@ -6,6 +6,7 @@
 #include "app/formats/cache_formats.h"
 #include "app/jobs/convert_all_objects_job.h"
 #include "app/jobs/convert_job.h"
+#include "app/words/made.h"
 
 namespace app::cli {
 
@@ -50,11 +51,15 @@ Command AddConvert(CLI::App& ept) {
                                                 " is a cache file, not a folder of OBJ files: ept import " +
                                                 options->source + " " + options->target + " brings it in");
             return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
-                return ExitCode(options->allObjects
-                                    ? jobs::ConvertAllObjects(options->source, options->target, std::cout,
-                                                              std::cerr, options->jobs)
-                                    : jobs::Convert(options->source, options->target, std::cout, std::cerr,
-                                                    options->jobs));
+                Problems problems = TellingProblems(command);
+                const jobs::Converted converted =
+                    options->allObjects
+                        ? jobs::ConvertAllObjects(options->source, options->target, problems, options->jobs)
+                        : jobs::Convert(options->source, options->target, problems, options->jobs);
+                for (const jobs::WrittenPointFile& file : converted.written)
+                    std::cout << words::WrittenLine(file) << "\n";
+                if (converted.whole) std::cout << words::ConvertedLine(converted) << "\n";
+                return ExitCode(problems);
             });
         }};
 }

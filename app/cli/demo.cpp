@@ -1,9 +1,11 @@
 // ept demo: the whole way on an animation of the host's own.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
 #include "app/cli/commands.h"
 #include "app/jobs/demo_job.h"
+#include "app/words/made.h"
 
 namespace app::cli {
 
@@ -24,7 +26,20 @@ Command AddDemo(CLI::App& ept) {
     AddModuleOption(*command, options->modulePath);
     return {command, [options] {
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool registered) {
-                    return registered ? ExitCode(jobs::Demo(options->folder, std::cout, std::cerr)) : 1;
+                    if (!registered) return 1;
+                    Problems problems = TellingProblems();
+                    jobs::DemoPlan plan;
+                    const std::optional<jobs::DemoPlan> done = jobs::Demo(
+                        options->folder, problems,
+                        [&](const jobs::DemoPlan& made) {
+                            plan = made;
+                            std::cout << words::DemoPlanLine(plan) << "\n";
+                        },
+                        [&](const jobs::DemoStage& stage) {
+                            std::cout << words::DemoStageLine(stage, plan) << "\n" << std::flush;
+                        });
+                    if (done) std::cout << words::DemoEndLine(*done) << "\n";
+                    return done ? ExitCode(problems) : std::max(ExitCode(problems), 1);
                 });
             }};
 }

@@ -5,9 +5,9 @@
 
 #include "app/cli/commands.h"
 #include "app/files/absolute_path.h"
-#include "app/files/shown_name.h"
 #include "app/jobs/fill_all_objects_job.h"
 #include "app/jobs/fill_job.h"
+#include "app/words/made.h"
 
 namespace app::cli {
 namespace {
@@ -33,12 +33,22 @@ int RunFill(const FillOptions& options) {
         // Locked from before the load to after the save: a second fill of this scene waits, then
         // loads what the first saved, so neither track is lost.
         return WithLockedScene(options.request.scene, target, [&](EptDocument* document) {
-            const jobs::Outcome outcome =
-                options.allObjects
-                    ? jobs::FillAllObjectsAndSave(document, options.request, target, std::cout, std::cerr)
-                    : jobs::FillAndSave(document, options.request, target, std::cout, std::cerr);
-            if (outcome == jobs::Outcome::Done) std::cout << ShownName(target) << ": scene saved\n";
-            return ExitCode(outcome);
+            Problems problems = TellingProblems();
+            bool saved = false;
+            if (options.allObjects) {
+                const jobs::FilledAll filled =
+                    jobs::FillAllObjectsAndSave(document, options.request, target, problems);
+                for (const jobs::FilledTrack& track : filled.tracks)
+                    std::cout << words::FilledTrackLine(track) << "\n";
+                saved = filled.saved;
+            } else {
+                const jobs::FilledAndSaved filled =
+                    jobs::FillAndSave(document, options.request, target, problems);
+                if (filled.track) std::cout << words::FilledTrackLine(*filled.track) << "\n";
+                saved = filled.saved;
+            }
+            if (saved && problems.Whole()) std::cout << words::SavedLine(target) << "\n";
+            return ExitCode(problems);
         });
     });
 }
@@ -77,9 +87,12 @@ Command AddFill(CLI::App& ept) {
     return {command, [options, object, command, fps] {
                 if (*fps) {
                     int32_t rate = 0;
-                    if (!PositiveFrameRate(*command, options->frameRate, rate)) return 2;
+                    if (!WholeFrameRate(*command, options->frameRate, rate)) return 2;
                     options->request.frameRate = rate;
                 }
+                // Before the module loads: a request that cannot be done as given.
+                Problems problems = TellingProblems(command);
+                if (!jobs::CheckFillRequest(options->request, problems)) return ExitCode(problems);
                 std::error_code error;
                 if (std::filesystem::is_directory(options->request.scene, error) &&
                     std::filesystem::is_regular_file(options->request.cacheFolder, error))

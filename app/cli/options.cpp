@@ -77,9 +77,8 @@ bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options) {
         options.request.first = first;
         options.request.last = last;
     }
-    const playback::Refusal refused = playback::CheckRequest(options.request);
-    TellPlaybackProblem(command, refused, options.request.scene);
-    return refused.problem == playback::Problem::None;
+    Problems problems = TellingProblems(&command);
+    return playback::CheckRequest(options.request, problems);
 }
 
 }  // namespace app::cli

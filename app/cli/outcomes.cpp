@@ -1,6 +1,5 @@
 // Jobs' outcomes as the command line gives them: words on standard error, an exit code.
 #include <iostream>
-#include <sstream>
 
 #include "app/cli/commands.h"
 #include "app/words/sentence.h"
@@ -17,9 +16,14 @@ int ExitCode(jobs::Outcome outcome) {
     return 1;
 }
 
-Problems TellingProblems(std::ostream& err) {
-    return Problems([&err](const Problem& problem) {
-        if (!problem.told) err << "ept: " << words::Sentence(problem, words::FrontEnd::Cli) << "\n";
+Problems TellingProblems(const CLI::App* command, std::ostream& err) {
+    return Problems([command, &err](const Problem& problem) {
+        if (problem.told) return;
+        const std::string sentence = words::Sentence(problem, words::FrontEnd::Cli);
+        if (command && problem.weight == Weight::BadRequest)
+            UsageError(*command, sentence, err);
+        else
+            err << "ept: " << sentence << "\n";
     });
 }
 
@@ -28,52 +32,14 @@ int ExitCode(const Problems& problems) {
     return problems.Any(Weight::Failure) ? 1 : 0;
 }
 
-void TellPlaybackProblem(const CLI::App& command, const playback::Refusal& refusal,
-                         const std::string& scene) {
-    using playback::Problem;
-    const playback::Range& range = refusal.range;
-    std::ostringstream what;
-    switch (refusal.problem) {
-        case Problem::None: return;
-        case Problem::StepNotAboveZero: what << "--step: must be above 0"; break;
-        case Problem::FrameRateNotAboveZero: what << "--fps: must be above 0"; break;
-        case Problem::OnlyOneEnd:
-            what << "--frames: give both the first and the last frame, as FIRST:LAST";
-            break;
-        case Problem::EndsNotNumbers: what << "--frames: the first and the last frame must be numbers"; break;
-        case Problem::FirstAfterLast: what << "--frames: the first frame comes after the last"; break;
-        case Problem::TooManyFrames:
-            what << "frames " << range.first << " to " << range.last << " at step " << range.step << ": "
-                 << refusal.frames << " frames, more than the " << playback::MostFrames
-                 << " one playback takes (give --frames or --step)";
-            break;
-        case Problem::TooManySceneFrames:
-            what << scene << ": its point-cache tracks give " << refusal.frames << " frames to play (frames "
-                 << range.first << " to " << range.last << " at --step " << range.step << "), more than "
-                 << playback::MostSceneFrames << "; give --frames FIRST:LAST to play them";
-            break;
-        case Problem::NoPointCacheTrack:
-        case Problem::NoTrackFrames:
-            what << scene << ": "
-                 << (refusal.problem == Problem::NoTrackFrames ? "its point-cache tracks have no frames"
-                                                               : "has no point-cache track")
-                 << " to play (fill one with --cache, or give --frames)";
-            break;
-    }
-    if (playback::IsRequestProblem(refusal.problem))
-        UsageError(command, what.str());
-    else
-        std::cerr << "ept: " << what.str() << "\n";
-}
-
 int RunPlayback(const CLI::App& command, const PlaybackOptions& options,
-                const std::function<jobs::Played(EptDocument* document)>& play) {
+                const std::function<void(EptDocument* document, Problems& problems)>& play) {
     const std::string& scene = options.request.scene;
     return WithModule(options.modulePath, [&](const ModuleFile&, bool) {
         return WithScene(scene, [&](EptDocument* document) {
-            const jobs::Played played = play(document);
-            TellPlaybackProblem(command, played.refusal, scene);
-            return ExitCode(played.outcome);
+            Problems problems = TellingProblems(&command);
+            play(document, problems);
+            return ExitCode(problems);
         });
     });
 }

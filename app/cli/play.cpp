@@ -8,6 +8,7 @@
 #include "app/cli/commands.h"
 #include "app/formats/cache_formats.h"
 #include "app/jobs/play_job.h"
+#include "app/words/made.h"
 
 namespace app::cli {
 namespace {
@@ -104,42 +105,31 @@ Command AddPlay(CLI::App& ept) {
             ": one file per object and frame, also for a scene whose objects came in one file a "
             "frame (which otherwise plays back so, every object in a file SCENE_0000." +
             std::string(DefaultCacheFormat().suffix) + ", ...)");
-    return {command, [options, command] {
-                // Usage errors before the module loads.
-                if (!FinishPlaybackOptions(*command, options->playback)) return 2;
-                const CacheFormat& format = *CacheFormatNamed(options->format);  // IsMember checked it
-                jobs::PlayRequest request;
-                request.playback = options->playback.request;
-                request.format = &format;
-                if (command->count("--out")) request.outFolder = options->out;
-                for (const char* option : {"--format", "--start-frame", "--compress", "--per-object"})
-                    if (!command->count("--out") && command->count(option))
-                        return UsageError(*command, std::string(option) +
-                                                        ": give --out FOLDER too, the folder to write into");
-                if (options->compress && !format.compresses)
-                    return UsageError(*command, "--compress: only " +
-                                                    ListedFormats(&CacheFormat::name, Compresses) +
-                                                    " compresses its streams, not " + options->format);
-                request.compress = options->compress;
-                if (options->perObject && !format.keepsObjectsTogether)
-                    return UsageError(*command, "--per-object: only " +
-                                                    ListedFormats(&CacheFormat::name, KeepsObjectsTogether) +
-                                                    " writes the objects of a frame together, not " +
-                                                    options->format);
-                request.perObject = options->perObject;
-                if (command->count("--start-frame")) {
-                    const std::string refusal = StartFrameRefusal(format, options->startFrame);
-                    if (!refusal.empty()) {
-                        std::ostringstream given;
-                        given << "--start-frame: " << options->startFrame << ": " << refusal;
-                        return UsageError(*command, given.str());
-                    }
-                    request.startFrame = options->startFrame;
-                }
-                return RunPlayback(*command, options->playback, [&](EptDocument* document) {
-                    return jobs::Play(document, request, std::cout, std::cerr);
-                });
-            }};
+    return {
+        command, [options, command] {
+            // Usage errors before the module loads.
+            if (!FinishPlaybackOptions(*command, options->playback)) return 2;
+            const CacheFormat& format = *CacheFormatNamed(options->format);  // IsMember checked it
+            jobs::PlayRequest request;
+            request.playback = options->playback.request;
+            request.format = &format;
+            if (command->count("--out")) request.outFolder = options->out;
+            for (const char* option : {"--format", "--start-frame", "--compress", "--per-object"})
+                if (!command->count("--out") && command->count(option))
+                    return UsageError(
+                        *command, std::string(option) + ": give --out FOLDER too, the folder to write into");
+            request.compress = options->compress;
+            request.perObject = options->perObject;
+            if (command->count("--start-frame")) request.startFrame = options->startFrame;
+            Problems problems = TellingProblems(command);
+            if (!jobs::CheckPlayRequest(request, problems)) return ExitCode(problems);
+            return RunPlayback(*command, options->playback, [&](EptDocument* document, Problems& problems) {
+                const jobs::PlayedTo played = jobs::Play(document, request, problems);
+                if (played.played.filled) std::cout << words::FilledTrackLine(*played.played.filled) << "\n";
+                if (played.played.frames > 0 || problems.Whole())
+                    std::cout << words::PlayedLine(played, request) << "\n";
+            });
+        }};
 }
 
 }  // namespace app::cli

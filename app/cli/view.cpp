@@ -4,6 +4,7 @@
 
 #include "app/cli/commands.h"
 #include "app/jobs/view_job.h"
+#include "app/words/made.h"
 
 namespace app::cli {
 
@@ -24,9 +25,13 @@ Command AddView(CLI::App& ept) {
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
                 jobs::ViewRequest request{options->playback.request, std::nullopt};
                 if (command->count("--output")) request.page = options->page;
-                return RunPlayback(*command, options->playback, [&](EptDocument* document) {
-                    return jobs::View(document, request, std::cout, std::cerr);
-                });
+                return RunPlayback(*command, options->playback,
+                                   [&](EptDocument* document, Problems& problems) {
+                                       const jobs::Viewed viewed = jobs::View(document, request, problems);
+                                       if (viewed.played.filled)
+                                           std::cout << words::FilledTrackLine(*viewed.played.filled) << "\n";
+                                       if (viewed.page) std::cout << words::ViewedLine(viewed) << "\n";
+                                   });
             }};
 }
 

@@ -122,6 +122,15 @@ bool ReplacingWriter::Write(const void* data, std::size_t size) {
     if (buffer_.capacity() < BufferSize) buffer_.reserve(BufferSize);
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
+        // Whole buffers go to the file straight from the caller's memory: a copy through the buffer
+        // costs a large write (a frame of a million points) a good part of its time.
+        if (buffer_.empty() && size >= BufferSize) {
+            const std::size_t direct = size / BufferSize * BufferSize;
+            if (WriteOut(bytes, direct) != direct) return false;
+            bytes += direct;
+            size -= direct;
+            continue;
+        }
         const std::size_t room = BufferSize - buffer_.size();
         const std::size_t taken = size < room ? size : room;
         buffer_.append(bytes, taken);

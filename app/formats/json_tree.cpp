@@ -28,13 +28,13 @@ bool IsPlainWord(std::string_view name) {
 
 void AppendStep(std::string& text, const PathStep& step) {
     if (step.isIndex) {
-        text += "[" + std::to_string(step.index) + "]";
+        text.append("[").append(std::to_string(step.index)).append("]");
     } else if (step.member.size() <= ShownNameLength && IsPlainWord(step.member)) {
-        text += "." + step.member;
+        text.append(".").append(step.member);
     } else if (step.member.size() <= ShownNameLength) {
-        text += "." + Quoted(step.member);
+        text.append(".").append(Quoted(step.member));
     } else {
-        text += "." + Quoted(step.member.substr(0, ShownNameLength)) + "...";
+        text.append(".").append(Quoted(step.member.substr(0, ShownNameLength))).append("...");
     }
 }
 

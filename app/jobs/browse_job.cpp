@@ -1,13 +1,11 @@
 #include "app/jobs/browse_job.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "app/files/absolute_path.h"
-#include "app/files/shown_name.h"
 #include "app/scene/animation.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
@@ -20,15 +18,12 @@
 namespace app::jobs {
 namespace {
 
-// What the button belongs to, and how a person names it.
+// What the button belongs to.
 struct Target {
     EptNode* sequence = nullptr;
     EptNode* node = nullptr;  // the key, or the sequence
-    std::string name;         // "key 2 (frame 2) of "Walker"" and the like
+    BrowseTarget named;
 };
-
-// How the browse goes on after a step: on, or ended with this outcome.
-using Step = std::optional<Browsed>;
 
 EptNode* PointCacheTrack(EptObject* object) {
     if (object->type != EPT_OBJECT_MESH) return nullptr;
@@ -50,62 +45,63 @@ EptObject* AnimatedMesh(EptDocument* document) {
     return active && PointCacheTrack(active) ? active : FirstAnimatedMesh(document);
 }
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-// Null after one line on err.
+// The node the request names, or none after its problem.
 std::optional<Target> FindTarget(EptDocument* document, const BrowseRequest& request, const std::string& file,
-                                 std::ostream& err) {
+                                 Problems& problems) {
     Target target;
     EptObject* const object = AnimatedMesh(document);
     if (!object) {
-        err << "ept: " << ShownName(file) << ": "
-            << (IsSavedSceneInput(file)
-                    ? "no mesh object has a point-cache track (make one with the track filler first)"
-                    : "is an OBJ file, which holds no tracks: browse a saved scene (.eptscene)")
-            << "\n";
+        problems.Add(
+            {IsSavedSceneInput(file) ? ProblemKind::NoAnimatedMesh : ProblemKind::ObjFileHoldsNoTracks,
+             Weight::Failure, file});
         return std::nullopt;
     }
-    const std::string objectName = object->name.empty() ? "the unnamed mesh" : "\"" + object->name + "\"";
+    target.named.object = object->name;
     const std::vector<EptNode*>& sequences = scene::Children(PointCacheTrack(object));
     if (sequences.empty()) {
-        err << "ept: " << ShownName(file) << ": the point-cache track of " << objectName
-            << " has no sequence\n";
+        problems.Add(Problem(ProblemKind::TrackWithoutSequence, Weight::Failure, file)
+                         .With(Name::Object, object->name));
         return std::nullopt;
     }
     target.sequence = sequences.front();
     if (request.sequence) {
         target.node = target.sequence;
-        target.name = "the sequence of " + objectName;
         return target;
     }
     // Counted in time order, as the track plays them and ept scene lists them.
     const std::vector<EptNode*> keys = scene::KeysInTimeOrder(target.sequence);
     if (static_cast<std::size_t>(request.key) >= keys.size()) {
-        err << "ept: " << ShownName(file) << ": the sequence of " << objectName << " has "
-            << (keys.empty() ? "no keys" : "keys 0 to " + std::to_string(keys.size() - 1)) << ", no key "
-            << request.key << "\n";
+        problems.Add(Problem(ProblemKind::NoSuchKey, Weight::Failure, file)
+                         .With(Name::Object, object->name)
+                         .With(Figure::Key, request.key)
+                         .With(Figure::Keys, static_cast<double>(keys.size())));
         return std::nullopt;
     }
     target.node = keys[request.key];
-    const double frame = animation::Seconds(scene::KeyTime(target.node)) * scene::FrameRate(document);
-    target.name = "key " + std::to_string(request.key) + " (frame " + Number(frame) + ") of " + objectName;
+    target.named.key = request.key;
+    target.named.frame = animation::Seconds(scene::KeyTime(target.node)) * scene::FrameRate(document);
     return target;
 }
 
 // Why the chooser of a key (a file) or of a sequence (a folder) could not have answered path: a
-// chooser shows only what is there. Empty when it could.
-std::string UnchoosableReason(const std::string& path, bool folder) {
+// chooser shows only what is there. None when it could.
+std::optional<ProblemKind> Unchoosable(const std::string& path, bool folder) {
     std::error_code failure;
     const std::filesystem::file_status status = std::filesystem::status(path, failure);
-    if (!std::filesystem::exists(status)) return folder ? "no such folder" : "no such file";
-    if (folder && !std::filesystem::is_directory(status)) return "is a file, not a folder";
-    if (!folder && std::filesystem::is_directory(status)) return "is a folder, not a file";
-    if (!folder && !std::filesystem::is_regular_file(status)) return "not a regular file";
-    return {};
+    if (!std::filesystem::exists(status)) return ProblemKind::ChoiceNotThere;
+    if (folder && !std::filesystem::is_directory(status)) return ProblemKind::ChoiceIsFile;
+    if (!folder && std::filesystem::is_directory(status)) return ProblemKind::ChoiceIsFolder;
+    if (!folder && !std::filesystem::is_regular_file(status)) return ProblemKind::ChoiceNotRegular;
+    return std::nullopt;
+}
+
+bool Choosable(const std::string& path, const BrowseRequest& request, bool typed, Problems& problems) {
+    const std::optional<ProblemKind> why = Unchoosable(path, request.sequence);
+    if (!why) return true;
+    problems.Add(Problem(*why, Weight::Failure, path)
+                     .With(Figure::Folder, request.sequence)
+                     .With(Figure::Typed, typed));
+    return false;
 }
 
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -118,76 +114,70 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
 // The module keeps a chosen key file's name only: the key plays the file of that name in the
 // sequence's folder, or one the host's search finds beside the scene, not the chosen one.
 void TellWhenOutsideTheFolder(const std::string& chosen, const std::string& sequenceFolder,
-                              std::ostream& err) {
+                              Problems& problems) {
     const std::filesystem::path file(chosen);
     if (!sequenceFolder.empty() && SameFolder(file.parent_path(), sequenceFolder)) return;
     const std::string name = file.filename().string();
     std::error_code failure;
-    err << "ept: " << ShownName(chosen) << ": not in the sequence's folder "
-        << (sequenceFolder.empty() ? "(none)" : sequenceFolder) << "; the key keeps only the name " << name
-        << (!sequenceFolder.empty() &&
-                    std::filesystem::exists(std::filesystem::path(sequenceFolder) / name, failure)
-                ? ", and the file of that name in the sequence's folder plays, not this one"
-                : ", which plays only where the scene's file search finds a file of that name")
-        << "\n";
+    const bool found = !sequenceFolder.empty() &&
+                       std::filesystem::exists(std::filesystem::path(sequenceFolder) / name, failure);
+    problems.Add(Problem(ProblemKind::ChoiceOutsideFolder, Weight::Warning, chosen)
+                     .With(Name::Folder, sequenceFolder)
+                     .With(Name::File, name)
+                     .With(Figure::Found, found));
 }
 
-// Presses the button and answers its chooser. Nothing when the node took its value (then the scene
-// is to be saved when it changed), else the failure, told on err or for the caller to word.
-Step Press(const Target& target, const BrowseRequest& request, std::ostream& err) {
+// Presses the button and answers its chooser. True when the node took its value (then the scene is
+// to be saved when it changed), else false after the problem.
+bool Press(const Target& target, const BrowseRequest& request, Problems& problems) {
     if (!request.choose.empty()) {
         const std::string chosen = AbsolutePath(request.choose);
-        if (std::string reason = UnchoosableReason(chosen, request.sequence); !reason.empty()) {
-            err << "ept: " << ShownName(chosen) << ": " << reason << "\n";
-            return Browsed{};
-        }
+        if (!Choosable(chosen, request, false, problems)) return false;
         choosers::QueueAnswer(chosen);
     }
     const std::size_t requestsBefore = choosers::Requests().size();
     scene::PressParameter(target.node, BrowseParameter);
     const bool asked = choosers::Requests().size() > requestsBefore;
-    if (!asked || !choosers::Requests().back().confirmed)
-        return Browsed{Outcome::Failed, target.name, true, asked};
+    if (!asked || !choosers::Requests().back().confirmed) {
+        Problem nothing = Problem(ProblemKind::NothingChosenToBrowse, Weight::Failure)
+                              .With(Figure::Asked, asked)
+                              .With(Figure::Folder, request.sequence)
+                              .With(Name::Object, target.named.object)
+                              .With(Figure::Frame, target.named.frame);
+        if (target.named.key) nothing.With(Figure::Key, *target.named.key);
+        problems.Add(std::move(nothing));
+        return false;
+    }
     const std::string chosen = choosers::Requests().back().answer;
     // A terminal's answer is what a person typed, which no chooser checked.
-    if (std::string reason = UnchoosableReason(chosen, request.sequence); !reason.empty()) {
-        err << "ept: " << ShownName(chosen) << ": " << reason << ", nothing changed\n";
-        return Browsed{};
-    }
+    if (!Choosable(chosen, request, true, problems)) return false;
     if (!request.sequence && PathSuffix(chosen) != PointFileSuffix) {
-        err << "ept: " << ShownName(chosen) << ": not a point file (suffix \"" << PointFileSuffix
-            << "\"), which a key does not take; nothing changed\n";
-        return Browsed{};
+        problems.Add({ProblemKind::ChoiceNotPointFile, Weight::Failure, chosen});
+        return false;
     }
     scene::CheckNode(target.node);
     if (!request.sequence)
-        TellWhenOutsideTheFolder(chosen, scene::Parameter(target.sequence, PathParameter), err);
-    return std::nullopt;
+        TellWhenOutsideTheFolder(chosen, scene::Parameter(target.sequence, PathParameter), problems);
+    return true;
 }
-
-std::string Shown(const std::string& value) { return value.empty() ? "(empty)" : value; }
 
 }  // namespace
 
-Browsed Browse(EptDocument* document, const BrowseRequest& request, std::ostream& out, std::ostream& err) {
+Browsed Browse(EptDocument* document, const BrowseRequest& request, Problems& problems) {
+    Browsed browsed;
     const std::string file = scene::DocumentPath(document);
-    const std::optional<Target> target = FindTarget(document, request, file, err);
-    if (!target) return {};
-    const std::string before = scene::Parameter(target->node, PathParameter);
-    if (Step failed = Press(*target, request, err)) return *failed;
-    const std::string after = scene::Parameter(target->node, PathParameter);
-    if (after == before) {
-        out << target->name << ": " << Shown(before) << ", unchanged\n";
-        return {Outcome::Done, target->name};
-    }
+    const std::optional<Target> target = FindTarget(document, request, file, problems);
+    if (!target) return browsed;
+    browsed.before = scene::Parameter(target->node, PathParameter);
+    if (!Press(*target, request, problems)) return browsed;
+    browsed.target = target->named;
+    browsed.after = scene::Parameter(target->node, PathParameter);
+    if (browsed.after == browsed.before) return browsed;
     std::string error;
-    if (!SaveScene(document, file, error)) {
-        err << "ept: " << error << "\n";
-        return {Outcome::Failed, target->name};
-    }
-    out << target->name << ": " << Shown(before) << " -> " << Shown(after) << "\n"
-        << ShownName(file) << ": saved\n";
-    return {Outcome::Done, target->name};
+    browsed.saved = SaveScene(document, file, error);
+    if (!browsed.saved)
+        problems.Add(Problem(ProblemKind::SceneNotSaved, Weight::Failure, file).Because(error));
+    return browsed;
 }
 
 }  // namespace app::jobs

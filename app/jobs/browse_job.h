@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
+#include <optional>
 #include <string>
 
-#include "app/jobs/outcome.h"
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace app::jobs {
@@ -19,17 +19,25 @@ struct BrowseRequest {
     std::string choose;     // answers the chooser; empty: a terminal asks
 };
 
-// What a browse came to.
+// What was browsed, as a person names it: a key (its place in time order and its frame) or the
+// sequence, of a mesh.
+struct BrowseTarget {
+    std::optional<int32_t> key;  // none for the sequence
+    double frame = 0;
+    std::string object;
+};
+
+// What a browse came to: the node's value before and after, and whether the scene was saved.
 struct Browsed {
-    Outcome outcome = Outcome::Failed;
-    std::string target;          // how a person names what was browsed: "key 2 (frame 2) of "Walker""
-    bool nothingChosen = false;  // the chooser got no answer (untold, for the caller to word)
-    bool asked = false;          // ... though it asked for one
+    std::optional<BrowseTarget> target;
+    std::string before, after;
+    bool saved = false;
 };
 
 // Presses the browse button of the first point-cache sequence of the active object (else the first
 // mesh with one), answers its chooser, and saves the document over its file when the node changed.
-// One line on out for what changed; problems on err, but for a chooser left unanswered.
-Browsed Browse(EptDocument* document, const BrowseRequest& request, std::ostream& out, std::ostream& err);
+// Every reason nothing changed is a failure in problems; a key file chosen outside the sequence's
+// folder, which the key keeps only the name of, a warning.
+Browsed Browse(EptDocument* document, const BrowseRequest& request, Problems& problems);
 
 }  // namespace app::jobs

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 #include "app/files/absolute_path.h"
-#include "app/files/shown_name.h"
+#include "app/jobs/folder_holds.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
@@ -34,18 +34,25 @@ std::vector<std::string> TrackPlayOrder(EptNode* track) {
     return order;
 }
 
-Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ostream& err) {
+bool CheckCheckRequest(const CheckRequest& request, Problems& problems) {
+    const FolderHolds holds = WhatFolderHolds(request.folder);
+    if (holds.pointFiles > 0 || holds.objFiles == 0) return true;
+    problems.Add({ProblemKind::CheckOfObjFiles, Weight::BadRequest, request.folder});
+    return false;
+}
+
+std::optional<cache_check::Report> Check(const CheckRequest& request, Problems& problems) {
+    if (!CheckCheckRequest(request, problems)) return std::nullopt;
     // A chooser answers a full path, as a real one does.
     const std::string folder = AbsolutePath(request.folder);
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries)) {
         std::error_code ignored;
-        err << "ept: " << ShownName(request.folder) << ": "
-            << (!std::filesystem::exists(folder, ignored)         ? "no such folder"
-                : !std::filesystem::is_directory(folder, ignored) ? "is not a folder"
-                                                                  : "cannot be listed as a folder")
-            << "\n";
-        return Outcome::Failed;
+        problems.Add({!std::filesystem::exists(folder, ignored)         ? ProblemKind::NoSuchFolder
+                      : !std::filesystem::is_directory(folder, ignored) ? ProblemKind::NotAFolder
+                                                                        : ProblemKind::FolderUnreadable,
+                      Weight::Failure, request.folder});
+        return std::nullopt;
     }
     // The scene the filler runs on: the first mesh of the mesh scene, or a mesh of one point.
     OwnScene own;
@@ -55,8 +62,8 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
         const std::vector<EptObject*> meshes = scene::MeshObjects(document);
         mesh = meshes.empty() ? nullptr : meshes.front();
         if (!mesh) {
-            err << "ept: " << ShownName(request.meshFile) << ": holds no mesh object\n";
-            return Outcome::Failed;
+            problems.Add({ProblemKind::NoMeshObject, Weight::Failure, request.meshFile});
+            return std::nullopt;
         }
     } else {
         document = own.document = scene::CreateDocument();
@@ -66,21 +73,22 @@ Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ost
     const std::size_t tracksBefore = scene::Tracks(mesh).size();
     choosers::QueueAnswer(folder);
     if (!registry::RunCommand(TrackFillerCommandId, document)) {
-        err << "ept: " << ShownName(request.module) << ": the module has no track filler (command "
-            << TrackFillerCommandId << ")\n";
-        return Outcome::Failed;
+        problems.Add(Problem(ProblemKind::NoCommand, Weight::Failure, request.module)
+                         .With(Figure::CommandId, TrackFillerCommandId));
+        return std::nullopt;
     }
     const std::vector<std::string> order = scene::Tracks(mesh).size() > tracksBefore
                                                ? TrackPlayOrder(scene::Tracks(mesh).back())
                                                : std::vector<std::string>();
     std::optional<int32_t> meshPoints;
     if (request.meshScene) meshPoints = static_cast<int32_t>(scene::Points(mesh).size());
+    cache_check::Report report;
     std::string error;
     if (!cache_check::Analyze(folder, order, meshPoints, report, error)) {
-        err << "ept: " << ShownName(request.folder) << ": " << error << "\n";
-        return Outcome::Failed;
+        problems.Add({ProblemKind::FolderUnreadable, Weight::Failure, request.folder});
+        return std::nullopt;
     }
-    return Outcome::Done;
+    return report;
 }
 
 }  // namespace app::jobs

@@ -3,29 +3,34 @@
 // host's as a person would run it: a mesh made active, the command run, its chooser answered.
 #pragma once
 
-#include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
-#include "app/jobs/cache_check.h"
-#include "app/jobs/outcome.h"
+
+#include "app/playback/cache_check.h"
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace app::jobs {
 
 struct CheckRequest {
-    std::string folder;  // as given, for the lines; the chooser gets it made absolute
-    EptDocument* meshScene =
-        nullptr;           // its first mesh is the one the files are for; none: a mesh of one point
-    std::string meshFile;  // meshScene's file, for the lines
-    std::string module;    // the module's file, for the lines
+    std::string folder;  // as given, naming it in problems; the chooser gets it made absolute
+    // Its first mesh is the one the files are for; none: a mesh of one point.
+    EptDocument* meshScene = nullptr;
+    std::string meshFile;  // meshScene's file, naming it in problems
+    std::string module;    // the module's file, naming it in problems
 };
+
+// The request's own check, before the module is asked: a folder of OBJ files and no point files is
+// a bad request (the conversion is the step before).
+bool CheckCheckRequest(const CheckRequest& request, Problems& problems);
 
 // The files the keys of track's first sequence, the one that plays, name in the one key order.
 std::vector<std::string> TrackPlayOrder(EptNode* track);
 
-// Runs the registered track filler on the folder and analyses what it made into report. Done with
-// the report made, else Failed after one line on err: a folder that cannot be listed, a mesh scene
-// without a mesh, a module without a track filler. The mesh scene gets the filler's track.
-Outcome Check(const CheckRequest& request, cache_check::Report& report, std::ostream& err);
+// Runs the registered track filler on the folder and analyses what it made: the report, or none
+// after a failure in problems (a folder that cannot be listed, a mesh scene without a mesh, a module
+// without a track filler, a bad request). The mesh scene gets the filler's track.
+std::optional<cache_check::Report> Check(const CheckRequest& request, Problems& problems);
 
 }  // namespace app::jobs

@@ -6,11 +6,9 @@
 
 #include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
-#include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/obj_source_folder.h"
-#include "app/jobs/write_report.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
@@ -23,43 +21,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shown(EptObject* object) {
-    return object->name.empty() ? "(unnamed object)" : ShownName(object->name);
-}
-
 struct Run {
     std::string target;
-    std::vector<std::string> written, skipped, failed;
-    std::map<std::string, std::vector<std::string>> sourcesOf;  // point file: what was written into it
+    Converted converted;
+    std::vector<Problem> skipped, failed;
+    std::map<std::string, std::vector<Problem>> sourcesOf;  // point file: the objects written into it
     std::size_t objects = 0;
     bool noExportCommand = false;
     CommandInputs inputs;  // the OBJ files converted
 };
 
+// A part about one object of an OBJ file.
+Problem ObjectPart(ProblemKind kind, const std::string& source, EptObject* mesh) {
+    return Problem(kind, Weight::Failure, source).With(Name::Object, mesh->name);
+}
+
 // Exports one mesh object of a loaded OBJ file as the point file of its frame.
 void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::string& source,
-                  const std::string& number, std::ostream& err) {
+                  const std::string& number, Problems& problems) {
     ++run.objects;
-    const std::string about = ShownName(source) + ": " + Shown(mesh);
     if (scene::Points(mesh).empty()) {
-        run.skipped.push_back(about + " (has no points)");
+        run.skipped.push_back(ObjectPart(ProblemKind::ObjectWithoutPoints, source, mesh));
         return;
     }
     const GatedName folderName = GateFolderName(mesh->name);
     if (!folderName) {
-        run.skipped.push_back(about + " (" + RefusalReason(folderName.refusal) + ")");
+        run.skipped.push_back(
+            ObjectPart(ProblemKind::NameRefused, source, mesh).Because(RefusalReason(folderName.refusal)));
         return;
     }
     const std::string& name = folderName.component;
     const std::string folder = (fs::path(run.target) / name).string();
-    if (!MakeTargetFolder(folder, err)) {
-        run.failed.push_back(about + " (no folder " + ShownName(folder) + ")");
+    if (!MakeTargetFolder(folder, problems)) {
+        run.failed.push_back(
+            ObjectPart(ProblemKind::NoObjectFolder, source, mesh).With(Name::Folder, folder));
         return;
     }
     const std::string file =
         (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
     if (const CommandInputs::Input* input = run.inputs.WrittenBy(file)) {
-        run.failed.push_back(ShownName(file) + " (" + CommandInputs::Refusal(input->path, input->role) + ")");
+        run.failed.push_back(Problem(ProblemKind::OutputIsInput, Weight::Failure, file)
+                                 .With(Name::Input, input->path)
+                                 .With(Figure::Role, static_cast<double>(input->role)));
         return;
     }
     scene::SetActiveObject(document, mesh);
@@ -67,22 +70,41 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
     switch (exported.result) {
         case ExportResult::NoCommand: run.noExportCommand = true; return;
         case ExportResult::NotEnabled:
-            run.failed.push_back(ShownName(file) + " (the export command is not enabled for " + Shown(mesh) +
-                                 ")");
+            run.failed.push_back(
+                Problem(ProblemKind::ExportNotEnabled, Weight::Failure, file).With(Name::Object, mesh->name));
             return;
         case ExportResult::WroteNothing:
-            run.failed.push_back(ShownName(file) + " (the export command wrote nothing)");
+            run.failed.push_back({ProblemKind::ExportWroteNothing, Weight::Failure, file});
             return;
         case ExportResult::Written: break;
     }
     const WrittenFile& written = *exported.file;
     if (!written.complete) {
-        run.failed.push_back(ShownName(written.path) + " (" + write_report::Failure(written) + ")");
+        run.failed.push_back(write_report::NotWritten(written));
         return;
     }
-    std::vector<std::string>& into = run.sourcesOf[written.path];
-    if (into.empty()) run.written.push_back(written.path);
-    into.push_back(about);
+    std::vector<Problem>& into = run.sourcesOf[written.path];
+    if (into.empty()) run.converted.written.push_back(ReadBack(written.path));
+    into.push_back(ObjectPart(ProblemKind::NotConverted, source, mesh));
+}
+
+// Exports every mesh of one OBJ file of the source; false when the module has no export command.
+bool ExportFile(Run& run, DocumentReadAhead& readAhead, const std::string& source, const std::string& name,
+                const std::string& number, Problems& problems) {
+    std::string error;
+    EptDocument* document = LoadObjDocument(readAhead, (fs::path(source) / name).string(), &error);
+    if (!document) {
+        run.skipped.push_back(Problem(ProblemKind::NotLoaded, Weight::Failure, name).Because(error));
+        return true;
+    }
+    const std::vector<EptObject*> meshes = scene::MeshObjects(document);
+    if (meshes.empty()) run.skipped.push_back({ProblemKind::NoMeshObject, Weight::Failure, name});
+    for (EptObject* mesh : meshes) {
+        ExportObject(run, document, mesh, name, number, problems);
+        if (run.noExportCommand) break;
+    }
+    scene::FreeDocument(document);
+    return !run.noExportCommand;
 }
 
 }  // namespace
@@ -96,20 +118,13 @@ std::optional<std::string> FrameNumberText(std::string_view objFileName) {
     return std::string(text);
 }
 
-Outcome ConvertAllObjects(const std::string& source, const std::string& target, std::ostream& out,
-                          std::ostream& err, std::size_t jobs) {
-    const std::optional<ObjSourceListing> listing = ListObjSource(source, err);
-    if (!listing) return Outcome::Failed;
+Converted ConvertAllObjects(const std::string& source, const std::string& target, Problems& problems,
+                            std::size_t jobs) {
+    const std::optional<ObjSourceListing> listing = ListObjSource(source, problems);
+    if (!listing || !MakeTargetFolder(target, problems)) return {};
     Run run;
     run.target = target;
-    for (const auto& [name, why] : listing->passedOver)
-        run.skipped.push_back(ShownName(name) + " (" + why + ")");
-    if (listing->converted.empty()) {
-        err << "ept: " << ShownName(source) << ": no .obj files"
-            << (run.skipped.empty() ? "" : "; skipped: " + Joined(run.skipped)) << "\n";
-        return Outcome::Failed;
-    }
-    if (!MakeTargetFolder(target, err)) return Outcome::Failed;
+    run.skipped = listing->passedOver;
 
     const std::size_t total = listing->converted.size();
     std::size_t done = 0;
@@ -121,54 +136,38 @@ Outcome ConvertAllObjects(const std::string& source, const std::string& target, 
         run.inputs.Add((fs::path(source) / name).string(), InputRole::SourceFile);
     DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs);
     for (const std::string& name : listing->converted) {
-        messages::ShowStatus("converting: " + std::to_string(++done) + " of " +
-                             write_report::Counted(total, "OBJ file"));
+        messages::ShowStatus("converting: " + std::to_string(++done) + " of " + std::to_string(total) +
+                             (total == 1 ? " OBJ file" : " OBJ files"));
         const std::optional<std::string> number = FrameNumberText(name);
         if (!number) {
             unnumbered.push_back(name);
-            continue;
-        }
-        std::string error;
-        EptDocument* document = LoadObjDocument(readAhead, (fs::path(source) / name).string(), &error);
-        if (!document) {
-            run.skipped.push_back(ShownName(name) + " (" + error + ")");
-            continue;
-        }
-        const std::vector<EptObject*> meshes = scene::MeshObjects(document);
-        if (meshes.empty()) run.skipped.push_back(ShownName(name) + " (holds no mesh object)");
-        for (EptObject* mesh : meshes) {
-            ExportObject(run, document, mesh, name, *number, err);
-            if (run.noExportCommand) break;
-        }
-        scene::FreeDocument(document);
-        if (run.noExportCommand) {
+        } else if (!ExportFile(run, readAhead, source, name, *number, problems)) {
             messages::ClearStatus();
-            err << "ept: the module registered no export command\n";
-            return Outcome::Failed;
+            problems.Add(
+                Problem(ProblemKind::NoCommand, Weight::Failure).With(Figure::CommandId, ExportCommandId));
+            return {};
         }
     }
     messages::ClearStatus();
     // A folder of frames named wave1.obj, wave2.obj, ... would otherwise repeat the reason for each.
-    if (unnumbered.size() == 1)
-        run.skipped.push_back(ShownName(unnumbered.front()) +
-                              " (its name does not end in \"_\" and a number, as frames do)");
-    else if (unnumbered.size() > 1)
-        run.skipped.push_back(ShownName(unnumbered.front()) + " and " +
-                              write_report::Counted(unnumbered.size() - 1, "other file") +
-                              " (their names do not end in \"_\" and a number, as frames do)");
+    if (!unnumbered.empty())
+        run.skipped.push_back(Problem(ProblemKind::NotNumberedFrame, Weight::Failure, unnumbered.front())
+                                  .With(Figure::Files, static_cast<double>(unnumbered.size() - 1)));
 
     // Two objects or two files whose names come to one point file: only the later one's points are left.
-    for (const auto& [file, sources] : run.sourcesOf)
-        for (std::size_t i = 0; i + 1 < sources.size(); ++i)
-            run.failed.push_back(ShownName(file) + " (" + sources[i] + " overwritten by " + sources.back() +
-                                 ")");
+    for (auto& [file, sources] : run.sourcesOf)
+        for (std::size_t i = 0; i + 1 < sources.size(); ++i) {
+            Problem lost(ProblemKind::Overwritten, Weight::Failure, file);
+            lost.parts = {sources[i], sources.back()};
+            run.failed.push_back(std::move(lost));
+        }
 
-    const std::size_t objFiles = listing->converted.size() + listing->passedOver.size();
-    const std::string counts = write_report::Counted(objFiles, "OBJ file") + ", " +
-                               write_report::Counted(run.objects, "mesh object") + ", " +
-                               write_report::Counted(run.written.size(), "point file") + " written";
-    const bool whole = run.skipped.empty() && run.failed.empty();
-    return TellConverted(source, run.written, counts, run.skipped, run.failed, whole, out, err);
+    run.converted.objFiles = listing->converted.size() + listing->passedOver.size();
+    run.converted.meshObjects = run.objects;
+    std::vector<Problem> parts = std::move(run.skipped);
+    parts.insert(parts.end(), run.failed.begin(), run.failed.end());
+    TellConverted(source, run.converted, std::move(parts), problems);
+    return run.converted;
 }
 
 }  // namespace app::jobs

@@ -6,11 +6,11 @@
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
-#include "app/jobs/outcome.h"
+#include "app/jobs/obj_source_folder.h"
+#include "app/problems/problem.h"
 
 namespace app::jobs {
 
@@ -20,11 +20,10 @@ namespace app::jobs {
 std::optional<std::string> FrameNumberText(std::string_view objFileName);
 
 // Exports every mesh object of every OBJ file of source as a point file in a folder of the
-// object's name under target (made when missing), with a progress line on a terminal. One line per
-// file written and a summary on out; the summary goes to err when a file or an object gave none.
-// Failed unless done whole.
-// With jobs above 1 the next files are read ahead (ReadAheadForJobs); what is written and told is the same.
-Outcome ConvertAllObjects(const std::string& source, const std::string& target, std::ostream& out,
-                          std::ostream& err, std::size_t jobs = 1);
+// object's name under target (made when missing), with a progress line on a terminal. Every file
+// or object that gave none (and why) is summed up in one failure. With jobs above 1 the next files
+// are read ahead (ReadAheadForJobs); what is written and told is the same.
+Converted ConvertAllObjects(const std::string& source, const std::string& target, Problems& problems,
+                            std::size_t jobs = 1);
 
 }  // namespace app::jobs

@@ -4,19 +4,20 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 
-#include "app/jobs/outcome.h"
+#include "app/jobs/obj_source_folder.h"
+#include "app/problems/problem.h"
 
 namespace app::jobs {
 
 // Converts the OBJ files of source into point files in target (made when missing) by the converter.
-// One line per file written and a summary on out; the summary goes to err when a file gave none.
-// Failed unless done whole. With jobs above 1, jobs - 1 threads read the next OBJ files ahead of the
-// converter (ReadAheadForJobs); what it writes and tells is the same for any jobs.
-Outcome Convert(const std::string& source, const std::string& target, std::ostream& out, std::ostream& err,
-                std::size_t jobs = 1);
+// Every OBJ file that gave none (and why) is summed up in one failure; point files with a number but
+// no "_" before it, which the filler would not play in order, are a warning. With jobs above 1,
+// jobs - 1 threads read the next OBJ files ahead of the converter (ReadAheadForJobs); what it writes
+// and tells is the same for any jobs.
+Converted Convert(const std::string& source, const std::string& target, Problems& problems,
+                  std::size_t jobs = 1);
 
 // One job a core of the machine.
 std::size_t DefaultConvertJobs();

@@ -40,7 +40,7 @@ std::vector<std::vector<int32_t>> FlagFaces(const FlagSize& size) {
     return faces;
 }
 
-bool WriteFlagFrames(const FlagSize& size, const std::string& folder, std::ostream& err) {
+bool WriteFlagFrames(const FlagSize& size, const std::string& folder, Problems& problems) {
     EptDocument* document = scene::CreateDocument();
     EptObject* flag = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "flag");
     for (std::vector<int32_t>& corners : FlagFaces(size))
@@ -51,7 +51,7 @@ bool WriteFlagFrames(const FlagSize& size, const std::string& folder, std::ostre
         std::string error;
         written = WriteObjFile(
             flag, (std::filesystem::path(folder) / ObjFrameFileName("flag", frame)).string(), error);
-        if (!written) err << "ept: " << error << "\n";
+        if (!written) problems.Add(Problem(ProblemKind::FileNotWritten, Weight::Failure).Because(error));
     }
     scene::FreeDocument(document);
     return written;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace app::demo {
@@ -23,7 +23,7 @@ std::vector<EptPoint> FlagPoints(const FlagSize& size, std::size_t frame);
 // The flag's quads, as 0-based corners into FlagPoints, each in the same turning order.
 std::vector<std::vector<int32_t>> FlagFaces(const FlagSize& size);
 
-// Writes every frame as folder/flag_0000.obj, flag_0001.obj, ...; false after one line on err.
-bool WriteFlagFrames(const FlagSize& size, const std::string& folder, std::ostream& err);
+// Writes every frame as folder/flag_0000.obj, flag_0001.obj, ...; false after its problem.
+bool WriteFlagFrames(const FlagSize& size, const std::string& folder, Problems& problems);
 
 }  // namespace app::demo

@@ -5,58 +5,55 @@
 #include <vector>
 
 #include "app/files/name_gate.h"
-#include "app/files/shown_name.h"
-#include "app/jobs/obj_source_folder.h"
-#include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 
 namespace app::jobs {
 
-Outcome FillAllObjectsAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
-                              std::ostream& out, std::ostream& err) {
+FilledAll FillAllObjectsAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
+                                Problems& problems) {
     std::error_code error;
     if (!std::filesystem::is_directory(request.cacheFolder, error)) {
-        err << "ept: " << ShownName(request.cacheFolder) << ": "
-            << (std::filesystem::exists(request.cacheFolder, error) ? "is not a folder" : "no such folder")
-            << "\n";
-        return Outcome::Failed;
+        problems.Add({std::filesystem::exists(request.cacheFolder, error) ? ProblemKind::NotAFolder
+                                                                          : ProblemKind::NoSuchFolder,
+                      Weight::Failure, request.cacheFolder});
+        return {};
     }
     const std::vector<EptObject*> meshes = scene::MeshObjects(document);
     if (meshes.empty()) {
-        err << "ept: " << ShownName(request.scene) << ": holds no mesh object\n";
-        return Outcome::Failed;
+        problems.Add({ProblemKind::NoMeshObject, Weight::Failure, request.scene});
+        return {};
     }
-    std::vector<FilledTrack> filled;
-    std::vector<std::string> withoutFolder;
+    FilledAll done;
+    Problem withoutFolder(ProblemKind::ObjectsWithoutFolder, Weight::Warning, request.cacheFolder);
     for (EptObject* mesh : meshes) {
         const GatedName name = GateFolderName(mesh->name);
         const std::string folder =
             name ? (std::filesystem::path(request.cacheFolder) / name.component).string() : "";
         if (!name || !std::filesystem::is_directory(folder, error)) {
-            withoutFolder.push_back(ShownName(mesh->name.empty() ? "(unnamed object)" : mesh->name));
+            withoutFolder.With(Name::Object, mesh->name);
             continue;
         }
         FillRequest one = request;
         one.cacheFolder = folder;
         one.object = mesh;
-        FilledTrack made;
-        if (!FillTrack(document, one, made, err)) return Outcome::Failed;
-        filled.push_back(made);
+        std::optional<FilledTrack> made = FillTrack(document, one, problems);
+        if (!made) return {};
+        done.tracks.push_back(std::move(*made));
     }
-    if (!withoutFolder.empty())
-        err << "ept: " << request.cacheFolder << ": no folder of its name for "
-            << write_report::Counted(withoutFolder.size(), "mesh object") << " of " << meshes.size() << ": "
-            << Joined(withoutFolder) << (filled.empty() ? "; nothing filled" : "; not filled") << "\n";
-    if (filled.empty()) return Outcome::Failed;
-    for (const FilledTrack& made : filled) PrintFilledTrack(out, made);
-    if (!SavesOverNoInput(document, request.scene, target, err)) return Outcome::Failed;
+    if (!withoutFolder.names.empty()) {
+        if (done.tracks.empty()) withoutFolder.weight = Weight::Failure;
+        problems.Add(
+            std::move(withoutFolder.With(Figure::Objects, static_cast<double>(withoutFolder.names.size()))
+                          .With(Figure::Meshes, static_cast<double>(meshes.size()))
+                          .With(Figure::Filled, static_cast<double>(done.tracks.size()))));
+    }
+    if (done.tracks.empty() || !SavesOverNoInput(document, request.scene, target, problems)) return done;
     std::string saveError;
-    if (!SaveScene(document, target, saveError)) {
-        err << "ept: " << saveError << "\n";
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
+    done.saved = SaveScene(document, target, saveError);
+    if (!done.saved)
+        problems.Add(Problem(ProblemKind::SceneNotSaved, Weight::Failure, target).Because(saveError));
+    return done;
 }
 
 }  // namespace app::jobs

@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "app/files/absolute_path.h"
-#include "app/files/shown_name.h"
 #include "app/jobs/check_job.h"
-#include "app/jobs/check_report.h"
 #include "app/jobs/folder_holds.h"
 #include "app/jobs/playback_inputs.h"
-#include "app/jobs/write_report.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
@@ -21,8 +18,6 @@
 namespace app::jobs {
 namespace {
 
-std::string Shown(EptObject* object) { return object->name.empty() ? "(unnamed object)" : object->name; }
-
 // The first object of that name, or the first mesh, depth first.
 EptObject* FindObject(EptDocument* document, const std::optional<std::string>& name) {
     for (EptObject* object : scene::AllObjects(document))
@@ -30,36 +25,34 @@ EptObject* FindObject(EptDocument* document, const std::optional<std::string>& n
     return nullptr;
 }
 
-std::string Number(double value) {
-    std::string text = std::to_string(value);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    return text == "-0" ? "0" : text;
-}
-
 // What `ept check` finds in the folder against the mesh, told before anything is saved: true when
 // nothing changes what plays.
 bool PlaysAsExpected(const std::string& folder, EptNode* track, std::size_t meshPoints,
-                     const FillRequest& request, std::ostream& err) {
+                     const FillRequest& request, Problems& problems) {
     cache_check::Report report;
     std::string error;
     if (!cache_check::Analyze(folder, TrackPlayOrder(track), static_cast<int32_t>(meshPoints), report, error))
         return true;  // the filler has just read it; a folder gone since is the playback's to tell
     if (report.PlaysAsExpected()) return true;
-    for (const std::string& line : cache_check::RefusalLines(report, folder)) err << "ept: " << line << "\n";
-    err << "ept: " << ShownName(request.cacheFolder) << ": " << report.Verdict()
-        << ": no track filled (ept check " << request.cacheFolder << " tells more; --force fills anyway)\n";
+    for (Problem& refusal : cache_check::RefusalFindings(report, folder, Weight::Failure))
+        problems.Add(std::move(refusal));
+    problems.Add(Problem(ProblemKind::FillRefused, Weight::Failure, request.cacheFolder)
+                     .With(Figure::Findings, static_cast<double>(report.ChangingFindings()))
+                     .With(Figure::Frames, static_cast<double>(report.Frames()))
+                     .With(Figure::Files, static_cast<double>(report.files.size())));
     return false;
 }
 
 }  // namespace
 
 bool SavesOverNoInput(EptDocument* document, const std::string& sceneFile, const std::string& target,
-                      std::ostream& err) {
+                      Problems& problems) {
     const CommandInputs inputs = SaveInputs(document, sceneFile);
     const CommandInputs::Input* input = inputs.WrittenBy(target);
     if (!input) return true;
-    err << "ept: " << ShownName(target) << ": " << CommandInputs::Refusal(input->path, input->role) << "\n";
+    problems.Add(Problem(ProblemKind::OutputIsInput, Weight::Failure, target)
+                     .With(Name::Input, input->path)
+                     .With(Figure::Role, static_cast<double>(input->role)));
     return false;
 }
 
@@ -69,51 +62,61 @@ std::size_t PointCacheTracks(EptObject* object) {
     return count;
 }
 
-bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err) {
+bool CheckFillRequest(const FillRequest& request, Problems& problems) {
+    if (!request.frameRate || *request.frameRate > 0) return true;
+    problems.Add(Problem(ProblemKind::FrameRateNotAboveZero, Weight::BadRequest)
+                     .With(Figure::FrameRate, *request.frameRate));
+    return false;
+}
+
+std::optional<FilledTrack> FillTrack(EptDocument* document, const FillRequest& request, Problems& problems) {
+    if (!CheckFillRequest(request, problems)) return std::nullopt;
     EptObject* object = request.object ? request.object : FindObject(document, request.objectName);
     if (!object) {
-        err << "ept: " << ShownName(request.scene) << ": "
-            << (request.objectName ? "no object named \"" + *request.objectName + "\""
-                                   : "holds no mesh object")
-            << "\n";
-        return false;
+        if (request.objectName)
+            problems.Add(Problem(ProblemKind::ObjectNotFound, Weight::Failure, request.scene)
+                             .With(Name::Object, *request.objectName));
+        else
+            problems.Add({ProblemKind::NoMeshObject, Weight::Failure, request.scene});
+        return std::nullopt;
     }
     // A chooser answers a full path, as a real one does.
     std::string folder = AbsolutePath(request.cacheFolder);
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        err << "ept: " << ShownName(request.cacheFolder) << ": "
-            << (std::filesystem::exists(folder, error) ? "is not a folder" : "no such folder") << "\n";
-        return false;
+        problems.Add(
+            {std::filesystem::exists(folder, error) ? ProblemKind::NotAFolder : ProblemKind::NoSuchFolder,
+             Weight::Failure, request.cacheFolder});
+        return std::nullopt;
     }
     if (request.frameRate) scene::SetFrameRate(document, *request.frameRate);
     scene::SetActiveObject(document, object);
     // As a host's menu asks before it offers the command.
     const std::optional<int32_t> state = registry::QueryCommandState(TrackFillerCommandId, document);
     if (!state) {
-        err << "ept: the module registered no track filler (command " << TrackFillerCommandId << ")\n";
-        return false;
+        problems.Add(
+            Problem(ProblemKind::NoCommand, Weight::Failure).With(Figure::CommandId, TrackFillerCommandId));
+        return std::nullopt;
     }
     if (*state != EPT_COMMAND_ENABLED) {
-        err << "ept: " << Shown(object) << ": cannot take a point-cache track: it is no mesh object\n";
-        return false;
+        problems.Add({ProblemKind::CannotTakeTrack, Weight::Failure, object->name});
+        return std::nullopt;
     }
     const std::size_t tracksBefore = scene::Tracks(object).size();
     choosers::QueueAnswer(folder);
     registry::RunCommand(TrackFillerCommandId, document);
     const std::vector<EptNode*>& tracks = scene::Tracks(object);
     if (tracks.size() == tracksBefore) {
-        err << "ept: " << ShownName(request.cacheFolder) << ": holds no point files (suffix .ept)";
         // OBJ frames given where their point files are due: the step before is missing.
-        if (WhatFolderHolds(request.cacheFolder).objFiles > 0)
-            err << ", only OBJ files: convert them first (ept convert " << ShownName(request.cacheFolder)
-                << " CACHE_DIR), then fill from CACHE_DIR";
-        err << ": no track made\n";
-        return false;
+        problems.Add(
+            Problem(ProblemKind::NoTrackMade, Weight::Failure, request.cacheFolder)
+                .With(Figure::ObjFiles, static_cast<double>(WhatFolderHolds(request.cacheFolder).objFiles)));
+        return std::nullopt;
     }
-    made = FilledTrack{};
+    FilledTrack made;
     made.object = object;
+    made.objectName = object->name;
     made.pointCacheTracks = PointCacheTracks(object);
     const int32_t rate = scene::FrameRate(document);
     for (EptNode* sequence : scene::Children(tracks.back())) {
@@ -124,38 +127,27 @@ bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& m
     }
     // The filler makes its track before it reads the folder; a track of no keys plays nothing.
     if (made.keys == 0) {
-        err << "ept: " << request.cacheFolder
-            << ": the track filler made a track of no keys (the folder changed or could not be read "
-               "while it ran); nothing saved\n";
+        problems.Add({ProblemKind::EmptyTrack, Weight::Failure, request.cacheFolder});
         scene::RemoveLastTrack(object);
-        return false;
+        return std::nullopt;
     }
-    if (request.force || PlaysAsExpected(folder, tracks.back(), scene::Points(object).size(), request, err))
-        return true;
+    if (request.force ||
+        PlaysAsExpected(folder, tracks.back(), scene::Points(object).size(), request, problems))
+        return made;
     scene::RemoveLastTrack(object);
-    return false;
+    return std::nullopt;
 }
 
-Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
-                    std::ostream& out, std::ostream& err) {
-    FilledTrack made;
-    if (!FillTrack(document, request, made, err)) return Outcome::Failed;
-    PrintFilledTrack(out, made);
-    if (!SavesOverNoInput(document, request.scene, target, err)) return Outcome::Failed;
+FilledAndSaved FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
+                           Problems& problems) {
+    FilledAndSaved done;
+    done.track = FillTrack(document, request, problems);
+    if (!done.track || !SavesOverNoInput(document, request.scene, target, problems)) return done;
     std::string error;
-    if (!SaveScene(document, target, error)) {
-        err << "ept: " << error << "\n";
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
-}
-
-void PrintFilledTrack(std::ostream& out, const FilledTrack& made) {
-    out << ShownName(Shown(made.object)) << ": point-cache track from " << ShownName(made.folder) << ": "
-        << write_report::Counted(made.keys, "key") << ", frames " << Number(made.firstFrame) << " to "
-        << Number(made.lastFrame) << "; the object has "
-        << write_report::Counted(made.pointCacheTracks, "point-cache track")
-        << (made.pointCacheTracks > 1 ? " (each fill adds one; the last one plays)" : "") << "\n";
+    done.saved = SaveScene(document, target, error);
+    if (!done.saved)
+        problems.Add(Problem(ProblemKind::SceneNotSaved, Weight::Failure, target).Because(error));
+    return done;
 }
 
 }  // namespace app::jobs

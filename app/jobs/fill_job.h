@@ -5,16 +5,15 @@
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
 #include <string>
 
-#include "app/jobs/outcome.h"
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace app::jobs {
 
 struct FillRequest {
-    std::string scene;                      // for the lines; the document is loaded already
+    std::string scene;                      // names the scene in problems; the document is loaded already
     std::string cacheFolder;                // answers the folder chooser, made absolute first
     std::optional<std::string> objectName;  // the first object of that name, depth first
     bool force = false;                     // fill even when the folder will not play as it should
@@ -24,6 +23,7 @@ struct FillRequest {
 
 struct FilledTrack {
     EptObject* object = nullptr;
+    std::string objectName;
     std::size_t keys = 0;
     double firstFrame = 0;  // the sequence's start and end, in frames at the document's rate
     double lastFrame = 0;
@@ -31,28 +31,35 @@ struct FilledTrack {
     std::size_t pointCacheTracks = 0;  // of the object, the new one counted
 };
 
+// The request's own check, before anything is loaded: a frame rate of 0 or below is a bad request.
+bool CheckFillRequest(const FillRequest& request, Problems& problems);
+
 // Runs the registered track filler on the object the request names (default: the first mesh
-// object, depth first), which it makes active. True with the new track described in made; false
-// after one line on err when there is no such object, the filler cannot run on it, the folder is
-// none, or the filler made no track (a folder without point files) or one without keys. Unless
-// forced, also false after one line per finding of `ept check` on the folder against the object's
-// mesh that changes what plays (files out of order, of another count than the mesh, short or
-// unreadable ...) and a last line saying nothing was filled. A refused track is taken off again.
-bool FillTrack(EptDocument* document, const FillRequest& request, FilledTrack& made, std::ostream& err);
+// object, depth first), which it makes active. The new track, or none after a failure in problems
+// when there is no such object, the filler cannot run on it, the folder is none, or the filler made
+// no track (a folder without point files) or one without keys; a bad request when CheckFillRequest
+// refuses it. Unless forced, also none when what
+// `ept check` finds in the folder against the object's mesh changes what plays (files out of order,
+// of another count than the mesh, short or unreadable ...): one failure a kind of finding, naming its
+// first file and counting the others alike, and one that nothing was filled. A refused track is
+// taken off again.
+std::optional<FilledTrack> FillTrack(EptDocument* document, const FillRequest& request, Problems& problems);
 
-// "Flag: point-cache track from /cache: 24 keys, frames 0 to 23; the object has 1 point-cache track".
-void PrintFilledTrack(std::ostream& out, const FilledTrack& made);
+// What a fill and save came to: the track, when one was made, and whether the scene was saved.
+struct FilledAndSaved {
+    std::optional<FilledTrack> track;
+    bool saved = false;
+};
 
-// FillTrack, its line on out, then the document saved as target. Failed after one line on err when
-// the fill or the save fails.
-Outcome FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
-                    std::ostream& out, std::ostream& err);
+// FillTrack, then the document saved as target (a failure in problems when it cannot be).
+FilledAndSaved FillAndSave(EptDocument* document, const FillRequest& request, const std::string& target,
+                           Problems& problems);
 
 // Whether the document may be saved as target, which is neither a key's point file nor the scene
-// file it was loaded from, unless that is a saved scene (see SaveInputs); else false after one line
-// on err.
+// file it was loaded from, unless that is a saved scene (see SaveInputs); else false after its
+// failure in problems.
 bool SavesOverNoInput(EptDocument* document, const std::string& sceneFile, const std::string& target,
-                      std::ostream& err);
+                      Problems& problems);
 
 // The object's tracks of the point-cache type.
 std::size_t PointCacheTracks(EptObject* object);

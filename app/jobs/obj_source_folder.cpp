@@ -6,8 +6,6 @@
 #include <filesystem>
 
 #include "app/files/faults.h"
-#include "app/files/shown_name.h"
-#include "app/jobs/write_report.h"
 #include "app/services/values.h"
 
 namespace app::jobs {
@@ -22,29 +20,31 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-std::optional<ObjSourceListing> ListObjSource(const std::string& source, std::ostream& err) {
+std::optional<ObjSourceListing> ListObjSource(const std::string& source, Problems& problems) {
     std::error_code error;
     const fs::file_status status = fs::status(source, error);
+    std::string unreadable;
     if (!fs::exists(status)) {
-        err << "ept: " << ShownName(source) << ": no such folder\n";
+        problems.Add({ProblemKind::NoSuchFolder, Weight::Failure, source});
         return std::nullopt;
     }
     if (!fs::is_directory(status)) {
-        err << "ept: " << ShownName(source) << ": is not a folder\n";
-        return std::nullopt;
-    }
-    if (const int refusal = faults::ReadRefusal(source)) {
-        err << "ept: " << ShownName(source) << ": cannot read the folder: " << std::strerror(refusal) << "\n";
+        problems.Add({ProblemKind::NotAFolder, Weight::Failure, source});
         return std::nullopt;
     }
     std::vector<std::string> files;
-    fs::directory_iterator it(source, error);
-    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        if (!it->is_directory(ignored)) files.push_back(it->path().filename().string());
+    if (const int refusal = faults::ReadRefusal(source)) {
+        unreadable = std::strerror(refusal);
+    } else {
+        fs::directory_iterator it(source, error);
+        for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+            std::error_code ignored;
+            if (!it->is_directory(ignored)) files.push_back(it->path().filename().string());
+        }
+        if (error) unreadable = error.message();
     }
-    if (error) {
-        err << "ept: " << ShownName(source) << ": cannot read the folder: " << error.message() << "\n";
+    if (!unreadable.empty()) {
+        problems.Add(Problem(ProblemKind::FolderUnreadable, Weight::Failure, source).Because(unreadable));
         return std::nullopt;
     }
     std::sort(files.begin(), files.end());
@@ -54,30 +54,28 @@ std::optional<ObjSourceListing> ListObjSource(const std::string& source, std::os
         if (suffix == "obj")
             listing.converted.push_back(name);
         else if (suffix && Lower(*suffix) == "obj")
-            listing.passedOver.emplace_back(name, "suffix is " + *suffix + ", not obj");
+            listing.passedOver.push_back(
+                Problem(ProblemKind::ObjSuffixCase, Weight::Failure, name).With(Name::Suffix, *suffix));
+    }
+    if (listing.converted.empty()) {
+        Problem none(ProblemKind::NoObjFiles, Weight::Failure, source);
+        none.parts = listing.passedOver;
+        problems.Add(std::move(none));
+        return std::nullopt;
     }
     return listing;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
-
-Outcome TellConverted(const std::string& source, const std::vector<std::string>& written,
-                      const std::string& counts, const std::vector<std::string>& skipped,
-                      const std::vector<std::string>& failed, bool whole, std::ostream& out,
-                      std::ostream& err) {
-    for (const std::string& file : written) write_report::PrintWritten(out, file);
-    std::string summary = counts;
-    if (!skipped.empty()) summary += "; skipped: " + Joined(skipped);
-    if (!failed.empty()) summary += "; not written: " + Joined(failed);
-    if (whole)
-        out << summary << "\n";
-    else
-        err << "ept: " << ShownName(source) << ": " << summary << "\n";
-    return DoneIf(whole);
+void TellConverted(const std::string& source, Converted& converted, std::vector<Problem> parts,
+                   Problems& problems) {
+    converted.whole = parts.empty();
+    if (converted.whole) return;
+    Problem summary = Problem(ProblemKind::NotAllConverted, Weight::Failure, source)
+                          .With(Figure::ObjFiles, static_cast<double>(converted.objFiles))
+                          .With(Figure::PointFiles, static_cast<double>(converted.written.size()));
+    if (converted.meshObjects) summary.With(Figure::MeshObjects, static_cast<double>(*converted.meshObjects));
+    summary.parts = std::move(parts);
+    problems.Add(std::move(summary));
 }
 
 }  // namespace app::jobs

@@ -11,8 +11,6 @@
 #include "app/formats/frame_writer.h"
 #include "app/jobs/fill_job.h"
 #include "app/jobs/playback_run.h"
-#include "app/jobs/progress.h"
-#include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 
 namespace app::jobs {
@@ -21,13 +19,13 @@ namespace {
 // Writes the played frames into the folder through the request's format's writer.
 class OutputSink : public playback::FrameSink {
 public:
-    OutputSink(std::string folder, const PlayRequest& request, std::ostream& err)
+    OutputSink(std::string folder, const PlayRequest& request, Problems& problems)
         : folder_(std::move(folder)),
           format_(*request.format),
           startFrame_(request.startFrame),
           compress_(request.compress),
           perObject_(request.perObject),
-          err_(err) {}
+          problems_(problems) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
         for (EptObject* object : scene::AllObjects(document)) {
@@ -39,11 +37,11 @@ public:
                                   scene::FrameRate(document)};
         const FileLayout layout = PlayLayout(format_, document->objectsOfOneFile && !perObject_);
         if (!CheckPlayTargets(document, animated_, scene::DocumentPath(document), folder_, format_, layout,
-                              frames.FirstFileNumber(), frames.count, err_)) {
+                              frames.FirstFileNumber(), frames.count, problems_)) {
             failed_ = true;
             return false;
         }
-        if (!MakeTargetFolder(folder_, err_)) return false;
+        if (!MakeTargetFolder(folder_, problems_)) return false;
         for (EptObject* object : objects_) played_.push_back(Described(object));
         writer_ = format_.writer(format_);
         const PlayTarget target{folder_, SceneName(document), compress_,
@@ -90,7 +88,7 @@ private:
     }
 
     bool Fail(const std::string& error) {
-        if (!failed_) err_ << "ept: " << error << "\n";
+        if (!failed_) problems_.Add(Problem(ProblemKind::FileNotWritten, Weight::Failure).Because(error));
         failed_ = true;
         return false;
     }
@@ -100,7 +98,7 @@ private:
     std::optional<double> startFrame_;
     bool compress_;
     bool perObject_;
-    std::ostream& err_;
+    Problems& problems_;
     std::vector<EptObject*> animated_;  // the objects with a point-cache track
     std::vector<EptObject*> objects_;   // and the other mesh objects, as the writer is told of them
     std::vector<PlayedObject> played_;
@@ -111,23 +109,37 @@ private:
 
 }  // namespace
 
-Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out, std::ostream& err) {
+bool CheckPlayRequest(const PlayRequest& request, Problems& problems) {
+    if (!playback::CheckRequest(request.playback, problems)) return false;
+    if (request.compress && !request.format->compresses) {
+        problems.Add(Problem(ProblemKind::CompressNotTaken, Weight::BadRequest)
+                         .With(Name::Text, std::string(request.format->name)));
+        return false;
+    }
+    if (request.perObject && !request.format->keepsObjectsTogether) {
+        problems.Add(Problem(ProblemKind::PerObjectNotTaken, Weight::BadRequest)
+                         .With(Name::Text, std::string(request.format->name)));
+        return false;
+    }
+    if (!request.startFrame) return true;
+    const std::string refusal = StartFrameRefusal(*request.format, *request.startFrame);
+    if (refusal.empty()) return true;
+    problems.Add(Problem(ProblemKind::StartFrameRefused, Weight::BadRequest)
+                     .With(Figure::FirstFrame, *request.startFrame)
+                     .Because(refusal));
+    return false;
+}
+
+PlayedTo Play(EptDocument* document, const PlayRequest& request, Problems& problems) {
+    if (!CheckPlayRequest(request, problems)) return {};
     playback::FrameSink evaluateOnly;
     std::unique_ptr<OutputSink> output;
-    if (request.outFolder) {
-        output = std::make_unique<OutputSink>(AbsolutePath(*request.outFolder), request, err);
-    }
+    if (request.outFolder)
+        output = std::make_unique<OutputSink>(AbsolutePath(*request.outFolder), request, problems);
     playback::FrameSink& sink = output ? static_cast<playback::FrameSink&>(*output) : evaluateOnly;
-    const Played played = PlayDocument(document, request.playback, sink, out, err);
-    const std::vector<std::string> files = output ? output->Files() : std::vector<std::string>{};
-    if (request.written) *request.written = files;
-    if (played.frames == 0 && played.outcome != Outcome::Done) return played;
-    out << "played " << TimingText(played.frames, played.seconds);
-    if (output)
-        out << "; wrote " << write_report::Counted(files.size(), std::string(request.format->title) + " file")
-            << " of " << write_report::Counted(output->Objects(), "animated object") << " to "
-            << ShownName(*request.outFolder);
-    out << "\n";
+    PlayedTo played{PlayDocument(document, request.playback, sink, problems), std::nullopt};
+    if (output) played.out = PlayedOut{output->Files(), output->Objects()};
+    if (request.written) *request.written = played.out ? played.out->files : std::vector<std::string>{};
     return played;
 }
 

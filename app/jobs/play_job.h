@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,8 +29,24 @@ struct PlayRequest {
     std::vector<std::string>* written = nullptr;  // when given, gets the files written whole, in order
 };
 
-// Plays the loaded document: one summary line on out (frames, files written, time per frame) once
-// frames were played, problems on err but for the one in the answer's `problem`.
-Played Play(EptDocument* document, const PlayRequest& request, std::ostream& out, std::ostream& err);
+// What a playback with an output folder wrote.
+struct PlayedOut {
+    std::vector<std::string> files;  // written whole, in order
+    std::size_t objects = 0;         // animated, each written
+};
+
+// A playback, and what it wrote when the request has an output folder.
+struct PlayedTo {
+    Played played;
+    std::optional<PlayedOut> out;
+};
+
+// The request's own checks, before anything is loaded: the playback's, and a start frame the
+// format cannot write (bad requests).
+bool CheckPlayRequest(const PlayRequest& request, Problems& problems);
+
+// Plays the loaded document, with its problems: the request's, PlayDocument's, and a file that
+// could not be written.
+PlayedTo Play(EptDocument* document, const PlayRequest& request, Problems& problems);
 
 }  // namespace app::jobs

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "app/files/name_gate.h"
-#include "app/files/shown_name.h"
 #include "app/scene/scene.h"
 #include "app/services/module_contract.h"
 
@@ -25,10 +24,10 @@ bool IdOf(const std::string& path, FileId& id) {
     return true;
 }
 
-// A file the run reads, and what it is to the run.
+// A file the run reads, and whose it is: the scene's, or an object's track's.
 struct ReadFile {
     std::string path;
-    std::string role;
+    std::optional<std::string> object;
 };
 
 void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
@@ -36,8 +35,7 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
         for (EptNode* sequence : scene::Children(track)) {
             const std::filesystem::path folder = scene::Parameter(sequence, PathParameter);
             for (EptNode* key : scene::Children(sequence))
-                files.push_back({(folder / scene::Parameter(key, PathParameter)).string(),
-                                 "a point file of " + Quoted(object->name) + "'s track"});
+                files.push_back({(folder / scene::Parameter(key, PathParameter)).string(), object->name});
         }
 }
 
@@ -45,7 +43,7 @@ void CollectKeyFiles(EptObject* object, std::vector<ReadFile>& files) {
 
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
-                      FileLayout layout, std::size_t firstNumber, std::size_t frames, std::ostream& err) {
+                      FileLayout layout, std::size_t firstNumber, std::size_t frames, Problems& problems) {
     // The names the files are made from: the scene's for a layout of files of the scene, else each object's.
     std::vector<std::string> bases;
     if (NamedAfterScene(layout)) bases.push_back(std::filesystem::path(sceneFile).stem().string());
@@ -53,15 +51,15 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
     for (const EptObject* object : objects) {
         if (NamedAfterScene(layout)) break;
         if (object->name.find('\0') != std::string::npos) {
-            err << "ept: " << Quoted(object->name)
-                << ": the object's name holds a NUL character, which no file name can; nothing written\n";
+            problems.Add({ProblemKind::NameHoldsNul, Weight::Failure, object->name});
             return false;
         }
         const std::string target = PlayFileName(format, object->name);
         const auto [owner, first] = owners.emplace(GateFileName(object->name, 0).component, object);
         if (!first) {
-            err << "ept: " << Quoted(owner->second->name) << " and " << Quoted(object->name)
-                << ": both would be written to " << ShownName(target) << "; nothing written (rename one)\n";
+            problems.Add(Problem(ProblemKind::TargetsCollide, Weight::Failure, owner->second->name)
+                             .With(Name::Object, object->name)
+                             .With(Name::File, target));
             return false;
         }
         bases.push_back(object->name);
@@ -71,7 +69,7 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
     // second name for that folder (a link, "..") is no way around the check.
     FileId outFolder;
     if (frames == 0 || !IdOf(folder, outFolder)) return true;
-    std::vector<ReadFile> reads{{sceneFile, "the scene"}};
+    std::vector<ReadFile> reads{{sceneFile, std::nullopt}};
     for (EptObject* object : scene::AllObjects(document)) CollectKeyFiles(object, reads);
     std::set<FileId> seen;
     for (const ReadFile& read : reads) {
@@ -88,8 +86,10 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
                                       ? frame && *frame >= firstNumber && *frame - firstNumber < frames
                                       : name == PlayFileName(format, layout, base);
             if (!replaced) continue;
-            err << "ept: " << ShownName(read.path) << ": " << read.role
-                << ", which the frames would replace; nothing written (give --out another folder)\n";
+            Problem replaces = Problem(ProblemKind::ReplacesInput, Weight::Failure, read.path)
+                                   .With(Figure::Scene, !read.object.has_value());
+            if (read.object) replaces.With(Name::Object, *read.object);
+            problems.Add(std::move(replaces));
             return false;
         }
     }

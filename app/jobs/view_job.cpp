@@ -6,9 +6,7 @@
 
 #include "app/files/absolute_path.h"
 #include "app/files/command_inputs.h"
-#include "app/files/shown_name.h"
 #include "app/jobs/playback_inputs.h"
-#include "app/jobs/write_report.h"
 #include "app/scene/scene.h"
 #include "app/view/view_mesh.h"
 #include "app/view/view_page.h"
@@ -19,18 +17,19 @@ namespace {
 // Writes the page as the frames come: one frame of points held at a time, whatever their number.
 class ViewSink : public playback::FrameSink {
 public:
-    ViewSink(std::string page, std::string scene, std::ostream& err)
+    ViewSink(std::string page, std::string scene, Problems& problems)
         : page_(std::move(page)),
           scene_(std::move(scene)),
           title_(std::filesystem::path(scene_).filename().string()),
-          err_(err) {}
+          problems_(problems) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
         // Known once a --cache fill has made its track: the files the playback reads.
         const CommandInputs inputs = PlaybackInputs(document, scene_);
         if (const CommandInputs::Input* input = inputs.WrittenBy(page_)) {
-            err_ << "ept: " << ShownName(page_) << ": " << CommandInputs::Refusal(input->path, input->role)
-                 << "\n";
+            problems_.Add(Problem(ProblemKind::OutputIsInput, Weight::Failure, page_)
+                              .With(Name::Input, input->path)
+                              .With(Figure::Role, static_cast<double>(input->role)));
             told_ = true;
             return false;
         }
@@ -49,7 +48,7 @@ public:
         if (!written) Failed();
         return written;
     }
-    // After a whole playback: the page put in place, or false after one line on err.
+    // After a whole playback: the page put in place, or false after its problem.
     bool Commit() {
         if (writer_.Finish()) return true;
         Failed();
@@ -60,14 +59,16 @@ public:
 
 private:
     void Failed() {
-        if (!told_) err_ << "ept: " << page_ << ": " << writer_.Error() << "\n";
+        if (!told_)
+            problems_.Add(
+                Problem(ProblemKind::FileNotWritten, Weight::Failure, page_).Because(writer_.Error()));
         told_ = true;
     }
 
     std::string page_;
     std::string scene_;
     std::string title_;
-    std::ostream& err_;
+    Problems& problems_;
     ViewMesh mesh_;
     ViewPageWriter writer_;
     std::vector<EptPoint> points_;
@@ -83,21 +84,18 @@ std::string DefaultViewPage(const std::string& sceneFile) {
     return path.replace_extension("html").string();
 }
 
-Played View(EptDocument* document, const ViewRequest& request, std::ostream& out, std::ostream& err) {
+Viewed View(EptDocument* document, const ViewRequest& request, Problems& problems) {
     const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
-    ViewSink collect(page, request.playback.scene, err);
-    Played played = PlayDocument(document, request.playback, collect, out, err);
-    if (played.outcome != Outcome::Done && played.outcome != Outcome::DoneInPart) return played;
-    if (!collect.Commit()) {
-        played.outcome = Outcome::Failed;
-        return played;
-    }
+    ViewSink collect(page, request.playback.scene, problems);
+    Viewed viewed{PlayDocument(document, request.playback, collect, problems)};
+    // The page of a playback that played, whole or with key files that did not play their keys.
+    if (!viewed.played.whole || !collect.Commit()) return viewed;
     std::error_code ignored;
-    const std::uintmax_t bytes = std::filesystem::file_size(page, ignored);
-    out << ShownName(page) << ": view page, " << write_report::Counted(played.frames, "frame") << " of "
-        << write_report::Counted(collect.PointCount(), "point") << " at " << collect.Rate()
-        << " frames a second, " << (bytes + 512 * 1024) / (1024 * 1024) << " MB; open it in a browser\n";
-    return played;
+    viewed.page = page;
+    viewed.points = collect.PointCount();
+    viewed.rate = collect.Rate();
+    viewed.bytes = std::filesystem::file_size(page, ignored);
+    return viewed;
 }
 
 }  // namespace app::jobs

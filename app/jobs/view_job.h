@@ -2,8 +2,8 @@
 // into one HTML page that plays the motion in any browser.
 #pragma once
 
+#include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "app/jobs/playback_run.h"
@@ -18,8 +18,16 @@ struct ViewRequest {
 // The page for a scene file: its name with the suffix "html", beside it.
 std::string DefaultViewPage(const std::string& sceneFile);
 
-// Plays the loaded document and writes the page: one line on out naming it with its size and
-// frames, problems on err but for the one in the answer's `problem`.
-Played View(EptDocument* document, const ViewRequest& request, std::ostream& out, std::ostream& err);
+// A playback into a page, and the page when it was written whole.
+struct Viewed {
+    Played played;
+    std::optional<std::string> page;
+    std::size_t points = 0;  // a frame's
+    double rate = 30;        // the page plays at, frames a second
+    uint64_t bytes = 0;      // the page's
+};
+
+// Plays the loaded document and writes the page, with PlayDocument's problems and the page's own.
+Viewed View(EptDocument* document, const ViewRequest& request, Problems& problems);
 
 }  // namespace app::jobs

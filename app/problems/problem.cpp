@@ -24,11 +24,87 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::ObjectNotFound: return "object-not-found";
         case ProblemKind::NoMeshObject: return "no-mesh-object";
         case ProblemKind::WriteFailed: return "write-failed";
+        case ProblemKind::FileNotWritten: return "file-not-written";
         case ProblemKind::CannotExport: return "cannot-export";
         case ProblemKind::NothingChosen: return "nothing-chosen";
         case ProblemKind::WrittenForObjects: return "written-for-objects";
         case ProblemKind::ObjectWithoutPoints: return "object-without-points";
         case ProblemKind::GroupWithoutMeshes: return "group-without-meshes";
+        case ProblemKind::NoObjFiles: return "no-obj-files";
+        case ProblemKind::DialogNotOpened: return "dialog-not-opened";
+        case ProblemKind::NotAllConverted: return "not-all-converted";
+        case ProblemKind::ObjSuffixCase: return "obj-suffix-case";
+        case ProblemKind::NotConverted: return "not-converted";
+        case ProblemKind::NotLoaded: return "not-loaded";
+        case ProblemKind::HoldsNoObjects: return "holds-no-objects";
+        case ProblemKind::FirstObjectNotMesh: return "first-object-not-mesh";
+        case ProblemKind::FirstObjectWithoutPoints: return "first-object-without-points";
+        case ProblemKind::NoPointFileWritten: return "no-point-file-written";
+        case ProblemKind::Overwritten: return "overwritten";
+        case ProblemKind::NameRefused: return "name-refused";
+        case ProblemKind::NoObjectFolder: return "no-object-folder";
+        case ProblemKind::ExportNotEnabled: return "export-not-enabled";
+        case ProblemKind::ExportWroteNothing: return "export-wrote-nothing";
+        case ProblemKind::NotNumberedFrame: return "not-numbered-frame";
+        case ProblemKind::UnnumberedPointFiles: return "unnumbered-point-files";
+        case ProblemKind::NoPointFiles: return "no-point-files";
+        case ProblemKind::Unreadable: return "unreadable";
+        case ProblemKind::NoCount: return "no-count";
+        case ProblemKind::CountNotPositive: return "count-not-positive";
+        case ProblemKind::Truncated: return "truncated";
+        case ProblemKind::TrailingBytes: return "trailing-bytes";
+        case ProblemKind::NotFinite: return "not-finite";
+        case ProblemKind::CountDiffersFromMost: return "count-differs-from-most";
+        case ProblemKind::CountDiffersFromMesh: return "count-differs-from-mesh";
+        case ProblemKind::NumberRepeats: return "number-repeats";
+        case ProblemKind::NumberNotInName: return "number-not-in-name";
+        case ProblemKind::Gap: return "gap";
+        case ProblemKind::OtherCaseSuffix: return "other-case-suffix";
+        case ProblemKind::LeftOutOfTrack: return "left-out-of-track";
+        case ProblemKind::NotInFolder: return "not-in-folder";
+        case ProblemKind::LeftoverTemporary: return "leftover-temporary";
+        case ProblemKind::CheckOfObjFiles: return "check-of-obj-files";
+        case ProblemKind::ReadRefused: return "read-refused";
+        case ProblemKind::NoRoomForFolder: return "no-room-for-folder";
+        case ProblemKind::OtherPointFiles: return "other-point-files";
+        case ProblemKind::CannotTakeTrack: return "cannot-take-track";
+        case ProblemKind::NoTrackMade: return "no-track-made";
+        case ProblemKind::EmptyTrack: return "empty-track";
+        case ProblemKind::FillRefused: return "fill-refused";
+        case ProblemKind::ObjectsWithoutFolder: return "objects-without-folder";
+        case ProblemKind::StepNotAboveZero: return "step-not-above-zero";
+        case ProblemKind::FrameRateNotAboveZero: return "frame-rate-not-above-zero";
+        case ProblemKind::OnlyOneEnd: return "only-one-end";
+        case ProblemKind::EndsNotNumbers: return "ends-not-numbers";
+        case ProblemKind::FirstAfterLast: return "first-after-last";
+        case ProblemKind::TooManyFrames: return "too-many-frames";
+        case ProblemKind::NoPointCacheTrack: return "no-point-cache-track";
+        case ProblemKind::NoTrackFrames: return "no-track-frames";
+        case ProblemKind::TooManySceneFrames: return "too-many-scene-frames";
+        case ProblemKind::FramesPastKeys: return "frames-past-keys";
+        case ProblemKind::MissingKeyFile: return "missing-key-file";
+        case ProblemKind::UnreadableKeyFile: return "unreadable-key-file";
+        case ProblemKind::CountDiffers: return "count-differs";
+        case ProblemKind::ShortKeyFile: return "short-key-file";
+        case ProblemKind::UnnamedKey: return "unnamed-key";
+        case ProblemKind::PlaybackStopped: return "playback-stopped";
+        case ProblemKind::TargetsCollide: return "targets-collide";
+        case ProblemKind::ReplacesInput: return "replaces-input";
+        case ProblemKind::StartFrameRefused: return "start-frame-refused";
+        case ProblemKind::CompressNotTaken: return "compress-not-taken";
+        case ProblemKind::PerObjectNotTaken: return "per-object-not-taken";
+        case ProblemKind::DemoFolderNotMade: return "demo-folder-not-made";
+        case ProblemKind::NoAnimatedMesh: return "no-animated-mesh";
+        case ProblemKind::ObjFileHoldsNoTracks: return "obj-file-holds-no-tracks";
+        case ProblemKind::TrackWithoutSequence: return "track-without-sequence";
+        case ProblemKind::NoSuchKey: return "no-such-key";
+        case ProblemKind::ChoiceNotThere: return "choice-not-there";
+        case ProblemKind::ChoiceIsFile: return "choice-is-file";
+        case ProblemKind::ChoiceIsFolder: return "choice-is-folder";
+        case ProblemKind::ChoiceNotRegular: return "choice-not-regular";
+        case ProblemKind::ChoiceNotPointFile: return "choice-not-point-file";
+        case ProblemKind::ChoiceOutsideFolder: return "choice-outside-folder";
+        case ProblemKind::NothingChosenToBrowse: return "nothing-chosen-to-browse";
         case ProblemKind::NameHoldsNul: return "name-holds-nul";
         case ProblemKind::NameTooLong: return "name-too-long";
         case ProblemKind::NameOfNoFolder: return "name-of-no-folder";
@@ -55,6 +131,45 @@ std::string_view FigureName(Figure figure) {
         case Figure::ObjectType: return "object_type";
         case Figure::Opened: return "opened";
         case Figure::Bytes: return "bytes";
+        case Figure::BytesNeeded: return "bytes_needed";
+        case Figure::PointsAnnounced: return "points_announced";
+        case Figure::PointsHeld: return "points_held";
+        case Figure::MeshPoints: return "mesh_points";
+        case Figure::UsualPoints: return "usual_points";
+        case Figure::Coordinates: return "coordinates";
+        case Figure::Point: return "point";
+        case Figure::Number: return "number";
+        case Figure::Underscore: return "underscore";
+        case Figure::Frame: return "frame";
+        case Figure::From: return "from";
+        case Figure::To: return "to";
+        case Figure::StepBy: return "step_by";
+        case Figure::Writer: return "writer";
+        case Figure::Running: return "running";
+        case Figure::ObjFiles: return "obj_files";
+        case Figure::FilesAlike: return "files_alike";
+        case Figure::Findings: return "findings";
+        case Figure::Frames: return "frames";
+        case Figure::Files: return "files";
+        case Figure::Meshes: return "meshes";
+        case Figure::Filled: return "filled";
+        case Figure::FirstFrame: return "first_frame";
+        case Figure::LastFrame: return "last_frame";
+        case Figure::Step: return "step";
+        case Figure::Most: return "most";
+        case Figure::FirstKey: return "first_key";
+        case Figure::LastKey: return "last_key";
+        case Figure::FramesPlayed: return "frames_played";
+        case Figure::FrameRate: return "frame_rate";
+        case Figure::PointFiles: return "point_files";
+        case Figure::MeshObjects: return "mesh_objects";
+        case Figure::Scene: return "scene";
+        case Figure::Key: return "key";
+        case Figure::Keys: return "keys";
+        case Figure::Found: return "found";
+        case Figure::Asked: return "asked";
+        case Figure::Typed: return "typed";
+        case Figure::Points: return "points";
         case Figure::Role: return "role";
     }
     return "unknown";
@@ -63,6 +178,12 @@ std::string_view FigureName(Figure figure) {
 std::string_view NameName(Name name) {
     switch (name) {
         case Name::Object: return "object";
+        case Name::Text: return "text";
+        case Name::NewName: return "new_name";
+        case Name::Folder: return "folder";
+        case Name::Suffix: return "suffix";
+        case Name::Scene: return "scene";
+        case Name::File: return "file";
         case Name::Input: return "input";
     }
     return "unknown";
@@ -88,6 +209,10 @@ std::string Problem::Get(Name name) const {
     for (const auto& [which, text] : names)
         if (which == name) return text;
     return {};
+}
+
+bool Problem::Has(Name name) const {
+    return std::any_of(names.begin(), names.end(), [&](const auto& named) { return named.first == name; });
 }
 
 const Problem& Problems::Add(Problem problem) {

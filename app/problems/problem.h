@@ -43,7 +43,9 @@ enum class ProblemKind : uint16_t {
     SceneLocked,       // reason: the lock's line
     ObjectNotFound,    // about the scene; name Object
     NoMeshObject,      // about the scene (or a grouping object, with name Object)
-    WriteFailed,       // about the file; reason: why it is not whole
+    WriteFailed,       // about the file the module wrote; figure Opened
+    FileNotWritten,    // about a file the host writes; reason: the writer's words for why not (about
+                       // nothing: its whole line)
 
     // ept export
     CannotExport,         // about the object; figure ObjectType
@@ -51,6 +53,104 @@ enum class ProblemKind : uint16_t {
     WrittenForObjects,    // about the file; figure Objects: objects of one name wrote it in turn
     ObjectWithoutPoints,  // about the object
     GroupWithoutMeshes,   // about the grouping object
+
+    // ept convert: the problems of a run, and the parts the summary of one not done whole sums up
+    // (each about an OBJ file or a point file; for an object, name File, its OBJ file, and name
+    // Object).
+    NoObjFiles,                // about the source folder; parts: the files passed over
+    DialogNotOpened,           // the converter's dialog did not open
+    NotAllConverted,           // about the source folder; figures ObjFiles, PointFiles, MeshObjects; parts
+    ObjSuffixCase,             // part: name Suffix, another case of "obj"
+    NotConverted,              // part: the converter never loaded it
+    NotLoaded,                 // part: reason, the loader's
+    HoldsNoObjects,            // part
+    FirstObjectNotMesh,        // part
+    FirstObjectWithoutPoints,  // part
+    NoPointFileWritten,        // part: loaded, and no point file came of it
+    Overwritten,         // part: about the point file; names File (the OBJ file lost), NewName (the one kept)
+    NameRefused,         // part: an object whose name can be no file's; reason: the gate's
+    NoObjectFolder,      // part: name Folder, which could not be made
+    ExportNotEnabled,    // part: about the point file
+    ExportWroteNothing,  // part: about the point file
+    NotNumberedFrame,    // part: a name without "_" and a number; figure Files: the others alike
+    UnnumberedPointFiles,  // warning, about the target folder; figure Files
+
+    // What a folder of point files will play like (ept check's findings, which a fill refuses by;
+    // the group runs from NoPointFiles to LeftoverTemporary):
+    // about the file (its name in the folder, or its path where a fill tells it), or about nothing
+    // for a finding of the folder as a whole; figure FilesAlike where a fill counts files alike.
+    NoPointFiles,          // the filler makes no track
+    Unreadable,            // reason: the reader's
+    NoCount,               // figure Bytes: too short for its count, reads as no points
+    CountNotPositive,      // figure PointsAnnounced
+    Truncated,             // figures PointsAnnounced, PointsHeld, Bytes, BytesNeeded, Coordinates
+    TrailingBytes,         // figure Bytes after the last point, never read
+    NotFinite,             // figures Coordinates, Point (the first)
+    CountDiffersFromMost,  // figures PointsAnnounced, UsualPoints
+    CountDiffersFromMesh,  // figures PointsAnnounced, MeshPoints
+    NumberRepeats,         // figure Number; parts: the files, each with its figure Frame, in play order
+    NumberNotInName,       // figures Number, Underscore; names Text, NewName and Folder where renumber helps
+    Gap,                   // figures From, To, StepBy; parts: the files before and after, with Frame
+    OtherCaseSuffix,       // name Suffix
+    LeftOutOfTrack,        // the track has no key for it
+    NotInFolder,           // figure Frame: a key names a file the folder does not hold
+    LeftoverTemporary,     // figures Running, Writer (when known)
+
+    // ept check, and a folder read whole (Python's read_folder)
+    CheckOfObjFiles,  // bad request: about the folder, which holds OBJ files and no point files
+    ReadRefused,      // about the folder; figures Findings, Frames, Files: what check finds
+    NoRoomForFolder,  // about the folder; figures Frames, Points, and Most (the memory cap) when past it
+    OtherPointFiles,  // warning, about a folder written into; figure Files, name File: the first
+
+    // ept fill
+    CannotTakeTrack,       // about the object, which is no mesh
+    NoTrackMade,           // about the folder: no point files; figure ObjFiles
+    EmptyTrack,            // about the folder: the filler made a track of no keys
+    FillRefused,           // about the folder; figures Findings, Frames, Files: what check finds
+    ObjectsWithoutFolder,  // about the folder; names Object, one each; figures Meshes, Filled
+
+    // A playback's request (bad requests) and what keeps its scene from playing (failures).
+    StepNotAboveZero,       // or not a number
+    FrameRateNotAboveZero,  // figure FrameRate
+    OnlyOneEnd,             // the first frame without the last, or the last without the first
+    EndsNotNumbers,
+    FirstAfterLast,
+    TooManyFrames,       // figures FirstFrame, LastFrame, Step, Frames, Most
+    NoPointCacheTrack,   // about the scene, and no frames asked for
+    NoTrackFrames,       // about the scene: its tracks' range is empty, and no frames asked for
+    TooManySceneFrames,  // about the scene; figures as TooManyFrames
+    FramesPastKeys,  // warning, about the scene; figures FirstFrame, LastFrame (played), FirstKey, LastKey
+    // Key files that will not play what their keys promise, each kind told once by its first file:
+    // figures Files (of the kind), Frames (that play one), FramesPlayed; name Object; name Scene
+    // for the fix of a missing one.
+    MissingKeyFile,     // neither in the sequence's folder nor found by the search beside the scene
+    UnreadableKeyFile,  // reason: the reader's
+    CountDiffers,       // figures PointsAnnounced (none for a file without a count), MeshPoints
+    ShortKeyFile,       // figures PointsAnnounced, PointsHeld
+    UnnamedKey,         // a key that names no file; name Object, figure Key: its place in time order
+    PlaybackStopped,    // about the scene: a sink stopped the playback, and told why
+    TargetsCollide,     // about an object; names Object (the other), File: both would write that file
+    ReplacesInput,      // about a file the run reads; figure Scene (1 for the scene), name Object
+    StartFrameRefused,  // bad request: figure FirstFrame, the start frame; reason: the format's limit
+    CompressNotTaken,   // bad request: name Text, the format asked to compress, which does not
+    PerObjectNotTaken,  // bad request: name Text, the format asked for a file per object, which has no other
+
+    // ept demo
+    DemoFolderNotMade,  // about the folder it tried
+
+    // ept browse: about the scene file, or the chosen path; what was browsed is named by name Object
+    // (the mesh) and figures Key (none for the sequence) and Frame.
+    NoAnimatedMesh,         // about the saved scene: no mesh has a point-cache track
+    ObjFileHoldsNoTracks,   // about the OBJ file given where a saved scene is due
+    TrackWithoutSequence,   // about the scene
+    NoSuchKey,              // about the scene; figure Keys: how many there are
+    ChoiceNotThere,         // about the chosen path; figure Folder: a folder was asked for
+    ChoiceIsFile,           // a file where a folder was asked for
+    ChoiceIsFolder,         // a folder where a file was asked for
+    ChoiceNotRegular,       // neither a file nor a folder
+    ChoiceNotPointFile,     // a key takes only point files
+    ChoiceOutsideFolder,    // warning: names Folder (the sequence's, may be empty), File; figure Found
+    NothingChosenToBrowse,  // the chooser got no answer; figure Asked: it asked, Folder
 
     // Names that become part of a file name, and files a command would write over what it reads.
     NameHoldsNul,    // about the name (an object's, or given); nothing written
@@ -73,8 +173,47 @@ enum class Figure : uint8_t {
     Folder,      // 1 when what is about is a folder, 0 for a file
     ObjectType,  // the host's type code of an object
     Opened,      // 1 when a file was opened, 0 when it could not be
-    Bytes,       // a length in bytes
-    Role,        // what an input is to the command: an InputRole
+    BytesNeeded,
+    PointsAnnounced,  // a point file's count
+    PointsHeld,       // the points its length holds
+    MeshPoints,       // the mesh's
+    UsualPoints,      // the count most files of a folder hold
+    Coordinates,
+    Point,       // an index, counting from 0
+    Number,      // the number the track filler reads from a name
+    Underscore,  // 1 when the name has a "_"
+    Frame,
+    From,
+    To,
+    StepBy,
+    Writer,   // a process id
+    Running,  // 1 when it still runs
+    ObjFiles,
+    FilesAlike,  // other files of the same finding
+    Findings,    // that change what plays
+    Frames,
+    Files,
+    Meshes,
+    Filled,
+    FirstFrame,
+    LastFrame,
+    Step,
+    Most,
+    FirstKey,
+    LastKey,
+    FramesPlayed,
+    FrameRate,
+    PointFiles,
+    MeshObjects,
+    Scene,  // 1 when what is about is the scene
+    Key,
+    Keys,
+    Found,  // 1 when it is there
+    Asked,  // 1 when it was asked for
+    Typed,  // 1 when a person typed it, no chooser checked
+    Bytes,  // a length in bytes
+    Role,   // what an input is to the command: an InputRole
+    Points,
 };
 
 // What a file a command reads is to it, for the line that refuses to write over it.
@@ -90,8 +229,14 @@ std::string_view FigureName(Figure figure);
 
 // The texts a problem names besides what it is about.
 enum class Name : uint8_t {
-    Object,  // an object of the scene
-    Input,   // a file the command reads
+    Object,   // an object of the scene
+    Text,     // what a number was read from
+    NewName,  // the name a file would get
+    Folder,
+    Suffix,
+    Scene,
+    File,
+    Input,  // a file the command reads
 };
 
 // "object", "object_kind", ...: the name's name for scripts.
@@ -127,6 +272,7 @@ struct Problem {
     std::optional<double> Get(Figure figure) const;
     // Empty when the problem does not name it.
     std::string Get(Name name) const;
+    bool Has(Name name) const;
 };
 
 // A job's problems in the order they were found. A front end may follow them as they come, so that

@@ -1,9 +1,14 @@
 #include "app/scene/scene_file.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,7 +17,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/files/faults.h"
 #include "app/files/file_contents.h"
+#include "app/files/open_file.h"
 #include "app/files/replacing_writer.h"
 #include "app/files/shown_name.h"
 #include "app/formats/base64.h"
@@ -258,6 +265,73 @@ OrderedJson DocumentJson(EptDocument* document) {
 
 // ---- Loading ------------------------------------------------------------------------------------
 
+// The file's bytes in memory of their own, whose parts are given back to the system as soon as they
+// are read: the blocks of points and faces are most of a scene, and a document built while the whole
+// file stays in memory would take the file's size more than it needs.
+class FileText {
+public:
+    FileText() = default;
+    ~FileText() {
+        if (data_) ::munmap(data_, capacity_);
+    }
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    // The whole file, read on while it grows. False when it cannot be read (UnreadableReason says why).
+    bool Read(const std::string& file) {
+        if (faults::ReadRefusal(file)) return false;
+        std::string reason;
+        const int descriptor = OpenForReading(file, reason);
+        if (descriptor < 0) return false;
+        struct stat status {};
+        // A byte more than the file has, so that the read that finds its end needs no more room.
+        bool whole =
+            ::fstat(descriptor, &status) == 0 && Reserve(static_cast<std::size_t>(status.st_size) + 1);
+        while (whole) {
+            if (size_ == capacity_ && !Reserve(2 * capacity_)) {
+                whole = false;
+                break;
+            }
+            const ssize_t got = ::read(descriptor, data_ + size_, capacity_ - size_);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                whole = got == 0;
+                break;
+            }
+            size_ += static_cast<std::size_t>(got);
+        }
+        ::close(descriptor);
+        return whole;
+    }
+
+    std::string_view Text() const { return {data_, size_}; }
+
+    // Gives back the whole pages inside part, a text of the file that nothing reads again; parts
+    // elsewhere (texts the tree holds unescaped) are left alone.
+    void Release(std::string_view part) {
+        if (part.data() < data_ || part.data() + part.size() > data_ + size_) return;
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t from = (static_cast<std::size_t>(part.data() - data_) + page - 1) / page * page;
+        const std::size_t to = static_cast<std::size_t>(part.data() + part.size() - data_) / page * page;
+        if (to > from) ::madvise(data_ + from, to - from, MADV_DONTNEED);
+    }
+
+private:
+    bool Reserve(std::size_t capacity) {
+        void* grown =
+            data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
+                  : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED) return false;
+        data_ = static_cast<char*>(grown);
+        capacity_ = capacity;
+        return true;
+    }
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // Where in the file a value is, for the error line: a way built on the reader's stack as it goes
 // down, made into text only when something is wrong.
 class Where {
@@ -353,7 +427,8 @@ constexpr int MaxObjectDepth = 1000;
 
 class SceneBuilder {
 public:
-    SceneBuilder(EptDocument* document, int version) : document_(document), version_(version) {}
+    SceneBuilder(EptDocument* document, int version, FileText& text)
+        : document_(document), version_(version), text_(text) {}
 
     void Document(json::Value json) {
         const Where scene;
@@ -398,6 +473,7 @@ private:
             throw Where(where, "points")
                 .Error("not the base64 of " + std::to_string(pointCount) +
                        " points of three little-endian 32-bit floats");
+        text_.Release(pointBlock);
 
         EptObject* object = scene::AddObject(document_, parent, type, std::move(name), std::move(points));
         objects_.push_back(object);
@@ -411,6 +487,7 @@ private:
                 throw Where(where, "textureCoordinates")
                     .Error("not the base64 of " + std::to_string(count) +
                            " texture coordinates of three little-endian 32-bit floats");
+            text_.Release(block);
         }
         if (version_ == ListedFacesVersion) {
             ListedFaces(json, object, where);
@@ -512,9 +589,9 @@ private:
         const Where faces(where, "faces");
         if (!blocks.IsObject()) throw faces.Error("not a JSON object");
         const Where countsAt(faces, "cornerCounts"), cornersAt(faces, "corners");
+        const std::string_view countBlock = StringMember(blocks, "cornerCounts", faces);
         BlockReader counts;
-        if (count < 0 ||
-            !counts.Open(StringMember(blocks, "cornerCounts", faces), static_cast<std::size_t>(count)))
+        if (count < 0 || !counts.Open(countBlock, static_cast<std::size_t>(count)))
             throw countsAt.Error(NotTheBlockOf(count, "corner counts"));
         const std::string_view cornerBlock = StringMember(blocks, "corners", faces);
         std::size_t cornersHeld = 0;
@@ -533,6 +610,7 @@ private:
                                       " or more corners the corner counts announce");
             made[i].corners.resize(static_cast<std::size_t>(corners));
         }
+        text_.Release(countBlock);
         BlockReader corners;
         if (!corners.Open(cornerBlock, cornerCount))
             throw cornersAt.Error(NotTheBlockOf(static_cast<int64_t>(cornerCount), "corners"));
@@ -546,6 +624,7 @@ private:
             }
             NoteDocumentFace(face, Where(faces, "", i));
         }
+        text_.Release(cornerBlock);
         PackedTextureCorners(blocks, object, cornerCount, faces);
     }
 
@@ -570,6 +649,7 @@ private:
             for (int32_t texture : read) CheckTextureCorner(texture, object, Where(faces, "", i));
             made[i].textureCorners = read;
         }
+        text_.Release(block.Text());
     }
 
     // count -1: of any number of them.
@@ -579,7 +659,7 @@ private:
     }
 
     // The numbers of the faces that count the document's points, in ascending order.
-    static void ReadDocumentFaces(json::Value blocks, std::vector<scene::Face>& faces, const Where& where) {
+    void ReadDocumentFaces(json::Value blocks, std::vector<scene::Face>& faces, const Where& where) {
         const json::Value block = blocks.Member("documentFaces");
         if (!block.Exists()) return;
         const Where at(where, "documentFaces");
@@ -598,6 +678,7 @@ private:
             faces[static_cast<std::size_t>(number)].local = false;
             previous = number;
         }
+        text_.Release(block.Text());
     }
 
     // Document-wide corners can name points of objects read later, so they are checked at the end.
@@ -674,6 +755,7 @@ private:
 
     EptDocument* document_;
     int version_;
+    FileText& text_;                   // the blocks given back as they are read
     std::vector<EptObject*> objects_;  // in file order, as the active object is numbered
     int64_t documentPoints_ = 0;
     std::vector<std::pair<int32_t, std::string>> documentFaces_;  // highest corner, where
@@ -728,18 +810,18 @@ bool SaveScene(EptDocument* document, const std::string& file, std::string& erro
 }
 
 EptDocument* LoadScene(const std::string& file, std::string& error) {
-    std::string contents;
-    if (!ReadWholeFile(file, contents)) {
+    FileText contents;
+    if (!contents.Read(file)) {
         error = ShownName(file) + ": " + UnreadableReason(file);
         return nullptr;
     }
     EptDocument* document = nullptr;
     try {
-        // The tree holds views of the file's bytes, which it keeps while the document is built.
+        // The tree holds views of the file's bytes, which live while the document is built.
         json::Tree tree;
-        const int version = ParseScene(contents, tree);
+        const int version = ParseScene(contents.Text(), tree);
         document = scene::CreateDocument(file);
-        SceneBuilder(document, version).Document(tree.Root());
+        SceneBuilder(document, version, contents).Document(tree.Root());
         return document;
     } catch (const std::exception& failure) {
         // The document's nodes go with it, each through its type's destroy entry.

@@ -44,6 +44,18 @@ State& Current() {
     return state;
 }
 
+// Large blocks start on a cache line. The module reads point files into its blocks, and the kernel
+// copies a file into memory several times slower when the memory lies a few bytes past the file's
+// place in its page: glibc starts a large block 16 bytes into a page, and a point file's points start
+// 4 bytes into theirs.
+constexpr std::size_t LargeBlock = 64 * 1024;
+constexpr std::size_t CacheLine = 64;
+
+void* NewBlock(std::size_t size) {
+    if (size < LargeBlock) return std::malloc(size == 0 ? 1 : size);
+    return std::aligned_alloc(CacheLine, (size + CacheLine - 1) / CacheLine * CacheLine);
+}
+
 bool ChosenToFail(State& state, const std::string& tag) {
     if (state.failCountdown > 0 && --state.failCountdown == 0) return true;
     return !state.failPrefix.empty() && tag.compare(0, state.failPrefix.size(), state.failPrefix) == 0;
@@ -57,7 +69,7 @@ void* AllocateMemory(std::size_t size, int32_t line, const char* sourceFile) {
     // What is held ahead counts against the cap, but never refuses the module what fits without it.
     if (size <= room && size > room - std::min(room, HeldAhead())) ReleaseAhead();
     void* block = nullptr;
-    if (!ChosenToFail(state, tag) && size <= room) block = std::malloc(size == 0 ? 1 : size);
+    if (!ChosenToFail(state, tag) && size <= room) block = NewBlock(size);
     if (!block) {
         ++state.refused;
         return nullptr;

@@ -19,5 +19,12 @@ std::string ShownObject(std::string_view name);
 
 // "1 OBJ file", "2 OBJ files".
 std::string Counted(double count, std::string_view noun);
+// The same with the plural given: "1 coordinate reads", "2 coordinates read".
+std::string Counted(double count, std::string_view one, std::string_view many);
+
+// A number as the lines write it: "12", "0.5", "-3", "1.333333" (six decimals at the most).
+std::string Number(double value);
+// A number of any size in six significant digits, as a stream writes it: "3e+09".
+std::string Significant(double value);
 
 }  // namespace app::words

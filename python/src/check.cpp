@@ -1,29 +1,28 @@
 #include "check.h"
 
-#include <sstream>
-#include <utility>
-
 #include "app/jobs/check_job.h"
-#include "app/jobs/check_report.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
+#include "app/words/check_report.h"
 #include "session.h"
 
 namespace scene = app::scene;
 
 namespace ept_python {
 
-CheckOutcome CheckFolder(const CheckRequest& request) {
-    CheckOutcome outcome;
+std::optional<std::string> CheckFolder(const CheckRequest& request, app::Problems& problems) {
     app::jobs::CheckRequest job;
     job.folder = request.folder;
     job.module = Session::ModulePath();
+    if (!app::jobs::CheckCheckRequest(job, problems)) return std::nullopt;
     if (!request.meshFile.empty()) {
         std::string error;
         job.meshScene = app::LoadSceneInput(request.meshFile, error);
         if (!job.meshScene) {
-            outcome.error = error;
-            return outcome;
+            problems.Add(
+                app::Problem(app::ProblemKind::SceneNotLoaded, app::Weight::Failure, request.meshFile)
+                    .Because(error));
+            return std::nullopt;
         }
         job.meshFile = request.meshFile;
     } else if (request.meshPoints) {
@@ -32,16 +31,10 @@ CheckOutcome CheckFolder(const CheckRequest& request) {
         job.meshFile = "the mesh";
         scene::AddObject(job.meshScene, nullptr, EPT_OBJECT_MESH, "check", *request.meshPoints);
     }
-    app::cache_check::Report report;
-    std::ostringstream err;
-    const app::jobs::Outcome code = app::jobs::Check(job, report, err);
+    const std::optional<app::cache_check::Report> report = app::jobs::Check(job, problems);
     if (job.meshScene) scene::FreeDocument(job.meshScene);
-    if (code != app::jobs::Outcome::Done) {
-        outcome.error = err.str();  // the command line's lines, which ept.Error words as they stand
-        return outcome;
-    }
-    outcome.json = app::cache_check::RenderJson(report);
-    return outcome;
+    if (!report) return std::nullopt;
+    return app::words::RenderJson(*report, app::words::FrontEnd::Python);
 }
 
 }  // namespace ept_python

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace ept_python {
@@ -16,14 +17,9 @@ struct CheckRequest {
     std::optional<std::vector<EptPoint>> meshPoints;  // or that mesh's points
 };
 
-struct CheckOutcome {
-    std::string json;   // the report, when one was made
-    std::string error;  // else the command line's line(s) for why not
-    std::string said;   // filled by the caller: what the module and host said meanwhile
-};
-
-// `ept check`'s job on the folder, with the mesh given as a scene file or as points.
-// Call with the host locked and the module started.
-CheckOutcome CheckFolder(const CheckRequest& request);
+// `ept check`'s job on the folder, with the mesh given as a scene file or as points: the report as
+// `ept check --json` writes it, or none after its problems. Call with the host locked and the module
+// started.
+std::optional<std::string> CheckFolder(const CheckRequest& request, app::Problems& problems);
 
 }  // namespace ept_python

@@ -21,11 +21,10 @@
 #include "app/files/target_folder.h"
 #include "app/formats/filler_rules.h"
 #include "app/formats/point_file.h"
-#include "app/jobs/cache_check.h"
-#include "app/jobs/check_report.h"
 #include "app/jobs/import_job.h"
-#include "app/jobs/write_report.h"
+#include "app/playback/cache_check.h"
 #include "app/services/folders.h"
+#include "app/words/sentence.h"
 #include "arrays.h"
 #include "errors.h"
 #include "scene_binding.h"
@@ -89,7 +88,7 @@ struct ReadFrames {
     EptPoint* points = nullptr;
     std::size_t frames = 0, count = 0;
     std::vector<std::string> files;
-    std::vector<std::string> errors, warnings;
+    app::Problems problems;
 };
 
 // Reads the folder's point files in play order straight into one block, each file once, as `ept
@@ -99,35 +98,33 @@ ReadFrames ReadSeries(const std::string& folder, const FramesPlace& room) {
     std::vector<app::FolderEntry> entries;
     if (!app::ListFolder(folder, entries)) {
         std::error_code error;
-        read.errors.push_back(app::ShownName(folder) + ": " +
-                              (!fs::exists(folder, error)         ? "no such folder"
-                               : !fs::is_directory(folder, error) ? "is not a folder"
-                                                                  : "cannot be listed as a folder"));
+        read.problems.Add({!fs::exists(folder, error)         ? app::ProblemKind::NoSuchFolder
+                           : !fs::is_directory(folder, error) ? app::ProblemKind::NotAFolder
+                                                              : app::ProblemKind::FolderUnreadable,
+                           app::Weight::Failure, folder});
         return read;
     }
     std::vector<std::string> listed;
     for (const app::FolderEntry& entry : entries)
         if (!entry.isFolder) listed.push_back(entry.name);
     read.files = app::filler_rules::PlayOrder(listed);
-    std::string noRoom;
+    std::optional<app::Problem> noRoom;
     // The first file the track plays sizes the block; a file of another count is refused anyway.
     const auto place = [&](std::size_t file, int32_t count) -> EptPoint* {
-        if (file >= read.files.size() || !noRoom.empty()) return nullptr;
+        if (file >= read.files.size() || noRoom) return nullptr;
         if (!read.points) {
             const std::size_t frames = read.files.size(), points = static_cast<std::size_t>(count);
             // Past the cap, as the host refuses the module such memory, rather than the machine brought down.
+            noRoom = app::Problem(app::ProblemKind::NoRoomForFolder, app::Weight::Failure, folder)
+                         .With(app::Figure::Frames, static_cast<double>(frames))
+                         .With(app::Figure::Points, static_cast<double>(points));
             if (frames > app::memory::Cap() / sizeof(EptPoint) / points) {
-                noRoom = app::ShownName(folder) + ": " + std::to_string(frames) + " frames of " +
-                         std::to_string(points) + " points need more than the memory cap of " +
-                         std::to_string(app::memory::Cap()) + " bytes";
+                noRoom->With(app::Figure::Most, static_cast<double>(app::memory::Cap()));
                 return nullptr;
             }
             read.points = room(frames, points);
-            if (!read.points) {
-                noRoom = app::ShownName(folder) + ": not enough memory for " + std::to_string(frames) +
-                         " frames of " + std::to_string(points) + " points";
-                return nullptr;
-            }
+            if (!read.points) return nullptr;
+            noRoom.reset();
             read.frames = frames;
             read.count = points;
         }
@@ -136,18 +133,20 @@ ReadFrames ReadSeries(const std::string& folder, const FramesPlace& room) {
     app::cache_check::Report report;
     std::string error;
     if (!app::cache_check::Analyze(folder, read.files, std::nullopt, report, error, place)) {
-        read.errors.push_back(app::ShownName(folder) + ": " + error);
+        read.problems.Add({app::ProblemKind::FolderUnreadable, app::Weight::Failure, folder});
     } else if (!report.PlaysAsExpected()) {
-        read.errors = app::cache_check::RefusalLines(report, folder);
-        read.errors.push_back(app::ShownName(folder) + ": " + report.Verdict() + ": not read (ept check " +
-                              folder + " tells more)");
-    } else if (!noRoom.empty()) {
-        read.errors.push_back(noRoom);
+        for (app::Problem& refusal : app::cache_check::RefusalFindings(report, folder, app::Weight::Failure))
+            read.problems.Add(std::move(refusal));
+        read.problems.Add(app::Problem(app::ProblemKind::ReadRefused, app::Weight::Failure, folder)
+                              .With(app::Figure::Findings, static_cast<double>(report.ChangingFindings()))
+                              .With(app::Figure::Frames, static_cast<double>(report.Frames()))
+                              .With(app::Figure::Files, static_cast<double>(report.files.size())));
+    } else if (noRoom) {
+        read.problems.Add(std::move(*noRoom));
     } else {
-        for (const app::cache_check::Finding& finding : report.findings) {
-            const std::string about =
-                finding.file.empty() ? folder : (fs::path(folder) / finding.file).string();
-            read.warnings.push_back(app::ShownName(about) + ": " + finding.detail);
+        for (app::Problem note : report.findings) {
+            note.about = note.about.empty() ? folder : (fs::path(folder) / note.about).string();
+            read.problems.Add(std::move(note));
         }
     }
     return read;
@@ -155,7 +154,8 @@ ReadFrames ReadSeries(const std::string& folder, const FramesPlace& room) {
 
 struct WrittenSeries {
     std::vector<std::string> files, removed;
-    std::string error, warning;
+    std::string error;
+    std::optional<app::Problem> warning;
 };
 
 // Writes every frame as a point file of folder, named as `ept import` names a cache's samples, and
@@ -164,10 +164,9 @@ WrittenSeries WriteSeries(const std::string& folder, const std::string& name, co
                           std::size_t frames, std::size_t points) {
     WrittenSeries result;
     FoldersMade made(folder);  // before the set, so that it goes after the set's temporaries
-    std::ostringstream err;
-    if (!app::MakeTargetFolder(folder, err)) {
-        const std::vector<std::string> lines = Lines(err.str());
-        result.error = lines.empty() ? app::ShownName(folder) + ": cannot make the folder" : lines.front();
+    app::Problems making;
+    if (!app::MakeTargetFolder(folder, making)) {
+        result.error = app::words::Sentence(making.All().front(), app::words::FrontEnd::Python);
         return result;
     }
     std::set<std::string> ours;
@@ -208,12 +207,10 @@ WrittenSeries WriteSeries(const std::string& folder, const std::string& name, co
         return result;
     }
     made.Keep();
-    if (!others.empty()) {
-        result.warning = app::ShownName(folder) + ": also holds " +
-                         app::write_report::Counted(others.size(), "other point file") + " (" +
-                         others.front() + (others.size() > 1 ? ", ..." : "") +
-                         "), which the track filler plays with these";
-    }
+    if (!others.empty())
+        result.warning = app::Problem(app::ProblemKind::OtherPointFiles, app::Weight::Warning, folder)
+                             .With(app::Figure::Files, static_cast<double>(others.size()))
+                             .With(app::Name::File, others.front());
     return result;
 }
 
@@ -239,12 +236,7 @@ void BindFolders(py::module_& module) {
                 return reinterpret_cast<EptPoint*>(frames->mutable_data());
             };
             ReadFrames read = Locked([&] { return ReadSeries(path, room); });
-            std::string errors;
-            for (const std::string& line : read.errors) errors += line + "\n";
-            if (!errors.empty()) Raise(errors, path + ": not read");
-            std::string warnings;
-            for (const std::string& line : read.warnings) warnings += line + "\n";
-            Warn(warnings);
+            RaiseOrWarn(read.problems, {});
             py::kwargs values;
             values["frames"] = std::move(*frames);
             values["files"] = read.files;
@@ -275,7 +267,9 @@ void BindFolders(py::module_& module) {
             WrittenSeries written =
                 Locked([&] { return WriteSeries(path, stem, array.data(), count, points); });
             if (!written.error.empty()) throw Error(written.error);
-            Warn(written.warning);
+            app::Problems warned;
+            if (written.warning) warned.Add(*written.warning);
+            RaiseOrWarn(warned, {});
             py::kwargs values;
             values["files"] = written.files;
             values["removed"] = written.removed;

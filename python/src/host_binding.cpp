@@ -16,6 +16,7 @@
 #include "app/services/registry.h"
 #include "check.h"
 #include "errors.h"
+#include "run_job.h"
 #include "scene_binding.h"
 #include "session.h"
 
@@ -60,27 +61,6 @@ JobOutcome RunPrintingJob(const py::object& callback, Job&& job) {
         Raise(outcome.said + outcome.err, "the job was not done whole");
     Warn(outcome.said + outcome.err);
     return outcome;
-}
-
-// Runs a job with the host locked and the GIL released, following its progress, and answers what
-// it answers; ept.Error when its problems say it was not done whole, ept.Warning for each warning.
-template <typename Job>
-auto RunJob(const py::object& callback, Job&& job) {
-    Progress progress(callback);
-    app::Problems problems;
-    std::vector<std::string> said;
-    auto answer = Locked([&] {
-        Session::RequireLive("the job");
-        const MessageMark mark = MarkMessages();
-        FollowedProgress followed(progress);
-        auto made = job(problems);
-        app::jobs::CheckModuleMemory(mark.messages, problems);
-        said = Lines(MessagesSince(mark));
-        return made;
-    });
-    progress.RaiseIfFailed();
-    RaiseOrWarn(problems, said);
-    return answer;
 }
 
 std::vector<std::string> Paths(const std::vector<app::jobs::WrittenPointFile>& files) {
@@ -214,11 +194,9 @@ void BindHost(py::module_& module) {
             "convert",
             [](const Host&, const py::object& source, const py::object& target, const py::object& progress) {
                 const std::string from = PathOf(source, "source"), to = PathOf(target, "target");
-                return RunPrintingJob(progress,
-                                      [&](std::ostream& out, std::ostream& err) {
-                                          return app::jobs::Convert(from, to, out, err);
-                                      })
-                    .written;
+                return Paths(RunJob(progress, [&](app::Problems& problems) {
+                    return app::jobs::Convert(from, to, problems).written;
+                }));
             },
             py::arg("source"), py::arg("target"), py::arg("progress") = py::none(),
             "Every .obj file of source to a point file in target, as `ept convert`. Answers the point files "
@@ -289,16 +267,9 @@ void BindHost(py::module_& module) {
                 } else if (!mesh.is_none()) {
                     request.meshFile = PathOf(mesh, "mesh");
                 }
-                CheckOutcome outcome = Locked([&] {
-                    Session::RequireLive("Host.check");
-                    const MessageMark mark = MarkMessages();
-                    CheckOutcome result = CheckFolder(request);
-                    result.said = MessagesSince(mark);
-                    return result;
-                });
-                if (!outcome.error.empty()) Raise(outcome.said + outcome.error, "no report");
-                Warn(outcome.said);
-                return py::module_::import("json").attr("loads")(outcome.json);
+                const std::optional<std::string> json = RunJob(
+                    py::none(), [&](app::Problems& problems) { return CheckFolder(request, problems); });
+                return py::module_::import("json").attr("loads")(*json);
             },
             py::arg("folder"), py::arg("mesh") = py::none(),
             "What folder will play like, as `ept check --json` reports it: the same dictionary. mesh: a "

@@ -14,6 +14,7 @@ namespace ept_python {
 void BindFiles(py::module_& module);
 void BindFolders(py::module_& module);
 void BindHost(py::module_& module);
+void BindHostJobs(py::module_& module);
 void BindPlayTo(py::module_& module);
 }  // namespace ept_python
 
@@ -35,6 +36,7 @@ PYBIND11_MODULE(_ept, module) {
     BindScene(module);
     BindPlayTo(module);
     BindHost(module);
+    BindHostJobs(module);
     module.def("_end_at_exit", [] { WarnOfAll(Locked([] { return Session::End(); })); });
 
     py::module_ testing = module.def_submodule(

@@ -2,15 +2,14 @@
 // `ept play --out` writes them, and the table of those formats.
 #include <pybind11/stl.h>
 
-#include <cmath>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/formats/cache_formats.h"
 #include "app/jobs/play_job.h"
 #include "errors.h"
+#include "run_job.h"
 #include "scene_binding.h"
 #include "session.h"
 
@@ -54,27 +53,6 @@ py::tuple FormatRows() {
     return py::tuple(rows);
 }
 
-// Why nothing played, for what the request's own checks below leave: the scene's tracks.
-std::string Unplayed(const app::jobs::Played& played, const std::string& scene) {
-    using app::playback::Problem;
-    const app::playback::Refusal& refusal = played.refusal;
-    std::ostringstream what;
-    what << scene << ": ";
-    switch (refusal.problem) {
-        case Problem::NoPointCacheTrack:
-            what << "has no point-cache track to play (fill one, or give first and last)";
-            break;
-        case Problem::NoTrackFrames: what << "its point-cache tracks have no frames to play"; break;
-        case Problem::TooManySceneFrames:
-        case Problem::TooManyFrames:
-            what << refusal.frames << " frames to play (frames " << refusal.range.first << " to "
-                 << refusal.range.last << " at step " << refusal.range.step << "), more than one play takes";
-            break;
-        default: what << "nothing played"; break;
-    }
-    return what.str();
-}
-
 }  // namespace
 
 void BindPlayTo(py::module_& module) {
@@ -90,22 +68,6 @@ void BindPlayTo(py::module_& module) {
             if (!format)
                 throw py::value_error("format: " + formatName + " is none of " +
                                       app::ListedFormats(&app::CacheFormat::name));
-            if (compress && !format->compresses)
-                throw py::value_error("compress: the " + formatName +
-                                      " format does not compress its streams");
-            if (perObject && !format->keepsObjectsTogether)
-                throw py::value_error("per_object: the " + formatName + " format writes no objects together");
-            if (!(step > 0) || !std::isfinite(step)) throw py::value_error("step: must be above 0");
-            if (fps && *fps <= 0) throw py::value_error("fps: must be above 0");
-            if (first.has_value() != last.has_value())
-                throw py::value_error("give both the first and the last frame, or neither");
-            if (first && (!std::isfinite(*first) || !std::isfinite(*last)))
-                throw py::value_error("first and last must be numbers");
-            if (first && *first > *last) throw py::value_error("the first frame comes after the last");
-            if (startFrame) {
-                const std::string refusal = app::StartFrameRefusal(*format, *startFrame);
-                if (!refusal.empty()) throw py::value_error("start_frame: " + refusal);
-            }
             app::jobs::PlayRequest request;
             request.playback.scene = self->Name();
             request.playback.first = first;
@@ -120,30 +82,10 @@ void BindPlayTo(py::module_& module) {
             std::vector<std::string> written;
             request.written = &written;
 
-            struct Outcome {
-                app::jobs::Played played;
-                std::string err, said;
-            };
-            Progress progress(callback);
-            const Outcome outcome = Locked([&] {
-                Outcome result;
-                EptDocument* document = self->Document();
-                const MessageMark mark = MarkMessages();
-                std::ostringstream out, err;
-                {
-                    FollowedProgress followed(progress);
-                    result.played = app::jobs::Play(document, request, out, err);
-                }
-                result.err = err.str();
-                result.said = MessagesSince(mark);
-                return result;
+            RunJob(callback, [&](app::Problems& problems) {
+                app::jobs::Play(self->Document(), request, problems);
+                return true;
             });
-            progress.RaiseIfFailed();
-            if (outcome.played.refusal.problem != app::playback::Problem::None)
-                throw Error(Unplayed(outcome.played, self->Name()));
-            if (outcome.played.outcome != app::jobs::Outcome::Done)
-                Raise(outcome.said + outcome.err, self->Name() + ": not played whole");
-            Warn(outcome.said + outcome.err);
             return written;
         },
         py::arg("folder"), py::arg("format") = std::string(app::DefaultCacheFormat().name),

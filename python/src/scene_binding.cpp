@@ -13,16 +13,18 @@
 #include <vector>
 
 #include "app/jobs/fill_job.h"
-#include "app/jobs/playback.h"
 #include "app/jobs/scene_report_job.h"
-#include "app/jobs/write_report.h"
+#include "app/playback/key_files.h"
+#include "app/playback/playback.h"
 #include "app/scene/animation.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "app/services/messages.h"
 #include "app/services/module_contract.h"
+#include "app/words/sentence.h"
 #include "arrays.h"
 #include "errors.h"
+#include "run_job.h"
 #include "session.h"
 
 namespace py = pybind11;
@@ -60,52 +62,6 @@ py::dict FrameDict(const Evaluated& evaluated) {
     return frame;
 }
 
-// The frames the point-cache tracks cover, as `ept play` plays them by default; nullopt for none.
-std::optional<std::pair<double, double>> TrackFrames(EptDocument* document) {
-    const int32_t rate = scene::FrameRate(document);
-    double first = std::numeric_limits<double>::infinity();
-    double last = -std::numeric_limits<double>::infinity();
-    for (EptObject* object : AllObjects(document)) {
-        for (EptNode* track : scene::Tracks(object)) {
-            if (track->pluginId != app::PointCacheId) continue;
-            for (EptNode* sequence : scene::Children(track)) {
-                first = std::min(first, app::animation::Seconds(scene::SequenceStart(sequence)) * rate);
-                last = std::max(last, app::animation::Seconds(scene::SequenceEnd(sequence)) * rate);
-            }
-        }
-    }
-    if (!(last >= first)) return std::nullopt;
-    return std::make_pair(first, last);
-}
-
-// The lines `ept play` warns with before it plays a track: the first file whose count is not the
-// object's (the track writes nothing at its key) and the first one shorter than its count.
-std::string TrackWarnings(EptObject* object, EptNode* track) {
-    const std::size_t points = scene::Points(object).size();
-    std::string mismatch, shortFile;
-    for (EptNode* sequence : scene::Children(track)) {
-        const std::filesystem::path folder = scene::Parameter(sequence, app::PathParameter);
-        for (EptNode* key : scene::Children(sequence)) {
-            const std::string file = (folder / scene::Parameter(key, app::PathParameter)).string();
-            const std::optional<int32_t> count = app::write_report::PointCount(file);
-            if (!count) continue;
-            if (mismatch.empty() && (*count < 0 || static_cast<std::size_t>(*count) != points)) {
-                mismatch = file + ": holds " + app::write_report::Counted(std::max(*count, 0), "point") +
-                           " where \"" + object->name + "\" has " + std::to_string(points) +
-                           ": the track writes nothing at the keys of such files\n";
-            }
-            std::error_code error;
-            const std::uintmax_t size = std::filesystem::file_size(file, error);
-            if (shortFile.empty() && !error && *count > 0 &&
-                size < 4 + 12 * static_cast<std::uintmax_t>(*count)) {
-                shortFile = file + ": announces " + app::write_report::Counted(*count, "point") +
-                            " but holds only " + std::to_string(size < 4 ? 0 : (size - 4) / 12) + "\n";
-            }
-        }
-    }
-    return mismatch + shortFile;
-}
-
 // scene.play(): the frames first, first + step, ... up to last, evaluated one by one as asked for.
 class Playback {
 public:
@@ -127,11 +83,6 @@ private:
     std::size_t count_;
     std::size_t next_ = 0;
 };
-
-double Finite(double value, const char* what) {
-    if (!std::isfinite(value)) throw py::value_error(std::string(what) + " must be a number");
-    return value;
-}
 
 std::vector<scene::Face> FacesOf(const py::handle& value, std::size_t points) {
     std::vector<scene::Face> faces;
@@ -351,11 +302,11 @@ void BindScene(py::module_& module) {
             "fill",
             [](const std::shared_ptr<Scene>& self, const py::object& object, const py::object& folder,
                std::optional<int32_t> fps, bool force, const py::object& callback) {
-                if (fps && *fps <= 0) throw py::value_error("fps: must be above 0");
                 app::jobs::FillRequest request;
                 request.scene = self->Name();
                 request.cacheFolder = PathOf(folder, "folder");
                 request.force = force;
+                request.frameRate = fps;
                 EptObject* wanted = nullptr;
                 if (py::isinstance<SceneObject>(object)) {
                     const SceneObject& given = py::cast<const SceneObject&>(object);
@@ -365,14 +316,8 @@ void BindScene(py::module_& module) {
                 } else if (!object.is_none()) {
                     request.objectName = py::cast<std::string>(object);
                 }
-                struct Outcome {
-                    bool filled = false;
-                    std::string err, warnings, said;
-                    app::jobs::FilledTrack made;
-                };
-                Progress progress(callback);
-                Outcome outcome = Locked([&] {
-                    Outcome result;
+                std::vector<std::string> warnings;
+                const app::jobs::FilledTrack made = RunJob(callback, [&](app::Problems& problems) {
                     EptDocument* document = self->Document();
                     if (wanted) {
                         for (EptObject* other : AllObjects(document)) {
@@ -382,31 +327,27 @@ void BindScene(py::module_& module) {
                                                       other->name + "\" too; give the objects unique names");
                         }
                     }
-                    if (fps) scene::SetFrameRate(document, *fps);
-                    const MessageMark mark = MarkMessages();
-                    std::ostringstream err;
-                    {
-                        FollowedProgress followed(progress);
-                        result.filled = app::jobs::FillTrack(document, request, result.made, err);
+                    std::optional<app::jobs::FilledTrack> filled =
+                        app::jobs::FillTrack(document, request, problems);
+                    if (!filled) return app::jobs::FilledTrack();
+                    // What a forced fill plays other than its keys promise, as `ept play` tells it.
+                    app::Problems played;
+                    app::playback::CheckKeyFiles(document, {filled->firstFrame, filled->lastFrame, 1},
+                                                 self->Name(), app::Weight::Warning, played);
+                    for (const app::Problem& problem : played.All()) {
+                        problems.Add(problem);
+                        warnings.push_back(app::words::Sentence(problem, app::words::FrontEnd::Python));
                     }
-                    result.err = err.str();
-                    result.said = MessagesSince(mark);
-                    if (result.filled)
-                        result.warnings =
-                            TrackWarnings(result.made.object, scene::Tracks(result.made.object).back());
-                    return result;
+                    return *filled;
                 });
-                progress.RaiseIfFailed();
-                if (!outcome.filled) Raise(outcome.said + outcome.err, self->Name() + ": no track made");
-                Warn(outcome.said + outcome.warnings);
                 py::dict filled;
-                filled["object"] = SceneObject{self, outcome.made.object};
-                filled["keys"] = outcome.made.keys;
-                filled["first_frame"] = outcome.made.firstFrame;
-                filled["last_frame"] = outcome.made.lastFrame;
-                filled["folder"] = outcome.made.folder;
-                filled["point_cache_tracks"] = outcome.made.pointCacheTracks;
-                filled["warnings"] = py::cast(Lines(outcome.warnings));
+                filled["object"] = SceneObject{self, made.object};
+                filled["keys"] = made.keys;
+                filled["first_frame"] = made.firstFrame;
+                filled["last_frame"] = made.lastFrame;
+                filled["folder"] = made.folder;
+                filled["point_cache_tracks"] = made.pointCacheTracks;
+                filled["warnings"] = py::cast(warnings);
                 return filled;
             },
             py::arg("object"), py::arg("folder"), py::arg("fps") = py::none(), py::arg("force") = false,
@@ -415,44 +356,51 @@ void BindScene(py::module_& module) {
             "by the module's track filler from the point files of folder, as `ept fill` does. fps sets the "
             "scene's frame rate first, so that the keys land at it. A folder that will not play as it "
             "should (files out of order, of another point count, cut short) raises ept.Error with the "
-            "lines of `ept fill` and leaves the scene as it was, unless force=True: then its files are "
-            "warned of and listed in 'warnings'. Answers what the track holds.")
+            "problems of `ept fill` and leaves the scene as it was, unless force=True: then what will not "
+            "play as its keys promise is warned of, as `ept play` tells it, and listed in 'warnings'. "
+            "Answers what the track holds.")
         .def(
             "evaluate",
-            [](const Scene& self, double frame) {
-                Finite(frame, "frame");
-                Evaluated evaluated = Locked([&] { return EvaluateAt(self.Document(), frame); });
+            [](const std::shared_ptr<Scene>& self, double frame) {
+                app::playback::Request request{self->Name()};
+                request.first = request.last = frame;
+                Evaluated evaluated = RunJob(py::none(), [&](app::Problems& problems) {
+                    EptDocument* document = self->Document();
+                    if (!app::playback::CheckRequest(request, problems)) return Evaluated();
+                    app::playback::CheckEnds(document, {frame, frame, 1}, self->Name(), problems);
+                    return EvaluateAt(document, frame);
+                });
                 return FrameDict(evaluated);
             },
             py::arg("frame"),
             "The points of every animated object at the frame (any number: 12.5 is half way), through the "
-            "module's tracks: {name: (N, 3) float32}, as `ept play` evaluates them.")
+            "module's tracks: {name: (N, 3) float32}, as `ept play` evaluates them; a frame before the "
+            "first key or past the last is warned of, as `ept play` warns of it.")
         .def(
             "play",
             [](const std::shared_ptr<Scene>& self, std::optional<double> first, std::optional<double> last,
                double step) {
-                if (!(step > 0) || !std::isfinite(step)) throw py::value_error("step: must be above 0");
-                if (first.has_value() != last.has_value())
-                    throw py::value_error("give both the first and the last frame, or neither");
-                app::playback::Range range{0, 0, step};
-                if (first) {
-                    range.first = Finite(*first, "first");
-                    range.last = Finite(*last, "last");
-                    if (range.first > range.last)
-                        throw py::value_error("the first frame comes after the last");
-                } else {
-                    const auto frames = Locked([&] { return TrackFrames(self->Document()); });
-                    if (!frames)
-                        throw Error(self->Name() +
-                                    ": has no point-cache track to play (fill one, or give first and last)");
-                    range.first = frames->first;
-                    range.last = frames->second;
-                }
+                app::playback::Request request{self->Name()};
+                request.first = first;
+                request.last = last;
+                request.step = step;
+                const app::playback::Range range = RunJob(py::none(), [&](app::Problems& problems) {
+                    EptDocument* document = self->Document();
+                    const std::optional<app::playback::Range> prepared =
+                        app::playback::Prepare(document, request, problems);
+                    if (!prepared) return app::playback::Range();
+                    if (first) app::playback::CheckEnds(document, *prepared, self->Name(), problems);
+                    app::playback::CheckKeyFiles(document, *prepared, self->Name(), app::Weight::Warning,
+                                                 problems);
+                    return *prepared;
+                });
                 return Playback(self, range);
             },
             py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("step") = 1.0,
             "An iterator of (frame, {name: points}) for the frames first, first + step, ... up to last "
-            "(default: the frames the point-cache tracks cover), as `ept play` plays them.")
+            "(default: the frames the point-cache tracks cover), as `ept play` plays them: refused as it "
+            "refuses them (ept.RequestError), and what it warns of (frames past the keys, key files that "
+            "will not play as their keys promise) as ept.Warning.")
         .def(
             "save",
             [](const Scene& self, const py::object& file) {

@@ -99,7 +99,7 @@ def test_a_folder_that_would_not_play_as_it_stands_is_refused_with_the_findings_
     report = check_json(tmp_path)
     assert report["exit_code"] == 1
     *findings, verdict = str(error.value).splitlines()
-    assert verdict == f"{tmp_path}: {report['verdict']}: not read (ept check {tmp_path} tells more)"
+    assert verdict == f"{tmp_path}: {report['verdict']}: not read (host.check({tmp_path}) tells more)"
     # One line a kind of finding, as a refused fill tells them, in the words of ept check.
     told = [f for f in report["findings"] if f["changes_playback"]]
     firsts = {}

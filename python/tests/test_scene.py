@@ -112,7 +112,12 @@ def test_a_folder_of_another_point_count_is_refused_as_ept_fill_refuses_it(host,
     scene = host.load(first)
     with pytest.raises(ept.Error) as error:
         scene.fill(None, folder)
-    assert str(error.value).splitlines() == error_lines(said)
+    # ept's sentences, in ept's terms; Python's own name Python's ways, and the add-on's none.
+    assert error.value.sentence("ept").splitlines() == error_lines(said)
+    assert str(error.value).endswith(f"(host.check({folder}) tells more; force=True fills anyway)")
+    assert error.value.sentence("blender").endswith(": no track filled")
+    assert [p.kind for p in error.value.problems] == ["count-differs-from-mesh", "fill-refused"]
+    assert error.value.problems[0].figures == {"points_announced": 5, "mesh_points": 2000, "files_alike": 2}
     assert scene.evaluate(0) == {}  # the refused track is not left on the scene
     with pytest.warns(ept.Warning) as warned:
         filled = scene.fill(None, folder, force=True)
@@ -132,7 +137,7 @@ def test_fill_errors_are_the_lines_of_ept_fill(host, demo, tmp_path, object_name
     scene = host.load(first)
     with pytest.raises(ept.Error) as error:
         scene.fill(object_name, demo / folder)
-    assert str(error.value).splitlines() == error_lines(said)
+    assert error.value.sentence("ept").splitlines() == error_lines(said)
     assert scene.objects[0].point_cache_tracks == 0
 
 

@@ -92,7 +92,7 @@ TEST_F(EptNothingLostTest, PlayRefusesAnObjectNameHoldingNul) {
                                 Quoted(temp.File("out").string()));
         EXPECT_EQ(played.exitCode, 1) << played.out;
         EXPECT_EQ(played.err,
-                  "ept: \"notes\\0.pc2\": the object's name holds a NUL character, which no file "
+                  "ept: \"notes\\0.pc2\": its name holds a NUL character, which no file "
                   "name can; nothing written\n");
         EXPECT_EQ(Entries(temp.File("out")), std::vector<std::string>{"notes"});
         EXPECT_EQ(temp.ReadBytes("out/notes"), "keep me");

@@ -216,8 +216,8 @@ const Scenario Scenarios[] = {
                             ObjText({{"Walk", FramePoints(f)}}));
      },
      [](AllocationSweepTest&, World& world) {
-         std::ostringstream out, err;
-         app::jobs::Convert((world.folder / "obj").string(), (world.folder / "ept").string(), out, err);
+         app::Problems problems;
+         app::jobs::Convert((world.folder / "obj").string(), (world.folder / "ept").string(), problems);
      }},
     {"FillingATrackFromFivePointFiles", false, true, nullptr,
      [](AllocationSweepTest& test, World& world) { test.Fill(world, test.PointFiles(world, "walk", 0, 5)); }},

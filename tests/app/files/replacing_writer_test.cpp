@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/faults.h"
 #include "app/files/file_contents.h"
 #include "app/files/replacing_writer.h"
 #include "app/services/folders.h"
@@ -44,6 +45,43 @@ std::string AccessList() {
     entry(0x10, 4, 0xFFFFFFFF);
     entry(0x20, 0, 0xFFFFFFFF);
     return bytes;
+}
+
+// Writes of a buffer's size and more go to the file without the buffer: the bytes still come out in
+// their order, and a disk that fills in the middle of one still leaves the earlier file whole.
+TEST(ReplacingWriterTest, WritesOfEverySizeKeepTheirOrderAndAFullDiskKeepsTheOldFile) {
+    ept_test::TempDir temp;
+    const std::string target = temp.File("frames.pc2").string();
+    const std::string old = "the earlier file";
+    ept_test::WriteFileBytes(target, old);
+    std::string bytes;
+    for (std::size_t i = 0; i < 1'500'000; ++i) bytes += static_cast<char>(i * 31 % 251);
+    const std::size_t pieces[] = {3, 300'000, 1, 600'000, 256 * 1024, 5, 300'000};
+    {
+        app::ReplacingWriter writer;
+        ASSERT_TRUE(writer.Open(target));
+        std::size_t at = 0;
+        for (std::size_t piece : pieces) {
+            ASSERT_TRUE(writer.Write(bytes.data() + at, piece));
+            at += piece;
+        }
+        ASSERT_TRUE(writer.Commit()) << writer.Error();
+        EXPECT_EQ(ept_test::ReadFileBytes(target), bytes.substr(0, at));
+    }
+    ept_test::WriteFileBytes(target, old);
+    app::faults::FillDiskAfter(400'000);
+    {
+        app::ReplacingWriter writer;
+        ASSERT_TRUE(writer.Open(target));
+        EXPECT_TRUE(writer.Write(bytes.data(), 3));
+        EXPECT_FALSE(writer.Write(bytes.data() + 3, 1'000'000));
+        EXPECT_FALSE(writer.Commit());
+        EXPECT_NE(writer.Error().find("No space left"), std::string::npos) << writer.Error();
+    }
+    app::faults::Clear();
+    EXPECT_EQ(ept_test::ReadFileBytes(target), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1)
+        << "no temporary file left";
 }
 
 TEST(ReplacingWriterTest, TheReplacedFilesExtendedAttributesAndAccessListStay) {

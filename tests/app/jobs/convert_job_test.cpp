@@ -14,6 +14,7 @@
 #include "app/scene/scene.h"
 #include "app/services/dialogs.h"
 #include "app/services/messages.h"
+#include "app/words/made.h"
 #include "tests/support/module_fixture.h"
 
 namespace {
@@ -37,8 +38,12 @@ protected:
 
     Outcome Convert(const std::string& from, const std::string& to) {
         std::ostringstream out, err;
-        const int exitCode = app::cli::ExitCode(app::jobs::Convert(from, to, out, err, GetParam()));
-        return {exitCode, out.str(), err.str()};
+        app::Problems problems = app::cli::TellingProblems(nullptr, err);
+        const app::jobs::Converted converted = app::jobs::Convert(from, to, problems, GetParam());
+        for (const app::jobs::WrittenPointFile& file : converted.written)
+            out << app::words::WrittenLine(file) << "\n";
+        if (converted.whole) out << app::words::ConvertedLine(converted) << "\n";
+        return {app::cli::ExitCode(problems), out.str(), err.str()};
     }
     Outcome Convert() { return Convert(source.string(), target.string()); }
 

@@ -50,7 +50,7 @@ protected:
     Outcome Export(ExportRequest request) {
         request.scene = "scene.obj";
         std::ostringstream out, err;
-        app::Problems problems = app::cli::TellingProblems(err);
+        app::Problems problems = app::cli::TellingProblems(nullptr, err);
         for (const app::jobs::WrittenPointFile& file : app::jobs::Export(document, request, problems).written)
             out << app::words::WrittenLine(file) << "\n";
         return {app::cli::ExitCode(problems), out.str(), err.str()};
@@ -228,7 +228,7 @@ TEST_F(ExportJobTest, TheSceneIsNeverWrittenOver) {
         SCOPED_TRACE(output);
         ExportRequest request{"", "Cube", false, output};
         std::ostringstream err;
-        app::Problems problems = app::cli::TellingProblems(err);
+        app::Problems problems = app::cli::TellingProblems(nullptr, err);
         request.scene = sceneFile;
         app::jobs::Export(document, request, problems);
         EXPECT_EQ(app::cli::ExitCode(problems), 1);

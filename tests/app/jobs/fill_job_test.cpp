@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/commands.h"
 #include "app/jobs/fill_job.h"
 #include "app/scene/scene.h"
 #include "app/services/memory.h"
@@ -30,7 +31,11 @@ protected:
         request.cacheFolder = temp.File("cache").string();
         request.force = force;
         err.str("");
-        return app::jobs::FillTrack(document, request, made, err);
+        app::Problems problems = app::cli::TellingProblems(nullptr, err);
+        const std::optional<app::jobs::FilledTrack> filled =
+            app::jobs::FillTrack(document, request, problems);
+        if (filled) made = *filled;
+        return filled.has_value();
     }
 
     EptDocument* document = nullptr;

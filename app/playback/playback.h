@@ -1,14 +1,15 @@
-// Playback, shared by `ept play`, `ept view` and the demo: a loaded document evaluated at a series
-// of frames, each frame handed to a sink. The steps are separate so that a benchmark can time the
-// evaluation alone, in process.
+// Playback, shared by `ept play`, `ept view`, the demo and Python's Scene: a loaded document
+// evaluated at a series of frames, each frame handed to a sink, and the checks of a request before
+// anything plays. The steps are separate so that a benchmark can time the evaluation alone, in
+// process.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace app::playback {
@@ -24,7 +25,7 @@ std::size_t FrameCount(const Range& range);
 double FrameAt(const Range& range, std::size_t index);
 
 struct Request {
-    std::string scene;                 // for the lines and names; the document is loaded already
+    std::string scene;                 // names the scene in problems; the document is loaded already
     std::optional<std::string> cache;  // fill a track from this folder first, as `ept fill` does
     bool force = false;                // fill it even when the folder will not play as it should
     std::optional<double> first;       // both or neither; default: the point-cache tracks' whole range
@@ -38,39 +39,28 @@ struct Request {
 inline constexpr std::size_t MostFrames = 2147483647;
 inline constexpr std::size_t MostSceneFrames = 1000000;
 
-// What keeps a request from playing.
-enum class Problem {
-    None,
-    StepNotAboveZero,  // or not a number
-    FrameRateNotAboveZero,
-    OnlyOneEnd,  // first without last, or last without first
-    EndsNotNumbers,
-    FirstAfterLast,
-    TooManyFrames,       // more than MostFrames
-    NoPointCacheTrack,   // and no frames given
-    NoTrackFrames,       // the tracks' range is empty, and no frames given
-    TooManySceneFrames,  // the tracks' range has more than MostSceneFrames, and no frames given
-};
+// The request's numbers, before anything is loaded: a step or a frame rate of 0 or below (or not a
+// number), only one end, ends that are not numbers, a first frame after the last, more than
+// MostFrames frames. True when none of them is wrong; else false after a bad request in problems.
+bool CheckRequest(const Request& request, Problems& problems);
 
-// A problem, with what the caller needs to word it.
-struct Refusal {
-    Problem problem = Problem::None;
-    Range range{};      // for too many frames: the range refused
-    double frames = 0;  // and its frames
-};
+// The range to play the document over: the request's frames, or the tracks' whole range. None after
+// its problem: the request's (bad requests), or a document with no point-cache track or no frames to
+// play, or more than MostSceneFrames of them (failures), when the request gives no frames.
+std::optional<Range> Prepare(EptDocument* document, const Request& request, Problems& problems);
 
-// Whether the problem is the request's own (its numbers) rather than the document's.
-bool IsRequestProblem(Problem problem);
+// The keys' times at the document's rate, over every point-cache track: false when there is none.
+bool KeyFrameSpan(EptDocument* document, double& first, double& last);
 
-// The request's numbers: a step, a frame rate of 0 or below, a first frame after the last, or more
-// than MostFrames frames.
-Refusal CheckRequest(const Request& request);
+// A range asked for that reaches before the first key or past the last plays the end key there: a
+// warning in problems, naming the scene.
+void CheckEnds(EptDocument* document, const Range& range, const std::string& scene, Problems& problems);
 
 // Answers the sink after the document has been evaluated at each frame.
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    // Before the first frame; false stops the playback (after a line on the sink's own stream).
+    // Before the first frame; false stops the playback (after the sink's own problem).
     virtual bool Start(EptDocument* document, const Range& range) {
         (void)document, (void)range;
         return true;
@@ -82,10 +72,6 @@ public:
     // After the last frame, or after a stop; false when the sink's work is not whole.
     virtual bool Finish() { return true; }
 };
-
-// Works out the range to play the document over: the request's frames, or the tracks' whole range.
-// Problem::None with range set, else the refusal, untold.
-Refusal Prepare(EptDocument* document, const Request& request, Range& range);
 
 // Evaluates the document at every frame of the range and hands each to the sink.
 // False when the sink stopped or was not whole; `evaluated`, when given, gets the frames evaluated.

@@ -1,19 +1,18 @@
-#include "app/jobs/check_report.h"
+#include "app/words/check_report.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "app/files/shown_name.h"
-#include "app/jobs/write_report.h"
+#include "app/words/findings.h"
+#include "app/words/sentence.h"
 
-namespace app::cache_check {
+namespace app::words {
 namespace {
 
 constexpr std::size_t Columns = 6;
@@ -26,24 +25,25 @@ std::string Optional(const std::optional<T>& value) {
 
 // For every file, the names of the problems found with it, in the findings' order, each once: one
 // pass over the findings, however many files they name.
-std::unordered_map<std::string, std::vector<const char*>> ProblemsByFile(const Report& report) {
-    std::unordered_map<std::string, std::vector<const char*>> problems;
-    const auto note = [&](const std::string& file, const char* name) {
-        std::vector<const char*>& names = problems[file];
+std::unordered_map<std::string, std::vector<std::string_view>> ProblemsByFile(
+    const cache_check::Report& report) {
+    std::unordered_map<std::string, std::vector<std::string_view>> problems;
+    const auto note = [&](const std::string& file, std::string_view name) {
+        std::vector<std::string_view>& names = problems[file];
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     };
-    for (const Finding& finding : report.findings) {
-        const char* name = ProblemName(finding.problem);
-        if (!finding.file.empty()) note(finding.file, name);
-        for (const std::string& file : finding.files) note(file, name);
+    for (const Problem& finding : report.findings) {
+        const std::string_view name = KindName(finding.kind);
+        if (!finding.about.empty()) note(finding.about, name);
+        for (const Problem& file : finding.parts) note(file.about, name);
     }
     return problems;
 }
 
-std::string Joined(const std::vector<const char*>* names) {
+std::string Joined(const std::vector<std::string_view>* names) {
     std::string text;
     if (names)
-        for (const char* name : *names) text += (text.empty() ? "" : ", ") + std::string(name);
+        for (const std::string_view name : *names) text += (text.empty() ? "" : ", ") + std::string(name);
     return text;
 }
 
@@ -70,13 +70,18 @@ std::string Table(const std::vector<Row>& rows) {
 
 }  // namespace
 
-std::string RenderTable(const Report& report) {
+std::string Verdict(const cache_check::Report& report) {
+    return Verdict(report.Frames(), report.files.size(), report.ChangingFindings(),
+                   report.findings.size() - report.ChangingFindings());
+}
+
+std::string RenderTable(const cache_check::Report& report, FrontEnd frontEnd) {
     std::string text = "folder " + ShownName(report.folder);
     if (report.meshPointCount) text += " (mesh: " + std::to_string(*report.meshPointCount) + " points)";
     text += "\n";
     std::vector<Row> rows{{"frame", "number", "file", "points", "bytes", "findings"}};
     const auto problems = ProblemsByFile(report);
-    for (const PointFile& file : report.files) {
+    for (const cache_check::PointFile& file : report.files) {
         const auto found = problems.find(file.name);
         rows.push_back({Optional(file.frame), std::to_string(file.number), ShownName(file.name),
                         Optional(file.count), Optional(file.length),
@@ -92,21 +97,20 @@ std::string RenderTable(const Report& report) {
     }
     if (!report.findings.empty()) {
         text += "\nfindings (! changes what plays):\n";
-        for (const Finding& finding : report.findings) {
-            text += std::string(finding.changesPlayback ? "  ! " : "    ") +
-                    (finding.file.empty() ? "" : ShownName(finding.file) + ": ") + finding.detail + "\n";
-        }
+        for (const Problem& finding : report.findings)
+            text +=
+                std::string(finding.changesPlayback ? "  ! " : "    ") + Sentence(finding, frontEnd) + "\n";
     }
-    text += "\nverdict: " + report.Verdict() + "\n";
+    text += "\nverdict: " + Verdict(report) + "\n";
     return text;
 }
 
-std::string RenderJson(const Report& report) {
+std::string RenderJson(const cache_check::Report& report, FrontEnd frontEnd) {
     // In the order a person reads them, not sorted by key.
     using Json = nlohmann::ordered_json;
     auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
     Json files = Json::array();
-    for (const PointFile& file : report.files) {
+    for (const cache_check::PointFile& file : report.files) {
         files.push_back({{"name", file.name},
                          {"frame", optional(file.frame)},
                          {"number", file.number},
@@ -115,11 +119,13 @@ std::string RenderJson(const Report& report) {
                          {"non_finite", file.nonFinite}});
     }
     Json findings = Json::array();
-    for (const Finding& finding : report.findings) {
-        findings.push_back({{"problem", ProblemName(finding.problem)},
-                            {"file", finding.file.empty() ? Json(nullptr) : Json(finding.file)},
-                            {"files", finding.files},
-                            {"detail", finding.detail},
+    for (const Problem& finding : report.findings) {
+        Json about = Json::array();
+        for (const Problem& file : finding.parts) about.push_back(file.about);
+        findings.push_back({{"problem", KindName(finding.kind)},
+                            {"file", finding.about.empty() ? Json(nullptr) : Json(finding.about)},
+                            {"files", about},
+                            {"detail", FindingDetail(finding, frontEnd)},
                             {"changes_playback", finding.changesPlayback}});
     }
     const Json document = {{"folder", report.folder},
@@ -129,32 +135,10 @@ std::string RenderJson(const Report& report) {
                            {"ignored", report.ignored},
                            {"findings", findings},
                            {"plays_as_expected", report.PlaysAsExpected()},
-                           {"verdict", report.Verdict()},
+                           {"verdict", Verdict(report)},
                            {"exit_code", report.ExitCode()}};
     // Names come from the disk and need not be UTF-8; they are shown, never refused.
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::vector<std::string> RefusalLines(const Report& report, const std::string& folder) {
-    std::map<Problem, std::size_t> alike;
-    for (const Finding& finding : report.findings)
-        if (finding.changesPlayback && !finding.file.empty()) ++alike[finding.problem];
-    std::vector<std::string> lines;
-    for (const Finding& finding : report.findings) {
-        if (!finding.changesPlayback) continue;
-        if (finding.file.empty()) {
-            lines.push_back(ShownName(folder) + ": " + finding.detail);
-            continue;
-        }
-        std::size_t& count = alike[finding.problem];
-        if (count == 0) continue;  // told with the first of its kind
-        lines.push_back(
-            ShownName((std::filesystem::path(folder) / finding.file).string()) +
-            (count > 1 ? " (and " + write_report::Counted(count - 1, "other file") + " alike)" : "") + ": " +
-            finding.detail);
-        count = 0;
-    }
-    return lines;
-}
-
-}  // namespace app::cache_check
+}  // namespace app::words

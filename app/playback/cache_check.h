@@ -9,39 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/problems/problem.h"
 #include "host/host_api.h"
 
 namespace app::cache_check {
-
-enum class Problem {
-    NoPointFiles,          // the filler makes no track
-    Unreadable,            // the file cannot be opened or read
-    NoCount,               // shorter than its count: reads as no points
-    CountNotPositive,      // reads as no points
-    Truncated,             // shorter than 4 + 12 x its count: the missing coordinates read as 0
-    TrailingBytes,         // longer than 4 + 12 x its count: never read, changes nothing
-    NotFinite,             // NaN or infinite coordinates
-    CountDiffersFromMost,  // the track writes nothing at its key on an object that fits the others
-    CountDiffersFromMesh,  // the track writes nothing at its key on that mesh
-    NumberRepeats,         // files of one number: the filler's sort decides which plays first
-    NumberNotInName,       // nothing numeric after the last "_": the number comes from what is there
-    Gap,                   // a number missing from a regular numbering: the motion jumps
-    OtherCaseSuffix,       // meant for the filler, but it takes only the suffix "ept"
-    LeftOutOfTrack,        // a point file the track has no key for
-    NotInFolder,           // a key of the track names a file the folder does not hold
-    LeftoverTemporary,     // a hidden file an interrupted write left behind, or one being written
-};
-
-// The name scripts see: "truncated", "count-differs-from-mesh", ...
-const char* ProblemName(Problem problem);
-
-struct Finding {
-    Problem problem;
-    std::string file;                // empty when it concerns the folder as a whole
-    std::vector<std::string> files;  // for such a finding, the point files it is about
-    std::string detail;
-    bool changesPlayback;
-};
 
 struct PointFile {
     std::string name;
@@ -58,12 +29,21 @@ struct Report {
     std::optional<int32_t> usualCount;  // the count most point files hold
     std::vector<PointFile> files;       // in play order, then the files the track leaves out
     std::vector<std::string> ignored;   // other entries of the folder, which the filler skips
-    std::vector<Finding> findings;      // file by file in play order, then the folder's
+    // File by file in play order (about the file's name), then the folder's (about nothing); each
+    // a warning, which changesPlayback marks when it changes what plays.
+    std::vector<Problem> findings;
 
     bool PlaysAsExpected() const;  // no finding changes what plays
     int ExitCode() const;          // 0 when it plays as expected, else 1
-    std::string Verdict() const;   // one line
+    std::size_t Frames() const;    // the files that have a key
+    std::size_t ChangingFindings() const;
 };
+
+// The findings that change what plays, as a job refused for them tells them, each with that weight:
+// one a kind of finding, about its first file (folder joined with its name) and counting the others
+// alike, and one a finding about the folder as a whole (about folder). A folder of a thousand frames
+// for another mesh is one problem, not a thousand; ept check lists every file.
+std::vector<Problem> RefusalFindings(const Report& report, const std::string& folder, Weight weight);
 
 // Where the analysis reads the points of a file that holds all its count announces, for a caller
 // that keeps them (a folder read into one array): a place for count points, or null for the file

@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "app/files/faults.h"
-#include "app/jobs/cache_check.h"
-#include "app/jobs/check_report.h"
+#include "app/playback/cache_check.h"
+#include "app/words/check_report.h"
+#include "app/words/findings.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
 
 using app::cache_check::Analyze;
-using app::cache_check::Problem;
+using Problem = app::ProblemKind;
 using app::cache_check::Report;
 
 std::string Little(uint32_t value) {
@@ -169,15 +170,21 @@ TEST_F(CacheCheckTest, AFolderWithEachProblemOnceReportsEachOfThem) {
     };
     ASSERT_EQ(report.findings.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(ProblemName(expected[i].problem));
+        SCOPED_TRACE(app::KindName(expected[i].problem));
         const auto& finding = report.findings[i];
-        EXPECT_EQ(finding.problem, expected[i].problem);
-        EXPECT_EQ(finding.file, expected[i].file);
-        EXPECT_NE(finding.detail.find(expected[i].detail), std::string::npos) << finding.detail;
+        const std::string detail = app::words::FindingDetail(finding, app::words::FrontEnd::Cli);
+        EXPECT_EQ(finding.kind, expected[i].problem);
+        EXPECT_EQ(finding.about, expected[i].file);
+        EXPECT_NE(detail.find(expected[i].detail), std::string::npos) << detail;
         EXPECT_EQ(finding.changesPlayback, expected[i].changesPlayback);
     }
-    EXPECT_EQ(report.findings[12].files, (std::vector<std::string>{"take_08.ept", "walk_0008.ept"}));
-    EXPECT_EQ(report.findings[13].files, (std::vector<std::string>{"walk_0008.ept", "walk_0011.ept"}));
+    const auto files = [](const app::Problem& finding) {
+        std::vector<std::string> names;
+        for (const app::Problem& file : finding.parts) names.push_back(file.about);
+        return names;
+    };
+    EXPECT_EQ(files(report.findings[12]), (std::vector<std::string>{"take_08.ept", "walk_0008.ept"}));
+    EXPECT_EQ(files(report.findings[13]), (std::vector<std::string>{"walk_0008.ept", "walk_0011.ept"}));
 
     // The files in play order, then the one without a key; numbers as the filler reads them.
     ASSERT_EQ(report.files.size(), 14u);
@@ -196,7 +203,52 @@ TEST_F(CacheCheckTest, AFolderWithEachProblemOnceReportsEachOfThem) {
     EXPECT_EQ(report.usualCount, 4);
     EXPECT_EQ(report.ignored, (std::vector<std::string>{"notes.txt", "sub.ept", "walk_0012.EPT"}));
     EXPECT_EQ(report.ExitCode(), 1);
-    EXPECT_EQ(report.Verdict(), "13 findings change what plays (13 frames from 14 point files)");
+    EXPECT_EQ(app::words::Verdict(report), "13 findings change what plays (13 frames from 14 point files)");
+}
+
+TEST_F(CacheCheckTest, NonFiniteValuesAreCountedWhereverTheyStandAndWhereverThePointsGo) {
+    constexpr uint32_t NaN = 0x7FC00000, Infinite = 0x7F800000, Negative = 0xFF800000, Quiet = 0xFFFFFFFF;
+    const struct {
+        int32_t points;
+        std::vector<std::pair<std::size_t, uint32_t>> at;
+        uint64_t nonFinite;
+        uint64_t firstPoint;
+    } cases[] = {
+        {1, {{0, NaN}}, 1, 0},
+        {1, {{2, Negative}}, 1, 0},
+        {3, {{8, Infinite}}, 1, 2},                                 // the last value, past the lanes
+        {3, {{7, NaN}, {1, Quiet}}, 2, 0},                          // in the lanes and after them
+        {100, {{0, NaN}, {150, Infinite}, {299, Negative}}, 3, 0},  // first, middle, last
+        {100, {{297, NaN}}, 1, 99},
+        {100, {{5, 0x7F7FFFFF}, {6, 0x00800000}, {7, 0x80000001}}, 0, 0},  // largest, smallest, subnormal
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.at));
+        temp.WriteBytes("nan/n_1.ept", PointFileBytes(c.points, 3 * c.points, c.at));
+        std::vector<EptPoint> kept(static_cast<std::size_t>(c.points));
+        for (const bool placed : {false, true}) {
+            Report report;
+            std::string error;
+            const auto place = [&](std::size_t, int32_t count) {
+                return count == c.points ? kept.data() : nullptr;
+            };
+            ASSERT_TRUE(
+                Analyze(temp.File("nan").string(), {"n_1.ept"}, std::nullopt, report, error,
+                        placed ? app::cache_check::PointsPlace(place) : app::cache_check::PointsPlace()));
+            EXPECT_EQ(report.files.at(0).nonFinite, c.nonFinite);
+            const bool told =
+                std::any_of(report.findings.begin(), report.findings.end(), [&](const auto& finding) {
+                    return finding.kind == Problem::NotFinite &&
+                           app::words::FindingDetail(finding, app::words::FrontEnd::Cli)
+                                   .find("the first in point " + std::to_string(c.firstPoint) + " ") !=
+                               std::string::npos;
+                });
+            EXPECT_EQ(told, c.nonFinite > 0);
+        }
+        // Read into the place, bit for bit.
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data()), kept.size() * sizeof(EptPoint)),
+                  PointFileBytes(c.points, 3 * c.points, c.at).substr(4));
+    }
 }
 
 TEST_F(CacheCheckTest, NumbersAreReadAsTheFillerReadsThemAndOddOnesAreNamed) {
@@ -233,7 +285,7 @@ TEST_F(CacheCheckTest, NumbersAreReadAsTheFillerReadsThemAndOddOnesAreNamed) {
         ASSERT_NE(file, report.files.end());
         EXPECT_EQ(file->number, c.number);
         const bool named = std::any_of(report.findings.begin(), report.findings.end(), [&](auto& f) {
-            return f.file == c.name && f.problem == Problem::NumberNotInName;
+            return f.about == c.name && f.kind == Problem::NumberNotInName;
         });
         EXPECT_EQ(named, c.named);
     }
@@ -246,7 +298,8 @@ TEST_F(CacheCheckTest, CleanEmptySingleAndUnlistableFolders) {
     temp.WriteBytes("clean/a_4.ept", good + "more");
     Report clean = Check(temp.File("clean"), {"a_1.ept", "a_2.ept", "a_3.ept", "a_4.ept"}, 2);
     EXPECT_EQ(clean.ExitCode(), 0);
-    EXPECT_EQ(clean.Verdict(), "plays as expected: 4 frames from 4 point files, 1 note that changes nothing");
+    EXPECT_EQ(app::words::Verdict(clean),
+              "plays as expected: 4 frames from 4 point files, 1 note that changes nothing");
 
     // Numbers that go up by ten are as regular as ones that go up by one.
     for (const char* name : {"x_10.ept", "x_20.ept", "x_30.ept"})
@@ -258,14 +311,14 @@ TEST_F(CacheCheckTest, CleanEmptySingleAndUnlistableFolders) {
     const Report single = Check(temp.File("single"), {"pose.ept"});
     EXPECT_EQ(single.ExitCode(), 0);
     ASSERT_EQ(single.findings.size(), 1u);
-    EXPECT_EQ(single.findings[0].problem, Problem::NumberNotInName);
+    EXPECT_EQ(single.findings[0].kind, Problem::NumberNotInName);
 
     temp.WriteBytes("empty/notes.txt", "nothing here");
     const Report empty = Check(temp.File("empty"), {});
     EXPECT_EQ(empty.ExitCode(), 1);
     ASSERT_EQ(empty.findings.size(), 1u);
-    EXPECT_EQ(empty.findings[0].problem, Problem::NoPointFiles);
-    EXPECT_EQ(empty.Verdict(), "nothing plays: the folder holds no point files");
+    EXPECT_EQ(empty.findings[0].kind, Problem::NoPointFiles);
+    EXPECT_EQ(app::words::Verdict(empty), "nothing plays: the folder holds no point files");
 
     temp.WriteBytes("locked/a_1.ept", good);
     app::faults::MakeUnreadable(temp.File("locked"));
@@ -283,7 +336,7 @@ TEST_F(CacheCheckTest, TheTableAndTheJsonSayTheSame) {
     temp.WriteBytes("cache/read me.txt", "notes");
     const Report report = Check(temp.File("cache"), {"a_1.ept", "a_2.ept"}, 2);
 
-    const std::string table = app::cache_check::RenderTable(report);
+    const std::string table = app::words::RenderTable(report, app::words::FrontEnd::Cli);
     EXPECT_EQ(table, "folder " + temp.File("cache").string() +
                          " (mesh: 2 points)\n"
                          "frame  number  file     points  bytes  findings\n"
@@ -297,7 +350,7 @@ TEST_F(CacheCheckTest, TheTableAndTheJsonSayTheSame) {
                          "\n"
                          "verdict: 1 finding changes what plays (2 frames from 2 point files)\n");
 
-    const auto json = nlohmann::json::parse(app::cache_check::RenderJson(report));
+    const auto json = nlohmann::json::parse(app::words::RenderJson(report, app::words::FrontEnd::Cli));
     EXPECT_EQ(json["folder"], temp.File("cache").string());
     EXPECT_EQ(json["mesh_points"], 2);
     EXPECT_EQ(json["usual_points"], 2);
@@ -314,7 +367,7 @@ TEST_F(CacheCheckTest, TheTableAndTheJsonSayTheSame) {
     EXPECT_EQ(json["findings"][0]["file"], "a_2.ept");
     EXPECT_EQ(json["findings"][0]["changes_playback"], true);
     EXPECT_EQ(json["plays_as_expected"], false);
-    EXPECT_EQ(json["verdict"], report.Verdict());
+    EXPECT_EQ(json["verdict"], app::words::Verdict(report));
     EXPECT_EQ(json["exit_code"], 1);
 }
 

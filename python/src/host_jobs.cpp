@@ -1,0 +1,107 @@
+// Host.view and Host.renumber: `ept view` and `ept renumber` from Python, through the same jobs, with
+// their answers as values and their problems as ept.Error and ept.Warning.
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+
+#include "app/jobs/view_job.h"
+#include "app/scene/scene.h"
+#include "app/scene/scene_input.h"
+#include "errors.h"
+#include "run_job.h"
+#include "scene_binding.h"
+#include "session.h"
+
+namespace py = pybind11;
+
+namespace ept_python {
+namespace {
+
+py::object Namespace(py::kwargs values) {
+    return py::module_::import("types").attr("SimpleNamespace")(**values);
+}
+
+// Frees a scene the job loaded for itself.
+struct LoadedScene {
+    EptDocument* document = nullptr;
+    ~LoadedScene() {
+        if (document) app::scene::FreeDocument(document);
+    }
+};
+
+// A method of ept.Host defined here, beside the class's own.
+template <typename Function, typename... Extra>
+void AddHostMethod(py::object& host, const char* name, Function&& function, const Extra&... extra) {
+    host.attr(name) = py::cpp_function(std::forward<Function>(function), py::name(name), py::is_method(host),
+                                       py::sibling(py::getattr(host, name, py::none())), extra...);
+}
+
+py::object View(const py::object& sceneOrFile, const py::object& page, const py::object& cache,
+                std::optional<double> first, std::optional<double> last, double step,
+                std::optional<int32_t> fps, bool force, const py::object& progress) {
+    app::jobs::ViewRequest request;
+    std::shared_ptr<Scene> scene;
+    std::string file;
+    if (py::isinstance<Scene>(sceneOrFile))
+        scene = py::cast<std::shared_ptr<Scene>>(sceneOrFile);
+    else
+        file = PathOf(sceneOrFile, "scene");
+    // A fill from cache would stay on a live scene: Scene.fill is the way to give it a track.
+    if (scene && !cache.is_none())
+        throw py::value_error("cache: give a scene file, or fill the scene first (Scene.fill)");
+    if (!page.is_none()) request.page = PathOf(page, "page");
+    if (!cache.is_none()) request.playback.cache = PathOf(cache, "cache");
+    request.playback.scene = scene ? scene->Name() : file;
+    request.playback.first = first;
+    request.playback.last = last;
+    request.playback.step = step;
+    request.playback.frameRate = fps;
+    request.playback.force = force;
+    if (scene && !request.page && Locked([&] { return app::scene::DocumentPath(scene->Document()).empty(); }))
+        throw py::value_error(
+            "page: give one for a scene that was never saved, which has no file to go beside");
+    const app::jobs::Viewed viewed = RunJob(progress, [&](app::Problems& problems) {
+        if (scene) return app::jobs::View(scene->Document(), request, problems);
+        std::string error;
+        LoadedScene loaded{app::LoadSceneInput(file, error)};
+        if (!loaded.document) {
+            problems.Add(
+                app::Problem(app::ProblemKind::SceneNotLoaded, app::Weight::Failure, file).Because(error));
+            return app::jobs::Viewed{};
+        }
+        return app::jobs::View(loaded.document, request, problems);
+    });
+    py::kwargs values;
+    values["page"] = viewed.page.value_or("");
+    values["frames"] = viewed.played.frames;
+    values["points"] = viewed.points;
+    values["rate"] = viewed.rate;
+    values["bytes"] = viewed.bytes;
+    return Namespace(values);
+}
+
+}  // namespace
+
+void BindHostJobs(py::module_& module) {
+    py::object host = module.attr("Host");
+    AddHostMethod(
+        host, "view",
+        [](const py::object&, const py::object& scene, const py::object& page, const py::object& cache,
+           std::optional<double> first, std::optional<double> last, double step, std::optional<int32_t> fps,
+           bool force, const py::object& progress) {
+            return View(scene, page, cache, first, last, step, fps, force, progress);
+        },
+        py::arg("scene"), py::arg("page") = py::none(), py::arg("cache") = py::none(),
+        py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("step") = 1.0,
+        py::arg("fps") = py::none(), py::arg("force") = false, py::arg("progress") = py::none(),
+        "Plays scene (a Scene or a scene file) as `ept view` does and writes its HTML page, the same page "
+        "byte for byte: page (default: beside the scene file, named after it, suffix html), the frames "
+        "first, first + step, ... up to last (default: those the point-cache tracks cover), fps the rate "
+        "to fill and play at; cache fills a track from a folder first (a scene file only), force fills it "
+        "even when the folder would not play as it should. Answers .page, .frames, .points, .rate and "
+        ".bytes. ept.Error when the page cannot be written (none is left half written) or a frame does "
+        "not play what its keys promise.");
+}
+
+}  // namespace ept_python
