@@ -42,6 +42,12 @@ int64_t BinaryFile::BytesLeft() const {
     return table.BinaryFileBytesLeft(file_);
 }
 
+bool BinaryFile::Stamp(EptFileStamp& out) const {
+    const EptHostInterface& table = Interface();
+    return file_ && table.version >= EPT_OPEN_FILE_STAMP_INTERFACE_VERSION && table.GetBinaryFileStamp &&
+           table.GetBinaryFileStamp(file_, &out) != 0;
+}
+
 bool BinaryFile::Close() { return file_ && Interface().CloseBinaryFile(file_) != 0; }
 
 }  // namespace host

@@ -41,6 +41,10 @@ public:
     // cannot tell (below 7502, or the entry null) or the file is not open for reading.
     int64_t BytesLeft() const;
 
+    // The stamp of the file open for reading, as it was opened. False, out unchanged, when the host's
+    // table cannot tell (below 7503, or the entry null) or the file is not open for reading.
+    bool Stamp(EptFileStamp& out) const;
+
     // Flushes; false when a write failed. The file object stays for another Open.
     bool Close();
 

@@ -8,6 +8,12 @@ bool OffersFileStamps() {
     return table.version >= EPT_FILE_STAMP_INTERFACE_VERSION && table.GetFileStamp;
 }
 
+bool OffersOpenFileStamps() {
+    const EptHostInterface& table = Interface();
+    return OffersFileStamps() && table.version >= EPT_OPEN_FILE_STAMP_INTERFACE_VERSION &&
+           table.GetBinaryFileStamp;
+}
+
 bool GetFileStamp(const Path& file, EptFileStamp& out) {
     return OffersFileStamps() && Interface().GetFileStamp(file.Handle(), &out) != 0;
 }

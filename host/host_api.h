@@ -53,13 +53,16 @@ typedef struct EptResources_ EptResources;
 
 enum EptInterfaceVersion {
     /* the version this header describes */
-    EPT_INTERFACE_VERSION = 7502,
+    EPT_INTERFACE_VERSION = 7503,
     /* the lowest version a module accepts */
     EPT_MINIMUM_INTERFACE_VERSION = 7500,
     /* the first version whose table has ReadFloat32Array and WriteFloat32Array */
     EPT_BLOCK_FILE_INTERFACE_VERSION = 7501,
     /* the first version whose table has GetFileStamp and BinaryFileBytesLeft */
-    EPT_FILE_STAMP_INTERFACE_VERSION = 7502
+    EPT_FILE_STAMP_INTERFACE_VERSION = 7502,
+    /* the first version whose table has GetBinaryFileStamp and GetPathParameter, and that takes
+     * EPT_FILE_REPORT_NOTHING */
+    EPT_OPEN_FILE_STAMP_INTERFACE_VERSION = 7503
 };
 
 /* The actions of module_main; what each passes is said at EptModuleMain. */
@@ -183,7 +186,9 @@ enum EptFileMode {
 /* Error-report codes of OpenBinaryFile. */
 enum EptErrorReport {
     /* the host reports a failed open */
-    EPT_FILE_REPORT_ERRORS = 2
+    EPT_FILE_REPORT_ERRORS = 2,
+    /* since 7503: the host keeps a failed open to itself */
+    EPT_FILE_REPORT_NOTHING = 0
 };
 
 /* Byte orders of OpenBinaryFile. */
@@ -586,6 +591,12 @@ typedef struct EptHostInterface {
     int32_t (*GetFileStamp)(const EptPath* file, EptFileStamp* out);
     /* the bytes from the read position to the end of a file open for reading; -1 when not open for reading */
     int64_t (*BinaryFileBytesLeft)(EptBinaryFile* file);
+
+    /* -- Files and parameters, without a text between: since 7503; only from a table of that version -- */
+    /* non-zero for a file open for reading, the stamp of the file opened into out; 0 leaves out unchanged */
+    int32_t (*GetBinaryFileStamp)(EptBinaryFile* file, EptFileStamp* out);
+    /* value into out as PathFromText of GetTextParameter's would be, empty when absent; 0 for no container */
+    int32_t (*GetPathParameter)(EptParameters* parameters, int32_t id, EptPath* out);
 } EptHostInterface;
 
 #ifdef __cplusplus

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/host_api.h"
+#include "host/path.h"
 #include "host/text.h"
 
 namespace host {
@@ -12,6 +13,8 @@ EptParameters* GetNodeParameters(EptNode* node);  // null when the node has none
 
 // Empty when absent or no container.
 Text GetTextParameter(EptParameters* parameters, int32_t id);
+// The same value as a path, without a text between where the host's table offers that (7503).
+Path GetPathParameter(EptParameters* parameters, int32_t id);
 // The host copies the value; false for no container.
 bool SetTextParameter(EptParameters* parameters, int32_t id, const Text& value);
 

@@ -20,9 +20,9 @@ bool IsBrowsePress(int32_t code, void* data) {
     return code == host::ParameterCommandMessage && host::GetMessageParameterId(data) == BrowseParameter;
 }
 
-// Reads no parameter container as empty text, as the host reads an absent value.
-host::Text PathText(EptNode* node) {
-    return host::GetTextParameter(host::GetNodeParameters(node), PathParameter);
+// Reads no parameter container as empty, as the host reads an absent value.
+host::Path PathOf(EptNode* node) {
+    return host::GetPathParameter(host::GetNodeParameters(node), PathParameter);
 }
 
 // The checked access is proven once for the whole run: the callers compare both counts with N > 0
@@ -123,10 +123,16 @@ int32_t AnimatorSequence::HandleMessage(EptNode* node, int32_t code, void* data)
 
 // ---- Tracks --------------------------------------------------------------------------------------
 
-KeyFile FindKeyFile(EptNode* key, EptNode* sequence, host::Path& folder, EptDocument* document) {
-    const host::Path fileName(PathText(key));
-    if (fileName.IsEmpty()) return KeyFile{false, host::Path(), false, {}};
-    KeyFile file{true, folder.Join(fileName), false, {}};
+KeyFile JoinKeyFile(EptNode* key, const KeyPlace& place) {
+    KeyFile file;
+    file.name = PathOf(key);
+    file.named = !file.name.IsEmpty();
+    if (file.named) file.full = place.folder.Join(file.name);
+    return file;
+}
+
+void CheckKeyFile(KeyFile& file, KeyPlace& place) {
+    if (!file.named) return;
     // A host that tells stamps answers the existence test with the stamp, in the same call.
     bool there = false;
     if (host::OffersFileStamps()) {
@@ -135,16 +141,17 @@ KeyFile FindKeyFile(EptNode* key, EptNode* sequence, host::Path& folder, EptDocu
     } else {
         there = host::FileExists(file.full);
     }
-    if (there) return file;
-    if (host::LocateFile(host::GetDocumentPath(document), fileName, file.full)) {
+    if (there) return;
+    if (host::LocateFile(host::GetDocumentPath(place.document), file.name, file.full)) {
         // The keys after this one read the folder as the sequence then holds it.
         host::Path found = file.full.FolderPart();
-        EptParameters* const sequenceParameters = host::GetNodeParameters(sequence);
-        if (sequenceParameters && host::SetTextParameter(sequenceParameters, PathParameter, found.ToText()))
-            folder = std::move(found);
+        EptParameters* const sequenceParameters = host::GetNodeParameters(place.sequence);
+        if (sequenceParameters && host::SetTextParameter(sequenceParameters, PathParameter, found.ToText())) {
+            place.folder = std::move(found);
+            place.moved = true;
+        }
         file.stamped = host::GetFileStamp(file.full, file.stamp);
     }
-    return file;
 }
 
 void PointSlot::Load(const KeyFile& file, int32_t playedCount) {
@@ -163,6 +170,20 @@ void PointSlot::Load(const KeyFile& file, int32_t playedCount) {
     stamped = file.stamped;
     stamp = file.stamp;
     ReadPointFile(path, points, playedCount);
+}
+
+void PointSlot::LoadAtOnce(KeyFile& file, KeyPlace& place, int32_t playedCount) {
+    host::BinaryFile opened;
+    if (OpenPointFileToRead(opened, file.full, EPT_FILE_REPORT_NOTHING)) {
+        path = file.full;
+        stamped = opened.Stamp(stamp);
+        ReadOpenPointFile(opened, points, playedCount);
+        return;
+    }
+    // What the existence test would have found, and the read it would have led to, which the host
+    // reports as it reports any open that fails.
+    CheckKeyFile(file, place);
+    Load(file, playedCount);
 }
 
 bool PointSlot::Holds(const KeyFile& file) const {
@@ -197,21 +218,42 @@ void AnimatorTrack::TradeWhereHeld(const KeyFile& firstFile, const KeyFile& seco
     if (!secondTakes) second.Forget();
 }
 
+bool AnimatorTrack::ReadsAtOnce(const KeyFile& file) const {
+    return file.named && host::OffersOpenFileStamps() && !(file.full == first.path) &&
+           !(file.full == second.path);
+}
+
 int32_t AnimatorTrack::Evaluate(EptDocument* document, EptObject* object, EptNode* sequence, float x,
                                 EptNode* firstKey, EptNode* secondKey) {
     if (!firstKey && !secondKey) return 1;
     if (!host::IsObjectOfType(object, host::MeshObjectType)) return 1;
     const int32_t count = host::GetPointCount(object);
-    // Both files are found before either is read: a file the other slot holds moves over unread.
-    // The first key is found first, so a search that moves the sequence's folder moves it for both.
     // The folder is read once: between the keys it changes only where the first key's search moves
     // it, and then it is what the search wrote.
-    host::Path folder(PathText(sequence));
-    const KeyFile firstFile = firstKey ? FindKeyFile(firstKey, sequence, folder, document) : KeyFile{};
-    const KeyFile secondFile = secondKey ? FindKeyFile(secondKey, sequence, folder, document) : KeyFile{};
-    if (firstKey && secondKey) TradeWhereHeld(firstFile, secondFile);
-    if (firstKey) first.Load(firstFile, count);
-    if (secondKey) second.Load(secondFile, count);
+    KeyPlace place{sequence, PathOf(sequence), document};
+    KeyFile firstFile = firstKey ? JoinKeyFile(firstKey, place) : KeyFile{};
+    KeyFile secondFile = secondKey ? JoinKeyFile(secondKey, place) : KeyFile{};
+    // The first key's file is checked, or read, before the second's is joined for good: a search that
+    // moves the folder moves it for the second key too. A file the other slot holds moves over unread
+    // once both are checked; one that neither holds is read at once, unless the second key asks for
+    // what the first slot holds (a step back).
+    const bool firstAtOnce =
+        firstKey && ReadsAtOnce(firstFile) && !(secondKey && secondFile.full == first.path);
+    if (firstAtOnce) {
+        first.LoadAtOnce(firstFile, place, count);
+    } else if (firstKey) {
+        CheckKeyFile(firstFile, place);
+    }
+    if (secondKey && place.moved) secondFile = JoinKeyFile(secondKey, place);
+    const bool secondAtOnce = secondKey && ReadsAtOnce(secondFile);
+    if (secondKey && !secondAtOnce) CheckKeyFile(secondFile, place);
+    if (firstKey && secondKey && !firstAtOnce) TradeWhereHeld(firstFile, secondFile);
+    if (firstKey && !firstAtOnce) first.Load(firstFile, count);
+    if (secondAtOnce) {
+        second.LoadAtOnce(secondFile, place, count);
+    } else if (secondKey) {
+        second.Load(secondFile, count);
+    }
 
     EptPoint* const out = host::GetPointArray(object);
     if (!out) return 1;

@@ -20,27 +20,44 @@ inline constexpr int32_t PointCachePluginId = 1002489;
 inline constexpr int32_t PathParameter = 1000;    // key: a point file's name; sequence: its folder
 inline constexpr int32_t BrowseParameter = 1001;  // a press opens a chooser for PathParameter
 
-// The point file a key asks for, found as the track's evaluation finds it: the key's name in the
-// sequence's folder, or where the host's search from the document finds it.
+// Where a track's keys find their files during one evaluation: the sequence, its folder as read at
+// the start (and as a search moves it), and the document a search starts from.
+struct KeyPlace {
+    EptNode* sequence;
+    host::Path folder;
+    EptDocument* document;
+    bool moved = false;  // a search has moved the folder to where it found a key's file
+};
+
+// The point file a key asks for: the key's name in the sequence's folder, or where the host's search
+// from the document finds it.
 struct KeyFile {
-    bool named = false;  // the key has a file name; without one, full is empty
+    bool named = false;  // the key has a file name; without one, name and full are empty
+    host::Path name;
     host::Path full;
     bool stamped = false;  // the host told the file's stamp: it is there, and stamp says which it is
     EptFileStamp stamp{};
 };
 
-// Finds the file key names in folder, sequence's folder as read. A miss by the search leaves full as
-// joined; a find names the file found, and its folder becomes folder and sequence's. A node without
-// a parameter container reads as empty text.
-KeyFile FindKeyFile(EptNode* key, EptNode* sequence, host::Path& folder, EptDocument* document);
+// The file key names, joined to place's folder; nothing is asked of the disk. A node without a
+// parameter container reads as empty text.
+KeyFile JoinKeyFile(EptNode* key, const KeyPlace& place);
+
+// The existence test of file and, for a file that is not there, the search: a find names the file
+// found, and its folder becomes place's and the sequence's. A miss leaves full as joined.
+void CheckKeyFile(KeyFile& file, KeyPlace& place);
 
 // One key's point file as a track holds it: the full path last asked for, and the points read from
 // it. The points are empty when the path is, or when that file could not be read.
 class PointSlot {
 public:
-    // Makes the slot hold file. Reads only when its path differs from the one held; a key without a
-    // name empties the slot. playedCount is the count the track plays the points at.
+    // Makes the slot hold file, checked. Reads only when its path differs from the one held; a key
+    // without a name empties the slot. playedCount is the count the track plays the points at.
     void Load(const KeyFile& file, int32_t playedCount);
+
+    // Load of a file that neither slot holds, unchecked: the open is its existence test, and only an
+    // open that fails checks it (and searches) before the read Load makes. From 7503 on.
+    void LoadAtOnce(KeyFile& file, KeyPlace& place, int32_t playedCount);
 
     // Whether the slot holds points read from file as it is now on the disk: the same path and
     // stamp. Never under a host that tells no stamps.
@@ -89,6 +106,9 @@ private:
     // over instead: time passing a key forward hands the first slot the second's file, backward the
     // second slot the first's.
     void TradeWhereHeld(const KeyFile& firstFile, const KeyFile& secondFile);
+
+    // Whether file, neither slot's, is read without an existence test of its own (LoadAtOnce).
+    bool ReadsAtOnce(const KeyFile& file) const;
 };
 
 // Writes text into node's PathParameter; nothing without a node or its container.

@@ -53,11 +53,19 @@ void WritePointFile(EptObject* object, const host::Path& path) {
 
 void ReadPointFile(const host::Path& path, Stack<Point>& points, int32_t playedCount) {
     host::BinaryFile file;
-    if (!OpenPointFile(file, path, EPT_FILE_READ)) {
+    if (!OpenPointFileToRead(file, path, EPT_FILE_REPORT_ERRORS)) {
         points.Clear();
         return;
     }
+    ReadOpenPointFile(file, points, playedCount);
+}
 
+bool OpenPointFileToRead(host::BinaryFile& file, const host::Path& path, int32_t errorReport) {
+    return file.Open(path, EPT_FILE_READ, errorReport, EPT_BYTE_ORDER_LITTLE, EPT_POINT_FILE_TYPE,
+                     EPT_POINT_FILE_CREATOR);
+}
+
+void ReadOpenPointFile(host::BinaryFile& file, Stack<Point>& points, int32_t playedCount) {
     // A file too short for its count announces nothing, whatever a failed read left in count.
     int32_t count = 0;
     if (!file.ReadInt32(count)) count = 0;

@@ -3,6 +3,7 @@
 // host's table offers it, one call per value otherwise.
 #pragma once
 
+#include "host/binary_file.h"
 #include "host/host_api.h"
 #include "host/path.h"
 #include "host/text.h"
@@ -26,6 +27,12 @@ inline constexpr int32_t AnyPointCount = -1;
 // not hold, to be played nowhere, so points ends empty and no memory is asked for. Where the host
 // cannot tell the file's length (a table below 7502), every file is read at its count.
 void ReadPointFile(const host::Path& path, Stack<Point>& points, int32_t playedCount = AnyPointCount);
+
+// ReadPointFile in two halves, for a caller that reads a file only if it opens: the open, with the
+// host told how to report a failure (EPT_FILE_REPORT_ERRORS as ReadPointFile, or
+// EPT_FILE_REPORT_NOTHING from 7503 on), and the read of the file it opened, which closes it.
+bool OpenPointFileToRead(host::BinaryFile& file, const host::Path& path, int32_t errorReport);
+void ReadOpenPointFile(host::BinaryFile& file, Stack<Point>& points, int32_t playedCount);
 
 // The suffix of point files, "ept", as a new text: the module keeps no text past a call.
 host::Text PointFileSuffix();

@@ -6,6 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -272,7 +276,9 @@ class FileText {
 public:
     FileText() = default;
     ~FileText() {
-        if (data_) ::munmap(data_, capacity_);
+        if (!data_) return;
+        MarkReadable(data_, capacity_);
+        ::munmap(data_, capacity_);
     }
     FileText(const FileText&) = delete;
     FileText& operator=(const FileText&) = delete;
@@ -301,6 +307,7 @@ public:
             size_ += static_cast<std::size_t>(got);
         }
         ::close(descriptor);
+        if (whole) MarkUnreadable(data_ + size_, capacity_ - size_);
         return whole;
     }
 
@@ -313,10 +320,26 @@ public:
         const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         const std::size_t from = (static_cast<std::size_t>(part.data() - data_) + page - 1) / page * page;
         const std::size_t to = static_cast<std::size_t>(part.data() + part.size() - data_) / page * page;
-        if (to > from) ::madvise(data_ + from, to - from, MADV_DONTNEED);
+        if (to <= from) return;
+        ::madvise(data_ + from, to - from, MADV_DONTNEED);
+        MarkUnreadable(data_ + from, to - from);
     }
 
 private:
+    // The address sanitizer sees none of this memory's bounds, as it sees a heap block's: it is told
+    // which parts hold nothing to read (past the file's end, given back), so that a reader that
+    // strays there is caught in the sanitized build as it was in the file's heap copy.
+    static void MarkUnreadable([[maybe_unused]] const char* from, [[maybe_unused]] std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_poison_memory_region(from, size);
+#endif
+    }
+    static void MarkReadable([[maybe_unused]] const char* from, [[maybe_unused]] std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_unpoison_memory_region(from, size);
+#endif
+    }
+
     bool Reserve(std::size_t capacity) {
         void* grown =
             data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)

@@ -19,6 +19,7 @@
 #include "app/files/replacing_writer.h"
 #include "app/files/shown_name.h"
 #include "app/formats/byte_order.h"
+#include "app/services/file_stamps.h"
 #include "app/services/guarded.h"
 #include "app/services/messages.h"
 #include "app/services/table.h"
@@ -50,6 +51,7 @@ struct EptBinaryFile_ {
     bool atEnd = false;              // a read met the end of the file: nothing more comes from the disk
     std::uint64_t diskPosition = 0;  // the bytes of a file open for reading that came from the disk
     std::uint64_t openedSize = 0;    // the length of a file open for reading, when it was opened
+    EptFileStamp openedStamp{};      // and its stamp then
     std::uint64_t journalId = 0;     // the write journal's entry of a file open for writing
 };
 
@@ -197,7 +199,7 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
     // Type and creator codes describe the file to hosts that keep such codes; this one keeps none.
     if (!file) return 0;
     DiscardBinaryFile(file);
-    const std::string name = PathString(path);
+    const std::string& name = PathName(path);
     if (mode != EPT_FILE_READ && mode != EPT_FILE_WRITE) {
         ReportOpenFailure(errorReport, name, mode, "unknown mode");
         return 0;
@@ -223,7 +225,10 @@ int32_t OpenBinaryFile(EptBinaryFile* file, const EptPath* path, int32_t mode, i
         std::string reason;
         struct stat status;
         fd = OpenForReading(name, reason, &status);
-        if (fd >= 0) file->openedSize = static_cast<std::uint64_t>(status.st_size);
+        if (fd >= 0) {
+            file->openedSize = static_cast<std::uint64_t>(status.st_size);
+            file->openedStamp = StampOf(status);
+        }
         if (fd < 0) {
             ReportOpenFailure(errorReport, name, mode, reason.c_str(), journalId);
             return 0;
@@ -432,6 +437,12 @@ int64_t BinaryFileBytesLeft(EptBinaryFile* file) {
     return static_cast<int64_t>(onDisk + static_cast<std::uint64_t>(file->readLimit - file->readCursor));
 }
 
+int32_t GetBinaryFileStamp(EptBinaryFile* file, EptFileStamp* out) {
+    if (!file || file->mode != EPT_FILE_READ) return 0;
+    if (out) *out = file->openedStamp;
+    return 1;
+}
+
 int32_t ReadInt32(EptBinaryFile* file, int32_t* out) { return ReadValue(file, out); }
 
 int32_t ReadFloat32(EptBinaryFile* file, float* out) { return ReadValue(file, out); }
@@ -471,6 +482,7 @@ void InstallBinaryFiles(EptHostInterface& table) {
     table.ReadFloat32Array = ReadFloat32Array;
     table.WriteFloat32Array = WriteFloat32Array;
     table.BinaryFileBytesLeft = BinaryFileBytesLeft;
+    table.GetBinaryFileStamp = GetBinaryFileStamp;
     table.CloseBinaryFile = GuardedEntry<CloseBinaryFile>;
     table.FreeBinaryFile = GuardedEntry<FreeBinaryFile>;
 }

@@ -12,6 +12,7 @@
 
 #include "app/files/open_file.h"
 #include "app/files/shown_name.h"
+#include "app/services/file_stamps.h"
 #include "app/services/guarded.h"
 #include "app/services/messages.h"
 #include "app/services/table.h"
@@ -51,20 +52,14 @@ std::vector<std::string> SubFolders(const std::string& folder) {
     return names;
 }
 
-int32_t FileExists(const EptPath* file) { return IsRegularFile(PathString(file)) ? 1 : 0; }
+int32_t FileExists(const EptPath* file) { return IsRegularFile(PathName(file)) ? 1 : 0; }
 
 // The existence test and the stamp from one stat: a module that asks for both at every frame pays
 // for one.
 int32_t GetFileStamp(const EptPath* file, EptFileStamp* out) {
     struct stat status;
-    if (!StatRegularFile(PathString(file), status)) return 0;
-    if (out) {
-        *out = EptFileStamp{
-            static_cast<uint64_t>(status.st_dev),         static_cast<uint64_t>(status.st_ino),
-            static_cast<int64_t>(status.st_size),         static_cast<int64_t>(status.st_mtim.tv_sec),
-            static_cast<int64_t>(status.st_mtim.tv_nsec), static_cast<int64_t>(status.st_ctim.tv_sec),
-            static_cast<int64_t>(status.st_ctim.tv_nsec)};
-    }
+    if (!StatRegularFile(PathName(file), status)) return 0;
+    if (out) *out = StampOf(status);
     return 1;
 }
 

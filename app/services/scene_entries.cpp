@@ -106,6 +106,16 @@ int32_t GetTextParameterEntry(EptParameters* parameters, int32_t id, EptText* ou
     });
 }
 
+// The value's bytes as they are kept: a text of them, made a path again, gives back the same bytes.
+int32_t GetPathParameterEntry(EptParameters* parameters, int32_t id, EptPath* out) {
+    if (!parameters) return 0;
+    return Guarded<int32_t>(0, [&] {
+        auto found = parameters->texts.find(id);
+        SetPath(out, found == parameters->texts.end() ? std::string_view() : std::string_view(found->second));
+        return 1;
+    });
+}
+
 int32_t SetTextParameterEntry(EptParameters* parameters, int32_t id, const EptText* value) {
     if (!parameters) return 0;
     return Guarded<int32_t>(0, [&] {
@@ -171,6 +181,7 @@ void InstallScene(EptHostInterface& table) {
     table.GetNodeParameters = GetNodeParametersEntry;
     table.GetTextParameter = GetTextParameterEntry;
     table.SetTextParameter = SetTextParameterEntry;
+    table.GetPathParameter = GetPathParameterEntry;
     table.GetMessageParameterId = GetMessageParameterIdEntry;
     table.GetKeySequence = GetKeySequenceEntry;
     table.AllocateTrack = AllocateTrackEntry;

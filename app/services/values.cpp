@@ -84,7 +84,12 @@ std::string EncodeUtf8(std::u32string_view chars) {
 
 std::string TextString(const EptText* text) { return text ? EncodeUtf8(text->chars) : std::string(); }
 
-std::string PathString(const EptPath* path) { return path ? path->name : std::string(); }
+std::string PathString(const EptPath* path) { return PathName(path); }
+
+const std::string& PathName(const EptPath* path) {
+    static const std::string empty;
+    return path ? path->name : empty;
+}
 
 void SetText(EptText* out, std::string_view utf8) {
     if (out) out->chars = DecodeUtf8(utf8);

@@ -33,6 +33,8 @@ std::string EncodeUtf8(std::u32string_view chars);
 // Reading a handle; null reads as empty.
 std::string TextString(const EptText* text);
 std::string PathString(const EptPath* path);
+// The same without a copy, valid while the handle is.
+const std::string& PathName(const EptPath* path);
 
 // The suffix of a path's last component as the path entries see it; nullopt when it has none.
 // A leading dot marks a hidden name, not a suffix.

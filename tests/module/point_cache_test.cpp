@@ -420,6 +420,11 @@ TEST_F(PointCacheEvaluationTest, ASlotTakesOverOnlyTheFileTheOtherSlotReadAsItIs
          {{K::Play, 0.5}, {K::Replace}, {K::Play, 1.5}},
          6.0f,
          4},
+        {"a table of 7502 tests every key's file before it is read: the same trade",
+         {{K::Play, 0.5}, {K::Play, 1.5}, {K::Rewrite}, {K::Play, 0.5}},
+         5.0f,
+         5,
+         EPT_FILE_STAMP_INTERFACE_VERSION},
         {"a table below 7502 tells no stamps: every file read as written",
          {{K::Play, 0.5}, {K::Play, 1.5}, {K::Play, 0.5}},
          0.5f,
@@ -557,12 +562,18 @@ TEST_F(PointCacheEvaluationTest, AFileAnnouncingFarMoreThanItHoldsTakesNoMemory)
     EXPECT_TRUE(app::messages::Log().empty());
 }
 
+// The host tells of the failed open once, as of any read that fails: a file read at once is opened
+// first without a report, and only the read that follows its existence test is reported.
 TEST_F(PointCacheEvaluationTest, AFileThatDoesNotOpenIsNotTriedAgainWhileItsPathStays) {
     app::faults::MakeUnreadable(firstFile);
     Evaluate(made, mesh, 0.5f, First(), Second());
+    const int tried = ReadsOf(firstFile);
+    EXPECT_GE(tried, 1);
     Evaluate(made, mesh, 0.0f, First(), nullptr);
     EXPECT_TRUE(SameValues(Points(mesh), Still));
-    EXPECT_EQ(ReadsOf(firstFile), 1);
+    EXPECT_EQ(ReadsOf(firstFile), tried) << "not tried again while its path stays";
+    ASSERT_EQ(app::messages::Diagnostics().size(), 1u);
+    EXPECT_NE(app::messages::Diagnostics()[0].find("first.ept: cannot open for reading"), std::string::npos);
 
     // Readable again, it comes in once another path has been asked for in between.
     app::faults::Clear();
@@ -571,7 +582,8 @@ TEST_F(PointCacheEvaluationTest, AFileThatDoesNotOpenIsNotTriedAgainWhileItsPath
     Evaluate(made, mesh, 0.0f, Second(), nullptr);
     Evaluate(made, mesh, 0.0f, First(), nullptr);
     EXPECT_TRUE(SameValues(Points(mesh), FirstPoints));
-    EXPECT_EQ(ReadsOf(firstFile), 2);
+    EXPECT_EQ(ReadsOf(firstFile), tried + 1);
+    EXPECT_EQ(app::messages::Diagnostics().size(), 1u);
 }
 
 TEST_F(PointCacheEvaluationTest, AnObjectOfAnotherTypeIsNeitherReadNorWritten) {
@@ -593,6 +605,10 @@ TEST_F(PointCacheEvaluationTest, AFileMissingFromTheFolderIsFoundBesideTheDocume
     EXPECT_EQ(ReadsOf(moved), 1);
     EXPECT_EQ(scene::Parameter(made.sequence, PathParameter), temp.File("moved/away").string())
         << "the sequence now names the folder where the file was found";
+    // Only the search is told of: no open of the file where it is not.
+    ASSERT_EQ(app::messages::Diagnostics().size(), 1u);
+    EXPECT_NE(app::messages::Diagnostics()[0].find("first.ept: not in its track's folder"),
+              std::string::npos);
 
     // Found nowhere: the joined path stands, the slot holds nothing, the folder stays.
     scene::SetParameter(First(), PathParameter, "nowhere.ept");
@@ -600,6 +616,9 @@ TEST_F(PointCacheEvaluationTest, AFileMissingFromTheFolderIsFoundBesideTheDocume
     EXPECT_EQ(Evaluate(made, mesh, 0.0f, First(), nullptr), 1);
     EXPECT_TRUE(SameValues(Points(mesh), Still));
     EXPECT_EQ(scene::Parameter(made.sequence, PathParameter), temp.File("moved/away").string());
+    ASSERT_EQ(app::messages::Diagnostics().size(), 2u);
+    EXPECT_NE(app::messages::Diagnostics()[1].find("nowhere.ept: cannot open for reading"),
+              std::string::npos);
 }
 
 TEST_F(PointCacheEvaluationTest, NodesWithoutParameterContainersReadAsEmpty) {

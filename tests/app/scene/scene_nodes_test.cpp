@@ -2,9 +2,13 @@
 // destroyed through the types' destroy entries.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/scene/scene.h"
 #include "app/services/module_contract.h"
 #include "app/services/table.h"
+#include "app/services/values.h"
+#include "host/path.h"
 #include "host/text.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/host_fixture.h"
@@ -168,6 +172,20 @@ TEST_F(SceneNodesTest, TextParametersAreCopiesInTheContainer) {
 
     EXPECT_EQ(table.GetTextParameter(nullptr, 1000, out.Handle()), 0);
     EXPECT_EQ(table.SetTextParameter(nullptr, 1000, out.Handle()), 0);
+
+    // As a path, the value is what its text made a path gives, bytes that are not UTF-8 included.
+    for (const std::string& stored :
+         {std::string("walk_0001.ept"), std::string("caf\xE9/\xFF.ept"), std::string()}) {
+        SCOPED_TRACE(stored);
+        scene::SetParameter(key, 1000, stored);
+        host::Path asPath(host::Text("old"));
+        EXPECT_EQ(table.GetPathParameter(parameters, 1000, asPath.Handle()), 1);
+        EXPECT_EQ(app::PathString(asPath.Handle()), stored);
+        EXPECT_EQ(table.GetTextParameter(parameters, 1000, out.Handle()), 1);
+        EXPECT_TRUE(asPath == host::Path(out));
+    }
+    host::Path untouched(host::Text("old"));
+    EXPECT_EQ(table.GetPathParameter(nullptr, 1000, untouched.Handle()), 0);
 }
 
 TEST_F(SceneNodesTest, MessagesCarryTheParameterTheyAreAbout) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -430,6 +431,52 @@ TEST_F(BinaryFileTest, ABlockReadAnswersTheValuesItReadAndLeavesTheRest) {
             EXPECT_EQ(Table().ReadFloat32(*file, &next), 0);
             EXPECT_EQ(Table().ReadFloat32Array(*file, &next, 1), 0u);
         }
+    }
+}
+
+// What a file open for reading has left is what its length at the open gives past the values read,
+// whichever way they were read; its stamp is the one GetFileStamp gave for the file opened. A file
+// not open for reading answers -1 and no stamp.
+TEST_F(BinaryFileTest, AnOpenFileTellsWhatItHasLeftAndWhichFileItIs) {
+    const std::string bytes = LittleFloats(40000) + "\x01\x02";  // past a buffer, ending mid-value
+    const std::filesystem::path name = temp.WriteBytes("left.ept", bytes);
+    EptFileStamp before{};
+    ASSERT_NE(Table().GetFileStamp(ModulePath(name).Handle(), &before), 0);
+    File file;
+    EptFileStamp stamp{};
+    EXPECT_EQ(Table().BinaryFileBytesLeft(*file), -1);
+    EXPECT_EQ(Table().GetBinaryFileStamp(*file, &stamp), 0);
+    ASSERT_TRUE(file.Open(name, EPT_FILE_READ));
+    ASSERT_NE(Table().GetBinaryFileStamp(*file, &stamp), 0);
+    EXPECT_EQ(std::memcmp(&stamp, &before, sizeof stamp), 0);
+
+    const int64_t length = static_cast<int64_t>(bytes.size());
+    EXPECT_EQ(Table().BinaryFileBytesLeft(*file), length);
+    float value = 0;
+    ASSERT_EQ(Table().ReadFloat32(*file, &value), 1);
+    EXPECT_EQ(Table().BinaryFileBytesLeft(*file), length - 4);
+    std::vector<float> out(30000);
+    ASSERT_EQ(Table().ReadFloat32Array(*file, out.data(), out.size()), out.size());
+    EXPECT_EQ(Table().BinaryFileBytesLeft(*file), length - 4 * 30001);
+    ASSERT_EQ(Table().ReadFloat32Array(*file, out.data(), out.size()), 9999u);
+    EXPECT_EQ(Table().BinaryFileBytesLeft(*file), 2);
+
+    EXPECT_EQ(Table().CloseBinaryFile(*file), 1);
+    EXPECT_EQ(Table().BinaryFileBytesLeft(*file), -1);
+    ASSERT_TRUE(file.Open(temp.File("written.ept"), EPT_FILE_WRITE));
+    EXPECT_EQ(Table().BinaryFileBytesLeft(*file), -1);
+    EXPECT_EQ(Table().GetBinaryFileStamp(*file, &stamp), 0);
+    EXPECT_EQ(Table().BinaryFileBytesLeft(nullptr), -1);
+}
+
+// Asked to keep a failed open to itself, the host tells nothing of it; otherwise one line.
+TEST_F(BinaryFileTest, AFailedOpenIsToldOnlyWhenAskedFor) {
+    for (const int32_t report : {EPT_FILE_REPORT_NOTHING, EPT_FILE_REPORT_ERRORS}) {
+        SCOPED_TRACE(report);
+        const std::size_t before = app::messages::Diagnostics().size();
+        File file;
+        EXPECT_FALSE(file.Open(temp.File("missing.ept"), EPT_FILE_READ, report));
+        EXPECT_EQ(app::messages::Diagnostics().size(), before + (report == EPT_FILE_REPORT_ERRORS ? 1 : 0));
     }
 }
 
