@@ -10,7 +10,6 @@
 
 #include "app/cli/session.h"
 #include "app/jobs/folder_holds.h"
-#include "app/jobs/outcome.h"
 #include "app/playback/playback.h"
 #include "app/problems/problem.h"
 #include "host/host_api.h"
@@ -43,8 +42,6 @@ int UsageError(const CLI::App& command, const std::string& what, std::ostream& e
 // --fps as given, checked: the document's frame rate is a whole number of frames a second. False
 // after a usage error of command for a fraction or a number too big.
 bool WholeFrameRate(const CLI::App& command, double given, int32_t& rate);
-// The same, and above 0, for the commands whose --fps no playback checks (fill, import).
-bool PositiveFrameRate(const CLI::App& command, double given, int32_t& rate);
 
 // Adds the --module option every command that loads the module takes.
 void AddModuleOption(CLI::App& command, std::string& modulePath);
@@ -67,9 +64,6 @@ bool FinishPlaybackOptions(CLI::App& command, PlaybackOptions& options);
 // for those the host or the module said already in a line of its own. A bad request is told as a
 // usage error of command, where one is given.
 Problems TellingProblems(const CLI::App* command = nullptr, std::ostream& err = std::cerr);
-// The exit code of a job's outcome: 0 done whole, 1 failed or done in part, 2 a bad request.
-int ExitCode(jobs::Outcome outcome);
-
 // What the problems' weights make of the job: 2 for a bad request, else 1 for a failure, else 0.
 int ExitCode(const Problems& problems);
 

@@ -38,30 +38,23 @@ Command AddConvert(CLI::App& ept) {
             "how many OBJ files are worked on at once (default: one a core; 1 reads each at its turn)")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
     AddModuleOption(*command, options->modulePath);
-    return {
-        command, [options, command] {
-            if (const jobs::FolderHolds source = jobs::WhatFolderHolds(options->source);
-                source.objFiles == 0 && source.pointFiles > 0)
-                return UsageError(*command, options->source +
-                                                " holds point files and no OBJ files: SOURCE_DIR, the folder "
-                                                "of OBJ files, comes first");
-            if (const std::string suffix = std::filesystem::path(options->source).extension().string();
-                !suffix.empty() && ImportedCacheFormat(suffix.substr(1)))
-                return UsageError(*command, options->source +
-                                                " is a cache file, not a folder of OBJ files: ept import " +
-                                                options->source + " " + options->target + " brings it in");
-            return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
+    return {command, [options, command] {
+                // Before the module loads: a request that cannot be done as given.
                 Problems problems = TellingProblems(command);
-                const jobs::Converted converted =
-                    options->allObjects
-                        ? jobs::ConvertAllObjects(options->source, options->target, problems, options->jobs)
-                        : jobs::Convert(options->source, options->target, problems, options->jobs);
-                for (const jobs::WrittenPointFile& file : converted.written)
-                    std::cout << words::WrittenLine(file) << "\n";
-                if (converted.whole) std::cout << words::ConvertedLine(converted) << "\n";
-                return ExitCode(problems);
-            });
-        }};
+                if (!jobs::CheckConvertRequest(options->source, options->target, problems))
+                    return ExitCode(problems);
+                return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
+                    const jobs::Converted converted =
+                        options->allObjects
+                            ? jobs::ConvertAllObjects(options->source, options->target, problems,
+                                                      options->jobs)
+                            : jobs::Convert(options->source, options->target, problems, options->jobs);
+                    for (const jobs::WrittenPointFile& file : converted.written)
+                        std::cout << words::WrittenLine(file) << "\n";
+                    if (converted.whole) std::cout << words::ConvertedLine(converted) << "\n";
+                    return ExitCode(problems);
+                });
+            }};
 }
 
 }  // namespace app::cli

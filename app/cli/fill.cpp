@@ -93,12 +93,6 @@ Command AddFill(CLI::App& ept) {
                 // Before the module loads: a request that cannot be done as given.
                 Problems problems = TellingProblems(command);
                 if (!jobs::CheckFillRequest(options->request, problems)) return ExitCode(problems);
-                std::error_code error;
-                if (std::filesystem::is_directory(options->request.scene, error) &&
-                    std::filesystem::is_regular_file(options->request.cacheFolder, error))
-                    return UsageError(*command, options->request.scene + " is a folder and " +
-                                                    options->request.cacheFolder +
-                                                    " a file: SCENE comes first, then CACHE_DIR");
                 if (*object) options->request.objectName = options->objectName;
                 return RunFill(*options);
             }};

@@ -5,6 +5,7 @@
 #include "app/cli/commands.h"
 #include "app/formats/cache_formats.h"
 #include "app/jobs/import_job.h"
+#include "app/words/import_words.h"
 
 namespace app::cli {
 
@@ -42,25 +43,21 @@ Command AddImport(CLI::App& ept) {
     command->add_flag("--drop-first", options->request.dropFirst,
                       "leave the first sample out, for caches written with a rest frame first");
     AddModuleOption(*command, options->modulePath);
-    return {command, [options, name, fps, command, caches] {
-                const std::string& cache = options->request.cache;
-                std::error_code error;
-                if (std::filesystem::is_directory(cache, error) &&
-                    std::filesystem::is_regular_file(options->request.folder, error))
-                    return UsageError(*command, cache + " is a folder and " + options->request.folder +
-                                                    " a file: CACHE comes first, then OUT_DIR");
-                if (std::filesystem::path(cache).extension() == ".obj")
-                    return UsageError(
-                        *command, cache + " is an OBJ file, not a " + caches +
-                                      " cache: ept convert turns a folder of OBJ frames into point files");
+    return {command, [options, name, fps, command] {
                 if (*name) options->request.name = options->name;
                 if (*fps) {
                     int32_t rate = 0;
-                    if (!PositiveFrameRate(*command, options->frameRate, rate)) return 2;
+                    if (!WholeFrameRate(*command, options->frameRate, rate)) return 2;
                     options->request.frameRate = rate;
                 }
+                // Before the module loads: a request that cannot be done as given.
+                Problems problems = TellingProblems(command);
+                if (!jobs::CheckImportRequest(options->request, problems)) return ExitCode(problems);
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool) {
-                    return ExitCode(jobs::Import(options->request, std::cout, std::cerr));
+                    const jobs::Imported imported = jobs::Import(options->request, problems);
+                    if (problems.Whole())
+                        std::cout << words::ImportedLines(imported, options->request, words::FrontEnd::Cli);
+                    return ExitCode(problems);
                 });
             }};
 }

@@ -28,13 +28,6 @@ bool WholeFrameRate(const CLI::App& command, double given, int32_t& rate) {
     return false;
 }
 
-bool PositiveFrameRate(const CLI::App& command, double given, int32_t& rate) {
-    if (!WholeFrameRate(command, given, rate)) return false;
-    if (rate > 0) return true;
-    UsageError(command, "--fps: must be above 0");
-    return false;
-}
-
 void AddModuleOption(CLI::App& command, std::string& modulePath) {
     command.add_option("--module", modulePath, "the module file to load (default: ept_module.so beside ept)");
 }

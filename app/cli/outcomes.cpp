@@ -6,16 +6,6 @@
 
 namespace app::cli {
 
-int ExitCode(jobs::Outcome outcome) {
-    switch (outcome) {
-        case jobs::Outcome::Done: return 0;
-        case jobs::Outcome::DoneInPart:
-        case jobs::Outcome::Failed: return 1;
-        case jobs::Outcome::BadRequest: return 2;
-    }
-    return 1;
-}
-
 Problems TellingProblems(const CLI::App* command, std::ostream& err) {
     return Problems([command, &err](const Problem& problem) {
         if (problem.told) return;

@@ -2,7 +2,8 @@
 #include <memory>
 
 #include "app/cli/commands.h"
-#include "app/jobs/plugins_job.h"
+#include "app/services/registry.h"
+#include "app/words/made.h"
 
 namespace app::cli {
 
@@ -13,8 +14,8 @@ Command AddPlugins(CLI::App& ept) {
     AddModuleOption(*command, *modulePath);
     return {command, [modulePath] {
                 return WithModule(*modulePath, [](const ModuleFile&, bool complete) {
-                    const int listed = ExitCode(jobs::ListPlugins(std::cout));
-                    return complete ? listed : 1;
+                    std::cout << words::PluginLines(registry::Plugins());
+                    return complete ? 0 : 1;
                 });
             }};
 }

@@ -4,6 +4,7 @@
 
 #include "app/cli/commands.h"
 #include "app/jobs/renumber_job.h"
+#include "app/words/renumber_words.h"
 
 namespace app::cli {
 
@@ -24,7 +25,10 @@ Command AddRenumber(CLI::App& ept) {
         ->add_option("--width", options->width, "digits of the number at least, zeros in front (default 4)")
         ->check(CLI::Range(1, 32));
     return {command, [options] {
-                return ExitCode(jobs::Renumber(options->folder, options->width, std::cout, std::cerr));
+                Problems problems = TellingProblems();
+                const jobs::Renumbered renumbered = jobs::Renumber(options->folder, options->width, problems);
+                if (problems.Whole()) std::cout << words::RenumberedLines(renumbered, options->folder);
+                return ExitCode(problems);
             }};
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include "app/cli/commands.h"
 #include "app/jobs/scene_report_job.h"
+#include "app/words/scene_report.h"
 
 namespace app::cli {
 
@@ -26,7 +27,9 @@ Command AddScene(CLI::App& ept) {
                 // The module first: the scene's tracks are made through the node types it registers.
                 return WithModule(options->modulePath, [&](const ModuleFile&, bool registered) {
                     const int shown = WithScene(options->scene, [&](EptDocument* document) {
-                        return ExitCode(jobs::ReportScene(document, options->json, std::cout));
+                        std::cout << (options->json ? jobs::SceneReportJson(document)
+                                                    : words::SceneReportText(jobs::SceneReport(document)));
+                        return 0;
                     });
                     return shown == 0 && registered ? 0 : 1;
                 });

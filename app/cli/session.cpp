@@ -6,7 +6,7 @@
 #include "app/cli/commands.h"
 #include "app/files/scene_lock.h"
 #include "app/jobs/session.h"
-#include "app/scene/scene.h"
+#include "app/scene/owned_document.h"
 #include "app/scene/scene_input.h"
 
 namespace app::cli {
@@ -28,14 +28,12 @@ int WithModule(const std::string& modulePath,
 int WithScene(const std::string& scene, const std::function<int(EptDocument* document)>& work,
               int notLoaded) {
     std::string error;
-    EptDocument* document = LoadSceneInput(scene, error);
+    const app::scene::OwnedDocument document(LoadSceneInput(scene, error));
     if (!document) {
         TellingProblems().Add(Problem(ProblemKind::SceneNotLoaded, Weight::Failure, scene).Because(error));
         return notLoaded;
     }
-    const int result = work(document);
-    scene::FreeDocument(document);
-    return result;
+    return work(document.get());
 }
 
 int WithLockedScene(const std::string& scene, const std::string& lockedFile,

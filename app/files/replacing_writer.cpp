@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::size_t BufferSize = 256 * 1024;
 
-bool& Syncing() {
-    static bool on = true;
-    return on;
-}
-
 // New files committed and not yet synced, in the order of their commits.
 std::vector<std::string>& NewFiles() {
     static std::vector<std::string> files;
@@ -153,11 +148,11 @@ bool ReplacingWriter::SealFile(bool syncNow) {
         return false;
     }
     const bool renaming = !plan_.partialPath.empty();
-    const bool syncing = renaming && Syncing() && (syncNow || plan_.keptMode.has_value());
+    const bool syncing = renaming && (syncNow || plan_.keptMode.has_value());
     bool written = Flush();
     // On disk before it takes the old file's name, so that a crash leaves the old file or the new one;
     // a file rewritten in place is synced as well, as a replaced one is.
-    if (written && (syncing || (plan_.existingInPlace && Syncing())) && ::fsync(fd_) != 0)
+    if (written && (syncing || plan_.existingInPlace) && ::fsync(fd_) != 0)
         written = Fail("cannot write", errno);
     const int fd = fd_;
     fd_ = -1;
@@ -186,7 +181,7 @@ bool ReplacingWriter::Finish(bool syncNow) {
     if (renaming) EndPartial(plan_);
     if (written && syncedAtSeal_) {
         if (const int error = SyncFolder(plan_.path)) written = Fail("cannot sync its folder", error);
-    } else if (written && renaming && Syncing()) {
+    } else if (written && renaming) {
         NewFiles().push_back(plan_.path);
     }
     plan_ = WriteTarget{};
@@ -216,7 +211,6 @@ std::vector<UnsyncedFile> SyncNewFiles() {
     std::vector<std::string> files;
     files.swap(NewFiles());
     std::vector<UnsyncedFile> unsynced;
-    if (!Syncing()) return unsynced;
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     std::vector<std::string> folders;
@@ -238,7 +232,5 @@ std::vector<UnsyncedFile> SyncNewFiles() {
     }
     return unsynced;
 }
-
-void SetSyncing(bool on) { Syncing() = on; }
 
 }  // namespace app

@@ -84,7 +84,4 @@ struct UnsyncedFile {
 // them. Answers the files that did not reach the disk; empty when all did.
 std::vector<UnsyncedFile> SyncNewFiles();
 
-// Turns syncing off, or on again: only benchmarks that measure what syncing costs turn it off.
-void SetSyncing(bool on);
-
 }  // namespace app

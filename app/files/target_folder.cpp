@@ -6,7 +6,6 @@
 
 #include "app/files/faults.h"
 #include "app/files/open_file.h"
-#include "app/files/shown_name.h"
 
 namespace app {
 
@@ -25,17 +24,6 @@ bool MakeTargetFolder(const std::string& folder, Problems& problems) {
     else
         return true;
     problems.Add(Problem(ProblemKind::CannotMakeFolder, Weight::Failure, folder).Because(reason));
-    return false;
-}
-
-bool MakeTargetFolder(const std::string& folder, std::ostream& err) {
-    Problems problems;
-    if (MakeTargetFolder(folder, problems)) return true;
-    const Problem& problem = problems.All().front();
-    err << "ept: " << ShownName(folder) << ": "
-        << (problem.kind == ProblemKind::NotAFolder ? "is not a folder"
-                                                    : "cannot make the folder: " + problem.reason)
-        << "\n";
     return false;
 }
 

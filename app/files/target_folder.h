@@ -2,7 +2,6 @@
 // folder" button makes it. The host's faults count: a folder below an unwritable one is not made.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 #include "app/problems/problem.h"
@@ -12,8 +11,5 @@ namespace app {
 // True when folder is one afterwards; else false after its problem, a failure: a file in its place
 // (NotAFolder) or a folder that cannot be made (CannotMakeFolder, with the system's reason).
 bool MakeTargetFolder(const std::string& folder, Problems& problems);
-
-// The same, the problem told as one line on err.
-bool MakeTargetFolder(const std::string& folder, std::ostream& err);
 
 }  // namespace app

@@ -96,113 +96,137 @@ bool ParseNeeds(const std::vector<Token>& tokens, std::vector<NeededControl>& in
     return true;
 }
 
+// A resource file read line by line: the block a line stands in, and the entry it adds to.
+class Parser {
+public:
+    explicit Parser(ResourceSet& into) : into_(into) {}
+
+    // One statement's tokens; false with the reason it is refused.
+    bool Statement(const std::vector<Token>& tokens, int lineNumber, std::string& reason) {
+        if (tokens[0].quoted) return Refuse(reason, "a statement starts with a keyword");
+        if (tokens[0].text == "end") {
+            if (tokens.size() != 1) return Refuse(reason, "nothing may follow end");
+            if (block_ == Block::None) return Refuse(reason, "end without dialog or description");
+            block_ = Block::None;
+            return true;
+        }
+        switch (block_) {
+            case Block::None: return TopLevel(tokens, lineNumber, reason);
+            case Block::Dialog: return InDialog(tokens, reason);
+            case Block::Description: return InDescription(tokens, reason);
+        }
+        return true;
+    }
+
+    // The line of a block left open at the end of the file, else 0.
+    int OpenBlockLine() const { return block_ == Block::None ? 0 : blockLine_; }
+
+private:
+    enum class Block { None, Dialog, Description };
+
+    static bool Refuse(std::string& reason, std::string why) {
+        reason = std::move(why);
+        return false;
+    }
+
+    // A string, or the start of a dialog or a description.
+    bool TopLevel(const std::vector<Token>& tokens, int lineNumber, std::string& reason) {
+        const std::string& keyword = tokens[0].text;
+        int32_t id = 0;
+        std::string label;
+        if (keyword == "string") {
+            if (!IdAndText(tokens, id, label, reason)) return false;
+            if (!into_.strings.emplace(id, std::move(label)).second)
+                return Refuse(reason, "string " + std::to_string(id) + " given twice");
+        } else if (keyword == "dialog") {
+            if (!IdAndText(tokens, id, label, reason)) return false;
+            auto [entry, added] = into_.dialogs.try_emplace(id);
+            if (!added) return Refuse(reason, "dialog " + std::to_string(id) + " given twice");
+            dialog_ = &entry->second;
+            dialog_->id = id;
+            dialog_->title = std::move(label);
+            Open(Block::Dialog, lineNumber);
+        } else if (keyword == "description") {
+            if (tokens.size() != 2 || tokens[1].quoted) return Refuse(reason, "expected: description <name>");
+            auto [entry, added] = into_.descriptions.try_emplace(tokens[1].text);
+            if (!added) return Refuse(reason, "description " + tokens[1].text + " given twice");
+            description_ = &entry->second;
+            description_->name = tokens[1].text;
+            Open(Block::Description, lineNumber);
+        } else {
+            return Refuse(reason, "unknown statement \"" + keyword + "\"");
+        }
+        return true;
+    }
+
+    // A field, a button, or the controls the dialog needs.
+    bool InDialog(const std::vector<Token>& tokens, std::string& reason) {
+        const std::string& keyword = tokens[0].text;
+        if (keyword == "needs") {
+            if (!ParseNeeds(tokens, dialog_->needed))
+                return Refuse(reason, "expected: needs field|button <id> ...");
+            return true;
+        }
+        if (keyword != "field" && keyword != "button")
+            return Refuse(reason, "a dialog holds only field, button and needs lines");
+        int32_t id = 0;
+        std::string label;
+        if (!IdAndText(tokens, id, label, reason)) return false;
+        for (const Control& control : dialog_->controls)
+            if (control.id == id) return Refuse(reason, "control " + std::to_string(id) + " given twice");
+        dialog_->controls.push_back(
+            {keyword == "field" ? Control::Kind::Field : Control::Kind::Button, id, std::move(label)});
+        return true;
+    }
+
+    // A parameter of a description.
+    bool InDescription(const std::vector<Token>& tokens, std::string& reason) {
+        if (tokens[0].text != "parameter") return Refuse(reason, "a description holds only parameter lines");
+        std::optional<int32_t> parsed = tokens.size() == 4 ? ParseId(tokens[1]) : std::nullopt;
+        bool isText = IsWord(tokens, 2, "text");
+        if (!parsed || !(isText || IsWord(tokens, 2, "button")) || !tokens[3].quoted)
+            return Refuse(reason, "expected: parameter <id> text|button \"<label>\"");
+        for (const Parameter& parameter : description_->parameters)
+            if (parameter.id == *parsed)
+                return Refuse(reason, "parameter " + std::to_string(*parsed) + " given twice");
+        description_->parameters.push_back(
+            {isText ? Parameter::Kind::Text : Parameter::Kind::Button, *parsed, tokens[3].text});
+        return true;
+    }
+
+    void Open(Block block, int lineNumber) {
+        block_ = block;
+        blockLine_ = lineNumber;
+    }
+
+    ResourceSet& into_;
+    Block block_ = Block::None;
+    DialogLayout* dialog_ = nullptr;
+    Description* description_ = nullptr;
+    int blockLine_ = 0;
+};
+
 }  // namespace
 
 bool Parse(std::string_view text, const std::string& fileName, ResourceSet& into, std::string& error) {
-    enum class Block { None, Dialog, Description };
-    Block block = Block::None;
-    DialogLayout* dialog = nullptr;
-    Description* description = nullptr;
-    int blockLine = 0;
+    Parser parser(into);
     std::vector<Token> tokens;
     std::string reason;
-    int lineNumber = 0;
-
     auto fail = [&](int line, const std::string& why) {
         error = fileName + ":" + std::to_string(line) + ": " + why;
         return false;
     };
-
-    std::size_t position = 0;
-    while (position < text.size()) {
-        std::size_t newline = text.find('\n', position);
-        std::size_t lineEnd = newline == std::string_view::npos ? text.size() : newline;
-        std::string_view line = text.substr(position, lineEnd - position);
+    int lineNumber = 0;
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t newline = text.find('\n', position);
+        const std::size_t lineEnd = newline == std::string_view::npos ? text.size() : newline;
+        const std::string_view line = text.substr(position, lineEnd - position);
         position = newline == std::string_view::npos ? text.size() : newline + 1;
         ++lineNumber;
-
         if (!Tokenize(line, tokens, reason)) return fail(lineNumber, reason);
-        if (tokens.empty()) continue;
-        if (tokens[0].quoted) return fail(lineNumber, "a statement starts with a keyword");
-        const std::string& keyword = tokens[0].text;
-        int32_t id = 0;
-        std::string label;
-
-        if (keyword == "end") {
-            if (tokens.size() != 1) return fail(lineNumber, "nothing may follow end");
-            if (block == Block::None) return fail(lineNumber, "end without dialog or description");
-            block = Block::None;
-            continue;
-        }
-
-        switch (block) {
-            case Block::None:
-                if (keyword == "string") {
-                    if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
-                    if (!into.strings.emplace(id, std::move(label)).second)
-                        return fail(lineNumber, "string " + std::to_string(id) + " given twice");
-                } else if (keyword == "dialog") {
-                    if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
-                    auto [entry, added] = into.dialogs.try_emplace(id);
-                    if (!added) return fail(lineNumber, "dialog " + std::to_string(id) + " given twice");
-                    dialog = &entry->second;
-                    dialog->id = id;
-                    dialog->title = std::move(label);
-                    block = Block::Dialog;
-                    blockLine = lineNumber;
-                } else if (keyword == "description") {
-                    if (tokens.size() != 2 || tokens[1].quoted)
-                        return fail(lineNumber, "expected: description <name>");
-                    auto [entry, added] = into.descriptions.try_emplace(tokens[1].text);
-                    if (!added) return fail(lineNumber, "description " + tokens[1].text + " given twice");
-                    description = &entry->second;
-                    description->name = tokens[1].text;
-                    block = Block::Description;
-                    blockLine = lineNumber;
-                } else {
-                    return fail(lineNumber, "unknown statement \"" + keyword + "\"");
-                }
-                break;
-
-            case Block::Dialog: {
-                if (keyword == "needs") {
-                    if (!ParseNeeds(tokens, dialog->needed))
-                        return fail(lineNumber, "expected: needs field|button <id> ...");
-                    break;
-                }
-                Control::Kind kind;
-                if (keyword == "field") {
-                    kind = Control::Kind::Field;
-                } else if (keyword == "button") {
-                    kind = Control::Kind::Button;
-                } else {
-                    return fail(lineNumber, "a dialog holds only field, button and needs lines");
-                }
-                if (!IdAndText(tokens, id, label, reason)) return fail(lineNumber, reason);
-                for (const Control& control : dialog->controls)
-                    if (control.id == id)
-                        return fail(lineNumber, "control " + std::to_string(id) + " given twice");
-                dialog->controls.push_back({kind, id, std::move(label)});
-                break;
-            }
-
-            case Block::Description: {
-                if (keyword != "parameter")
-                    return fail(lineNumber, "a description holds only parameter lines");
-                std::optional<int32_t> parsed = tokens.size() == 4 ? ParseId(tokens[1]) : std::nullopt;
-                bool isText = IsWord(tokens, 2, "text");
-                if (!parsed || !(isText || IsWord(tokens, 2, "button")) || !tokens[3].quoted)
-                    return fail(lineNumber, "expected: parameter <id> text|button \"<label>\"");
-                for (const Parameter& parameter : description->parameters)
-                    if (parameter.id == *parsed)
-                        return fail(lineNumber, "parameter " + std::to_string(*parsed) + " given twice");
-                description->parameters.push_back(
-                    {isText ? Parameter::Kind::Text : Parameter::Kind::Button, *parsed, tokens[3].text});
-                break;
-            }
-        }
+        if (!tokens.empty() && !parser.Statement(tokens, lineNumber, reason)) return fail(lineNumber, reason);
     }
-    if (block != Block::None) return fail(blockLine, "no end for this block");
+    if (const int open = parser.OpenBlockLine()) return fail(open, "no end for this block");
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/files/absolute_path.h"
 #include "app/jobs/folder_holds.h"
 #include "app/scene/key_order.h"
+#include "app/scene/owned_document.h"
 #include "app/scene/scene.h"
 #include "app/services/choosers.h"
 #include "app/services/folders.h"
@@ -14,17 +15,7 @@
 #include "app/services/registry.h"
 
 namespace app::jobs {
-namespace {
-
-// Frees the scene the check made for itself.
-struct OwnScene {
-    EptDocument* document = nullptr;
-    ~OwnScene() {
-        if (document) scene::FreeDocument(document);
-    }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::string> TrackPlayOrder(EptNode* track) {
     if (scene::Children(track).empty()) return {};
@@ -55,7 +46,7 @@ std::optional<cache_check::Report> Check(const CheckRequest& request, Problems& 
         return std::nullopt;
     }
     // The scene the filler runs on: the first mesh of the mesh scene, or a mesh of one point.
-    OwnScene own;
+    scene::OwnedDocument own;
     EptDocument* document = request.meshScene;
     EptObject* mesh = nullptr;
     if (document) {
@@ -66,7 +57,8 @@ std::optional<cache_check::Report> Check(const CheckRequest& request, Problems& 
             return std::nullopt;
         }
     } else {
-        document = own.document = scene::CreateDocument();
+        own.reset(scene::CreateDocument());
+        document = own.get();
         mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "check", {{0.0f, 0.0f, 0.0f}});
     }
     scene::SetActiveObject(document, mesh);

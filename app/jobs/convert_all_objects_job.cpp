@@ -10,7 +10,7 @@
 #include "app/jobs/export_command.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/scene/obj_document.h"
-#include "app/scene/scene.h"
+#include "app/scene/owned_document.h"
 #include "app/services/binary_files.h"
 #include "app/services/document_read_ahead.h"
 #include "app/services/messages.h"
@@ -92,18 +92,18 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
 bool ExportFile(Run& run, DocumentReadAhead& readAhead, const std::string& source, const std::string& name,
                 const std::string& number, Problems& problems) {
     std::string error;
-    EptDocument* document = LoadObjDocument(readAhead, (fs::path(source) / name).string(), &error);
+    const scene::OwnedDocument document(
+        LoadObjDocument(readAhead, (fs::path(source) / name).string(), &error));
     if (!document) {
         run.skipped.push_back(Problem(ProblemKind::NotLoaded, Weight::Failure, name).Because(error));
         return true;
     }
-    const std::vector<EptObject*> meshes = scene::MeshObjects(document);
+    const std::vector<EptObject*> meshes = scene::MeshObjects(document.get());
     if (meshes.empty()) run.skipped.push_back({ProblemKind::NoMeshObject, Weight::Failure, name});
     for (EptObject* mesh : meshes) {
-        ExportObject(run, document, mesh, name, number, problems);
+        ExportObject(run, document.get(), mesh, name, number, problems);
         if (run.noExportCommand) break;
     }
-    scene::FreeDocument(document);
     return !run.noExportCommand;
 }
 
@@ -120,6 +120,7 @@ std::optional<std::string> FrameNumberText(std::string_view objFileName) {
 
 Converted ConvertAllObjects(const std::string& source, const std::string& target, Problems& problems,
                             std::size_t jobs) {
+    if (!CheckConvertRequest(source, target, problems)) return {};
     const std::optional<ObjSourceListing> listing = ListObjSource(source, problems);
     if (!listing || !MakeTargetFolder(target, problems)) return {};
     Run run;

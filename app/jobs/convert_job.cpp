@@ -192,6 +192,7 @@ std::size_t DefaultConvertJobs() { return std::max(1u, std::thread::hardware_con
 Converted Convert(const std::string& source, const std::string& target, Problems& problems,
                   std::size_t jobs) {
     Converted converted;
+    if (!CheckConvertRequest(source, target, problems)) return converted;
     const std::optional<ObjSourceListing> listing = ListObjSource(source, problems);
     if (!listing || !ConvertsOverNoInput(source, target, listing->converted, problems) ||
         !MakeTargetFolder(target, problems))

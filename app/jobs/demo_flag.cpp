@@ -6,7 +6,7 @@
 
 #include "app/formats/obj_frames.h"
 #include "app/scene/obj_document.h"
-#include "app/scene/scene.h"
+#include "app/scene/owned_document.h"
 
 namespace app::demo {
 
@@ -41,8 +41,8 @@ std::vector<std::vector<int32_t>> FlagFaces(const FlagSize& size) {
 }
 
 bool WriteFlagFrames(const FlagSize& size, const std::string& folder, Problems& problems) {
-    EptDocument* document = scene::CreateDocument();
-    EptObject* flag = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, "flag");
+    const scene::OwnedDocument document(scene::CreateDocument());
+    EptObject* flag = scene::AddObject(document.get(), nullptr, EPT_OBJECT_MESH, "flag");
     for (std::vector<int32_t>& corners : FlagFaces(size))
         scene::Faces(flag).push_back({std::move(corners), true, {}});
     bool written = true;
@@ -53,7 +53,6 @@ bool WriteFlagFrames(const FlagSize& size, const std::string& folder, Problems& 
             flag, (std::filesystem::path(folder) / ObjFrameFileName("flag", frame)).string(), error);
         if (!written) problems.Add(Problem(ProblemKind::FileNotWritten, Weight::Failure).Because(error));
     }
-    scene::FreeDocument(document);
     return written;
 }
 

@@ -9,7 +9,7 @@
 #include "app/files/target_folder.h"
 #include "app/jobs/convert_job.h"
 #include "app/jobs/demo_flag.h"
-#include "app/scene/scene.h"
+#include "app/scene/owned_document.h"
 #include "app/scene/scene_input.h"
 
 namespace app::jobs {
@@ -43,14 +43,12 @@ bool Stage(int number, const std::function<void(const DemoStage&)>& staged,
 // loaded.
 bool OnScene(const std::string& file, Problems& problems, const std::function<bool(EptDocument*)>& work) {
     std::string error;
-    EptDocument* document = LoadSceneInput(file, error);
+    const scene::OwnedDocument document(LoadSceneInput(file, error));
     if (!document) {
         problems.Add(Problem(ProblemKind::SceneNotLoaded, Weight::Failure, file).Because(error));
         return false;
     }
-    const bool done = work(document);
-    scene::FreeDocument(document);
-    return done;
+    return work(document.get());
 }
 
 }  // namespace

@@ -63,9 +63,16 @@ std::size_t PointCacheTracks(EptObject* object) {
 }
 
 bool CheckFillRequest(const FillRequest& request, Problems& problems) {
-    if (!request.frameRate || *request.frameRate > 0) return true;
-    problems.Add(Problem(ProblemKind::FrameRateNotAboveZero, Weight::BadRequest)
-                     .With(Figure::FrameRate, *request.frameRate));
+    std::error_code error;
+    if (request.frameRate && *request.frameRate <= 0)
+        problems.Add(Problem(ProblemKind::FrameRateNotAboveZero, Weight::BadRequest)
+                         .With(Figure::FrameRate, *request.frameRate));
+    else if (std::filesystem::is_directory(request.scene, error) &&
+             std::filesystem::is_regular_file(request.cacheFolder, error))
+        problems.Add(Problem(ProblemKind::SceneAndFolderSwapped, Weight::BadRequest, request.scene)
+                         .With(Name::File, request.cacheFolder));
+    else
+        return true;
     return false;
 }
 

@@ -31,7 +31,8 @@ struct FilledTrack {
     std::size_t pointCacheTracks = 0;  // of the object, the new one counted
 };
 
-// The request's own check, before anything is loaded: a frame rate of 0 or below is a bad request.
+// The request's own check, before anything is loaded: a frame rate of 0 or below, a folder given for
+// the scene and a file for the folder (the wrong way round) are bad requests.
 bool CheckFillRequest(const FillRequest& request, Problems& problems);
 
 // Runs the registered track filler on the object the request names (default: the first mesh

@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "app/files/absolute_path.h"
 #include "app/files/name_gate.h"
-#include "app/files/shown_name.h"
 #include "app/files/target_folder.h"
 #include "app/formats/cache_formats.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/write_report.h"
+#include "app/scene/owned_document.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/messages.h"
@@ -25,40 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The point files play one frame apart from frame 0 at the rate they are filled with. The lines that
-// say how to keep the cache's own timing: hints (for out) name the options that keep it, warnings
-// (for err) what no option keeps.
-struct TimingLines {
-    std::vector<std::string> hints;
-    std::vector<std::string> warnings;
-};
-
-TimingLines TimingOf(const std::vector<TimeNote>& notes) {
-    TimingLines lines;
-    for (const TimeNote& note : notes) {
-        switch (note.kept) {
-            case TimeNote::Kept::ByFillRate:
-                lines.hints.push_back(note.said + ": fill with --fps " + note.value);
-                break;
-            case TimeNote::Kept::ByStartFrame:
-                lines.hints.push_back(note.said +
-                                      ": the point files play from frame 0; ept play --start-frame " +
-                                      note.value + " writes them back from there");
-                break;
-            case TimeNote::Kept::Lost: lines.warnings.push_back(note.said); break;
-            case TimeNote::Kept::LostUnlessRestFrame:
-                lines.warnings.push_back(note.said +
-                                         ": if frame 0 is a rest frame, --drop-first leaves it out");
-                break;
-        }
-    }
-    return lines;
-}
-
 // The cache opened by its format's reader, its header checked against its length, ready to give
-// its samples one at a time; or null after one line on err. A warning for bytes the header does
-// not announce goes to err and does not stop the import.
-std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, std::ostream& err) {
+// its samples one at a time; or null after its problem. Bytes the header does not announce are a
+// warning and do not stop the import.
+std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, Problems& problems) {
     const CacheFormat* format = ImportedCacheFormat(PathSuffix(file).value_or(""));
     std::string error, warning;
     std::unique_ptr<cache_io::FrameReader> samples;
@@ -70,10 +41,11 @@ std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, std:
             "not a point cache: the suffix is to be " + ListedFormats(&CacheFormat::suffix, IsImported, ".");
     }
     if (!samples) {
-        err << "ept: " << ShownName(file) << ": " << error << "\n";
+        problems.Add(Problem(ProblemKind::CacheNotOpened, Weight::Failure, file).Because(error));
         return nullptr;
     }
-    if (!warning.empty()) err << "ept: " << ShownName(file) << ": " << warning << "\n";
+    if (!warning.empty())
+        problems.Add(Problem(ProblemKind::CacheLonger, Weight::Warning, file).Because(warning));
     return samples;
 }
 
@@ -85,7 +57,7 @@ std::string DefaultName(const std::string& cache) {
 // Point files of folder the import did not write (an earlier import of more samples, another
 // cache): the track filler plays them among these, so the person is told. Nothing is removed.
 void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, std::size_t written,
-                           std::ostream& err) {
+                           Problems& problems) {
     std::set<std::string> ours;
     for (std::size_t i = 0; i < written; ++i) ours.insert(ImportedFileName(name, i));
     std::vector<std::string> others;
@@ -100,9 +72,64 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
     }
     if (others.empty()) return;
     std::sort(others.begin(), others.end());
-    err << "ept: " << ShownName(folder) << ": also holds "
-        << write_report::Counted(others.size(), "other point file") << " (" << others.front()
-        << (others.size() > 1 ? ", ..." : "") << "), which the track filler plays with these\n";
+    problems.Add(Problem(ProblemKind::OtherPointFiles, Weight::Warning, folder)
+                     .With(Figure::Files, static_cast<double>(others.size()))
+                     .With(Name::File, others.front()));
+}
+
+// Leaves the first sample out; false after its problem when there is no other, or it cannot be read.
+bool DropFirst(cache_io::FrameReader& samples, const std::string& cache, Problems& problems) {
+    if (samples.FrameCount() < 2) {
+        problems.Add({ProblemKind::OnlyOneSample, Weight::Failure, cache});
+        return false;
+    }
+    std::string error;
+    std::vector<EptPoint> rest;
+    if (samples.Next(rest, error)) return true;
+    problems.Add(Problem(ProblemKind::CacheNotOpened, Weight::Failure, cache).Because(error));
+    return false;
+}
+
+// The timing the point files keep only with an option, for the answer; the rest a warning each.
+std::vector<TimeNote> SortTiming(std::vector<TimeNote> notes, const std::string& cache, Problems& problems) {
+    std::vector<TimeNote> kept;
+    for (TimeNote& note : notes) {
+        if (note.kept == TimeNote::Kept::ByFillRate || note.kept == TimeNote::Kept::ByStartFrame) {
+            kept.push_back(std::move(note));
+            continue;
+        }
+        problems.Add(Problem(ProblemKind::TimingLost, Weight::Warning, cache)
+                         .Because(note.said)
+                         .With(Figure::RestFrame, note.kept == TimeNote::Kept::LostUnlessRestFrame));
+    }
+    return kept;
+}
+
+// Exports sample after sample into the folder; the first failure stops it, as its part.
+std::optional<Problem> ExportSamples(cache_io::FrameReader& samples, std::size_t total, EptDocument* document,
+                                     EptObject* mesh, const ImportRequest& request, Imported& imported,
+                                     bool& noCommand) {
+    const std::string name = mesh->name;
+    for (std::size_t i = 0; i < total; ++i) {
+        messages::ShowStatus("importing: sample " + std::to_string(i + 1) + " of " + std::to_string(total));
+        // One sample held at a time, read into the mesh's own points.
+        std::string error;
+        if (!samples.Next(scene::Points(mesh), error))
+            return Problem(ProblemKind::SampleNotRead, Weight::Failure, request.cache).Because(error);
+        const std::string file = (fs::path(imported.folder) / ImportedFileName(name, i)).string();
+        const ExportRun run = ExportActiveObjectTo(document, file);
+        switch (run.result) {
+            case ExportResult::NoCommand: noCommand = true; return std::nullopt;
+            case ExportResult::NotEnabled:
+                return Problem(ProblemKind::ExportNotEnabled, Weight::Failure, file).With(Name::Object, name);
+            case ExportResult::WroteNothing:
+                return Problem(ProblemKind::ExportWroteNothing, Weight::Failure, file);
+            case ExportResult::Written: break;
+        }
+        if (!run.file->complete) return write_report::NotWritten(*run.file);
+        imported.written.push_back(run.file->path);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -113,87 +140,60 @@ std::string ImportedFileName(const std::string& name, std::size_t index) {
     return GateFileName(name, 0).component + number + std::string(PointFileSuffix);
 }
 
-Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& err) {
-    EptDocument* document = scene::CreateDocument();
-    struct DocumentGuard {
-        EptDocument* document;
-        ~DocumentGuard() { scene::FreeDocument(document); }
-    } guard{document};
+bool CheckImportRequest(const ImportRequest& request, Problems& problems) {
+    std::error_code error;
+    if (request.frameRate && *request.frameRate <= 0)
+        problems.Add(Problem(ProblemKind::FrameRateNotAboveZero, Weight::BadRequest)
+                         .With(Figure::FrameRate, *request.frameRate));
+    else if (fs::is_directory(request.cache, error) && fs::is_regular_file(request.folder, error))
+        problems.Add(Problem(ProblemKind::ArgumentsSwapped, Weight::BadRequest, request.cache)
+                         .With(Name::File, request.folder));
+    else if (fs::path(request.cache).extension() == ".obj")
+        problems.Add({ProblemKind::ObjFileToImport, Weight::BadRequest, request.cache});
+    else
+        return true;
+    return false;
+}
 
-    if (request.frameRate && !scene::SetFrameRate(document, *request.frameRate)) {
-        err << "ept: --fps " << *request.frameRate << ": not a frame rate the document takes\n";
-        return Outcome::BadRequest;
-    }
-    const std::unique_ptr<cache_io::FrameReader> samples = OpenSamples(request.cache, err);
-    if (!samples) return Outcome::Failed;
-    std::size_t total = static_cast<std::size_t>(samples->FrameCount());
-    if (request.dropFirst) {
-        if (total < 2) {
-            err << "ept: " << ShownName(request.cache)
-                << ": holds only one sample; --drop-first would leave none\n";
-            return Outcome::Failed;
-        }
-        std::string error;
-        std::vector<EptPoint> rest;
-        if (!samples->Next(rest, error)) {
-            err << "ept: " << ShownName(request.cache) << ": " << error << "\n";
-            return Outcome::Failed;
-        }
-        --total;
-    }
-    const TimingLines timingLines = TimingOf(samples->TimeNotes(
-        {request.frameRate, scene::FrameRate(document), request.dropFirst ? std::size_t{1} : 0}));
-    for (const std::string& line : timingLines.warnings)
-        err << "ept: " << ShownName(request.cache) << ": " << line << "\n";
-    const std::string folder = AbsolutePath(request.folder);
-    if (!MakeTargetFolder(folder, err)) return Outcome::Failed;
+Imported Import(const ImportRequest& request, Problems& problems) {
+    Imported imported;
+    if (!CheckImportRequest(request, problems)) return imported;
+    const scene::OwnedDocument document(scene::CreateDocument());
+    if (request.frameRate) scene::SetFrameRate(document.get(), *request.frameRate);
+    const std::unique_ptr<cache_io::FrameReader> samples = OpenSamples(request.cache, problems);
+    if (!samples || (request.dropFirst && !DropFirst(*samples, request.cache, problems))) return imported;
+    const std::size_t total = static_cast<std::size_t>(samples->FrameCount()) - (request.dropFirst ? 1 : 0);
+    imported.kept = SortTiming(samples->TimeNotes({request.frameRate, scene::FrameRate(document.get()),
+                                                   request.dropFirst ? std::size_t{1} : 0}),
+                               request.cache, problems);
+    imported.folder = AbsolutePath(request.folder);
+    if (!MakeTargetFolder(imported.folder, problems)) return imported;
 
     const std::string name = request.name.value_or(DefaultName(request.cache));
-    EptObject* mesh = scene::AddObject(document, nullptr, EPT_OBJECT_MESH, name);
-    scene::SetActiveObject(document, mesh);
-
-    std::size_t written = 0;
-    std::string failure;  // the first file not written whole, with its reason
-    for (std::size_t i = 0; i < total && failure.empty(); ++i) {
-        messages::ShowStatus("importing: sample " + std::to_string(i + 1) + " of " + std::to_string(total));
-        // One sample held at a time, read into the mesh's own points.
-        std::string error;
-        if (!samples->Next(scene::Points(mesh), error)) {
-            failure = request.cache + ": " + error;
-            break;
-        }
-        const std::string file = (fs::path(folder) / ImportedFileName(name, i)).string();
-        const ExportRun run = ExportActiveObjectTo(document, file);
-        if (run.result == ExportResult::NoCommand) {
-            messages::ClearStatus();
-            err << "ept: the module registered no export command\n";
-            return Outcome::Failed;
-        }
-        if (run.result == ExportResult::NotEnabled) {
-            failure = ShownName(file) + ": the export command is not enabled for the mesh object";
-        } else if (run.result == ExportResult::WroteNothing) {
-            failure = ShownName(file) + ": the export command wrote nothing";
-        } else if (!run.file->complete) {
-            failure = ShownName(run.file->path) + ": " + write_report::Failure(*run.file);
-        } else {
-            ++written;
-            if (request.written) request.written->push_back(run.file->path);
-        }
-    }
+    EptObject* mesh = scene::AddObject(document.get(), nullptr, EPT_OBJECT_MESH, name);
+    scene::SetActiveObject(document.get(), mesh);
+    bool noCommand = false;
+    std::optional<Problem> failure =
+        ExportSamples(*samples, total, document.get(), mesh, request, imported, noCommand);
     messages::ClearStatus();
-
-    const std::string summary =
-        write_report::Counted(total, "sample") +
-        (request.dropFirst ? " (the first of " + std::to_string(total + 1) + " left out)" : "") + ", " +
-        write_report::Counted(written, "point file") + " written in " + folder;
-    if (!failure.empty()) {
-        err << "ept: " << failure << "; " << summary << "\n";
-        return Outcome::Failed;
+    if (noCommand) {
+        problems.Add(
+            Problem(ProblemKind::NoCommand, Weight::Failure).With(Figure::CommandId, ExportCommandId));
+        return imported;
     }
-    out << summary << "\n";
-    for (const std::string& line : timingLines.hints) out << ShownName(request.cache) << ": " << line << "\n";
-    WarnOfOtherPointFiles(folder, name, written, err);
-    return Outcome::Done;
+    imported.samples = total;
+    if (failure) {
+        Problem stopped = Problem(ProblemKind::ImportStopped, Weight::Failure, request.cache)
+                              .With(Figure::Samples, static_cast<double>(total))
+                              .With(Figure::Dropped, request.dropFirst)
+                              .With(Figure::PointFiles, static_cast<double>(imported.written.size()))
+                              .With(Name::Folder, imported.folder);
+        stopped.parts.push_back(std::move(*failure));
+        problems.Add(std::move(stopped));
+        return imported;
+    }
+    WarnOfOtherPointFiles(imported.folder, name, imported.written.size(), problems);
+    return imported;
 }
 
 }  // namespace app::jobs

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/jobs/outcome.h"
+#include "app/formats/import_timing.h"
+#include "app/problems/problem.h"
 
 namespace app::jobs {
 
@@ -20,21 +20,30 @@ struct ImportRequest {
     std::optional<std::string> name;   // of the object and the files; the cache's name by default
     std::optional<int32_t> frameRate;  // the document's, above 0: the rate the point files will be filled at
     bool dropFirst = false;            // leave the first sample out (a rest frame some packages write)
-    // When given, gets the point files written whole, in order: the write journal keeps only the
-    // last sample's, so that it does not grow with the samples.
-    std::vector<std::string>* written = nullptr;
+};
+
+// What an import wrote: the point files written whole, in order, the samples it took, the folder,
+// and the parts of the cache's timing that the point files keep only with an option (the fill rate,
+// the start frame to play back from).
+struct Imported {
+    std::vector<std::string> written;
+    std::size_t samples = 0;  // imported, the first left out not counted
+    std::string folder;       // made absolute
+    std::vector<TimeNote> kept;
 };
 
 // The point-file name of sample `index` for a cache named name, numbered as OBJ frames are:
 // the name as GateFileName makes it, "_", the index in at least four digits, the point-file suffix.
 std::string ImportedFileName(const std::string& name, std::size_t index);
 
+// The request's own checks, before anything is loaded: a frame rate of 0 or below, a folder and a
+// file given the wrong way round, an OBJ file given as the cache (bad requests).
+bool CheckImportRequest(const ImportRequest& request, Problems& problems);
+
 // Imports the cache through the registered export command, with a progress line on a terminal.
-// One summary line on out when every sample became a point file, then a line for each part of the
-// cache's timing the point files keep only with an option (the --fps to fill with, the
-// --start-frame to play back with); problems one line each on err. A warning line on err for timing
-// no option keeps, or other point files in the folder.
-// Failed unless done whole.
-Outcome Import(const ImportRequest& request, std::ostream& out, std::ostream& err);
+// Problems: the request's, a cache that cannot be opened or cut short (nothing written), the
+// failure that stopped it (told with what was written), the timing no option keeps and other point
+// files in the folder (warnings). No point file is left half written.
+Imported Import(const ImportRequest& request, Problems& problems);
 
 }  // namespace app::jobs

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "app/files/faults.h"
+#include "app/formats/cache_formats.h"
+#include "app/jobs/folder_holds.h"
 #include "app/services/values.h"
 
 namespace app::jobs {
@@ -19,6 +21,19 @@ std::string Lower(std::string text) {
 }
 
 }  // namespace
+
+bool CheckConvertRequest(const std::string& source, const std::string& target, Problems& problems) {
+    const FolderHolds holds = WhatFolderHolds(source);
+    const std::string suffix = fs::path(source).extension().string();
+    if (holds.objFiles == 0 && holds.pointFiles > 0)
+        problems.Add({ProblemKind::ConvertOfPointFiles, Weight::BadRequest, source});
+    else if (!suffix.empty() && ImportedCacheFormat(suffix.substr(1)))
+        problems.Add(
+            Problem(ProblemKind::ConvertOfCache, Weight::BadRequest, source).With(Name::Folder, target));
+    else
+        return true;
+    return false;
+}
 
 std::optional<ObjSourceListing> ListObjSource(const std::string& source, Problems& problems) {
     std::error_code error;

@@ -18,6 +18,10 @@ struct ObjSourceListing {
     std::vector<Problem> passedOver;     // each an ObjSuffixCase part, about its name
 };
 
+// The request's own check, before anything is loaded: a folder of point files and no OBJ files, or a
+// cache file, given as the source (bad requests, which say what goes there).
+bool CheckConvertRequest(const std::string& source, const std::string& target, Problems& problems);
+
 // The folder's files as the host lists them for the module: links to folders count as folders.
 // None after its failure in problems when source is missing, no folder or cannot be read, and when
 // it holds no file the converter takes (NoObjFiles, with the files passed over).

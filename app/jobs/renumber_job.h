@@ -4,12 +4,14 @@
 // such point files.
 #pragma once
 
+#include <cstddef>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "app/jobs/outcome.h"
+#include "app/files/folder_renames.h"
+#include "app/problems/problem.h"
 
 namespace app::jobs {
 
@@ -18,12 +20,17 @@ namespace app::jobs {
 // None for every other name (the filler reads those as they are, or renumbering would not help).
 std::optional<std::string> RenumberedName(std::string_view name, int width);
 
+// What a renumbering did: the renames, in order (none when every number follows its "_" already).
+struct Renumbered {
+    std::vector<FolderRename> renames;
+    std::size_t pointFiles = 0, objFrames = 0;  // of the renames
+};
+
 // Renames every such file of folder, all or nothing, when what the names come to plays in order:
 // the numbers of the point files, and of the point files the OBJ frames convert to, each once and
-// each as its digits say. One line per file renamed and a summary on out. Refuses, renaming
-// nothing, with one line per reason on err: two files that would get one name, a new name taken or
-// too long, numbers that would repeat or that the filler cannot read whole. Done when every such
-// file was renamed (none included), else Failed, and nothing renamed.
-Outcome Renumber(const std::string& folder, int width, std::ostream& out, std::ostream& err);
+// each as its digits say. Refuses, renaming nothing, with one failure per reason and one that
+// nothing was renamed: two files that would get one name, a new name taken or too long, numbers
+// that would repeat or that the filler cannot read whole.
+Renumbered Renumber(const std::string& folder, int width, Problems& problems);
 
 }  // namespace app::jobs

@@ -3,12 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "app/files/open_file.h"
-#include "app/files/shown_name.h"
 #include "app/scene/key_order.h"
 #include "app/scene/scene.h"
 #include "app/services/module_contract.h"
@@ -91,7 +89,9 @@ Json ObjectJson(EptObject* object, EptDocument* document) {
     return json;
 }
 
-Json SceneJson(EptDocument* document) {
+}  // namespace
+
+nlohmann::ordered_json SceneReport(EptDocument* document) {
     Json json;
     json["file"] = scene::DocumentPath(document);
     json["frameRate"] = scene::FrameRate(document);
@@ -101,87 +101,9 @@ Json SceneJson(EptDocument* document) {
     return json;
 }
 
-// ---- The same for people ------------------------------------------------------------------------
-
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string trimmed = text;
-    trimmed.erase(trimmed.find_last_not_of('0') + 1);
-    if (trimmed.back() == '.') trimmed.pop_back();
-    return trimmed == "-0" ? "0" : trimmed;
-}
-
-std::string TimeText(const Json& time) {
-    if (time["seconds"].is_null()) return "no time";
-    return "frame " + Number(time["frame"].get<double>()) + " (" + Number(time["seconds"].get<double>()) +
-           " s)";
-}
-
-std::string TypeText(int32_t type) {
-    switch (type) {
-        case EPT_OBJECT_MESH: return "mesh";
-        case EPT_OBJECT_GROUP: return "group";
-        default: return "type " + std::to_string(type);
-    }
-}
-
-std::string Plural(std::size_t count, const char* word) {
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
-void PrintObject(std::ostream& out, const Json& object, const std::string& indent) {
-    std::string name = object["name"].get<std::string>();
-    out << indent << (name.empty() ? "(unnamed)" : Quoted(name)) << " ("
-        << TypeText(object["type"].get<int32_t>())
-        << "): " << Plural(object["points"].get<std::size_t>(), "point") << ", "
-        << Plural(object["faces"].get<std::size_t>(), "face")
-        << (object["active"].get<bool>() ? ", active" : "") << "\n";
-    std::size_t trackIndex = 0;
-    for (const Json& track : object["tracks"]) {
-        std::string trackName = track["name"].get<std::string>();
-        out << indent << "  track " << trackIndex++ << ": "
-            << (trackName.empty() ? "unknown type" : trackName) << " (plug-in "
-            << track["plugin"].get<int32_t>() << "), " << Plural(track["sequences"].size(), "sequence")
-            << "\n";
-        std::size_t sequenceIndex = 0;
-        for (const Json& sequence : track["sequences"]) {
-            std::string folder = sequence["folder"].get<std::string>();
-            const bool folderThere = sequence["found"].get<bool>();
-            out << indent << "    sequence " << sequenceIndex++ << ": folder "
-                << (folder.empty() ? "(none)" : ShownName(folder))
-                << (folder.empty() || folderThere ? "" : " (not there)") << ", "
-                << TimeText(sequence["start"]) << " to " << TimeText(sequence["end"]) << ", "
-                << Plural(sequence["keys"].size(), "key") << "\n";
-            std::size_t keyIndex = 0;
-            for (const Json& key : sequence["keys"]) {
-                std::string file = key["file"].get<std::string>();
-                out << indent << "      key " << keyIndex++ << ": " << TimeText(key["time"]) << ", "
-                    << (file.empty() ? "(no file)" : ShownName(file))
-                    << (file.empty() || !folderThere || key["found"].get<bool>() ? "" : " (not there)")
-                    << "\n";
-            }
-        }
-    }
-    for (const Json& child : object["children"]) PrintObject(out, child, indent + "  ");
-}
-
-void PrintScene(std::ostream& out, const Json& json) {
-    out << ShownName(json["file"].get<std::string>()) << ": " << json["frameRate"].get<int32_t>()
-        << " frames a second, " << Plural(json["objects"].size(), "top-level object") << "\n";
-    for (const Json& object : json["objects"]) PrintObject(out, object, "");
-}
-
-}  // namespace
-
-Outcome ReportScene(EptDocument* document, bool json, std::ostream& out) {
-    const Json report = SceneJson(document);
+std::string SceneReportJson(EptDocument* document) {
     // Names come from outside files: bytes that are no UTF-8 show as U+FFFD, as the module sees them.
-    if (json)
-        out << report.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-    else
-        PrintScene(out, report);
-    return Outcome::Done;
+    return SceneReport(document).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string ObjectTracksJson(EptObject* object, EptDocument* document) {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -16,19 +15,9 @@ namespace app::write_report {
 // The point count at the head of a point file; nullopt when it cannot be read.
 std::optional<int32_t> PointCount(const std::string& file);
 
-// The line for a file written whole: "<path>: <count> points" (the path as ShownName gives it).
-void PrintWritten(std::ostream& out, const std::string& file);
-
 // The problem of a journal entry that is not whole: a file that could not be opened (told when the
 // host named it already) or was not written whole.
 Problem NotWritten(const WrittenFile& file);
-
-// Why a journal entry is not whole: "cannot be opened for writing" or "was not written whole";
-// empty for a complete one.
-std::string Failure(const WrittenFile& file);
-
-// "1 OBJ file", "2 OBJ files".
-std::string Counted(std::size_t count, std::string_view noun);
 
 }  // namespace app::write_report
 

@@ -225,6 +225,76 @@ void CheckNumbers(Report& report, std::vector<Problem>& folderFindings) {
     }
 }
 
+// What the filler takes: files, not folders, whose suffix is exactly "ept"; the other entries are
+// ignored, and one meant for it in another case is a finding.
+std::vector<std::string> TakenFiles(const std::vector<FolderEntry>& entries, Report& report,
+                                    std::vector<Problem>& folderFindings) {
+    std::vector<std::string> taken;
+    for (const FolderEntry& entry : entries) {
+        if (!entry.isFolder && filler_rules::TakesFile(entry.name)) {
+            taken.push_back(entry.name);
+            continue;
+        }
+        report.ignored.push_back(entry.name);
+        const std::string_view suffix = filler_rules::SuffixOf(entry.name);
+        if (!entry.isFolder && filler_rules::SuffixDot(entry.name) != std::string_view::npos &&
+            Lower(suffix) == filler_rules::PointFileSuffix) {
+            folderFindings.push_back(
+                Finding(ProblemKind::OtherCaseSuffix, entry.name).With(Name::Suffix, std::string(suffix)));
+        }
+    }
+    return taken;
+}
+
+// The report's files: the track's, in play order, then those it has no key for.
+void PlaceFiles(const std::vector<std::string>& taken, const std::vector<std::string>& playOrder,
+                Report& report, std::vector<Problem>& folderFindings) {
+    std::unordered_map<std::string, bool> inTrack;
+    for (const std::string& name : taken) inTrack[name] = false;
+    for (std::size_t j = 0; j < playOrder.size(); ++j) {
+        auto it = inTrack.find(playOrder[j]);
+        if (it == inTrack.end()) {
+            folderFindings.push_back(
+                Finding(ProblemKind::NotInFolder, playOrder[j]).With(Figure::Frame, static_cast<double>(j)));
+            continue;
+        }
+        it->second = true;
+        PointFile& file = report.files.emplace_back();
+        file.name = playOrder[j];
+        file.frame = static_cast<int32_t>(j);
+    }
+    for (const std::string& name : taken) {
+        if (!inTrack[name]) report.files.emplace_back().name = name;
+    }
+}
+
+// A file's name as the filler reads its number; a name without a plain number matters only when
+// there are other files to order it among.
+void CheckName(const std::string& folder, PointFile& file, bool alone, std::vector<Problem>& findings) {
+    if (!file.frame) findings.push_back(Finding(ProblemKind::LeftOutOfTrack, file.name));
+    const filler_rules::FileNumber number = filler_rules::NumberOf(file.name);
+    file.number = number.number;
+    if (number.plain) return;
+    Problem unnumbered = Finding(ProblemKind::NumberNotInName, file.name, !alone)
+                             .With(Figure::Number, number.number)
+                             .With(Figure::Underscore, number.underscore)
+                             .With(Name::Text, std::string(number.text));
+    if (const std::optional<std::string> renamed = RenumberedName(file.name))
+        unnumbered.With(Name::NewName, *renamed).With(Name::Folder, folder);
+    findings.push_back(std::move(unnumbered));
+}
+
+// Hidden from every listing, so nothing else would ever tell of them.
+void CheckLeftovers(const std::string& folder, std::vector<Problem>& folderFindings) {
+    for (const PartialFile& partial : FindPartialFiles(folder)) {
+        Problem leftover =
+            Finding(ProblemKind::LeftoverTemporary, partial.path.substr(partial.path.rfind('/') + 1), false)
+                .With(Figure::Running, partial.writerRunning);
+        if (partial.writer) leftover.With(Figure::Writer, *partial.writer);
+        folderFindings.push_back(std::move(leftover));
+    }
+}
+
 }  // namespace
 
 bool Report::PlaysAsExpected() const { return ChangingFindings() == 0; }
@@ -277,73 +347,19 @@ bool Analyze(const std::string& folder, const std::vector<std::string>& playOrde
     report.folder = folder;
     report.meshPointCount = meshPointCount;
     std::vector<Problem> folderFindings;
-
-    // What the filler takes: files, not folders, whose suffix is exactly "ept".
-    std::vector<std::string> taken;
-    for (const FolderEntry& entry : entries) {
-        if (!entry.isFolder && filler_rules::TakesFile(entry.name)) {
-            taken.push_back(entry.name);
-            continue;
-        }
-        report.ignored.push_back(entry.name);
-        const std::string_view suffix = filler_rules::SuffixOf(entry.name);
-        if (!entry.isFolder && filler_rules::SuffixDot(entry.name) != std::string_view::npos &&
-            Lower(suffix) == filler_rules::PointFileSuffix) {
-            folderFindings.push_back(
-                Finding(ProblemKind::OtherCaseSuffix, entry.name).With(Name::Suffix, std::string(suffix)));
-        }
-    }
-
-    std::unordered_map<std::string, bool> inTrack;
-    for (const std::string& name : taken) inTrack[name] = false;
-    for (std::size_t j = 0; j < playOrder.size(); ++j) {
-        auto it = inTrack.find(playOrder[j]);
-        if (it == inTrack.end()) {
-            folderFindings.push_back(
-                Finding(ProblemKind::NotInFolder, playOrder[j]).With(Figure::Frame, static_cast<double>(j)));
-            continue;
-        }
-        it->second = true;
-        PointFile& file = report.files.emplace_back();
-        file.name = playOrder[j];
-        file.frame = static_cast<int32_t>(j);
-    }
-    for (const std::string& name : taken) {
-        if (!inTrack[name]) report.files.emplace_back().name = name;
-    }
-
+    const std::vector<std::string> taken = TakenFiles(entries, report, folderFindings);
+    PlaceFiles(taken, playOrder, report, folderFindings);
     std::vector<std::vector<Problem>> byFile(report.files.size());
     for (std::size_t i = 0; i < report.files.size(); ++i) {
-        PointFile& file = report.files[i];
-        if (!file.frame) byFile[i].push_back(Finding(ProblemKind::LeftOutOfTrack, file.name));
-        const filler_rules::FileNumber number = filler_rules::NumberOf(file.name);
-        file.number = number.number;
-        // With a single file the number decides nothing.
-        if (!number.plain) {
-            Problem unnumbered = Finding(ProblemKind::NumberNotInName, file.name, taken.size() > 1)
-                                     .With(Figure::Number, number.number)
-                                     .With(Figure::Underscore, number.underscore)
-                                     .With(Name::Text, std::string(number.text));
-            if (const std::optional<std::string> renamed = RenumberedName(file.name))
-                unnumbered.With(Name::NewName, *renamed).With(Name::Folder, folder);
-            byFile[i].push_back(std::move(unnumbered));
-        }
-        Inspect(folder + "/" + file.name, i, file, byFile[i], place);
+        CheckName(folder, report.files[i], taken.size() < 2, byFile[i]);
+        Inspect(folder + "/" + report.files[i].name, i, report.files[i], byFile[i], place);
     }
     CheckCounts(report, byFile);
     CheckNumbers(report, folderFindings);
     if (taken.empty()) folderFindings.push_back(Finding(ProblemKind::NoPointFiles, {}));
-    // Hidden from every listing, so nothing else would ever tell of them.
-    for (const PartialFile& partial : FindPartialFiles(folder)) {
-        Problem leftover =
-            Finding(ProblemKind::LeftoverTemporary, partial.path.substr(partial.path.rfind('/') + 1), false)
-                .With(Figure::Running, partial.writerRunning);
-        if (partial.writer) leftover.With(Figure::Writer, *partial.writer);
-        folderFindings.push_back(std::move(leftover));
-    }
-    for (auto& findings : byFile) {
+    CheckLeftovers(folder, folderFindings);
+    for (auto& findings : byFile)
         report.findings.insert(report.findings.end(), findings.begin(), findings.end());
-    }
     report.findings.insert(report.findings.end(), folderFindings.begin(), folderFindings.end());
     out = std::move(report);
     return true;

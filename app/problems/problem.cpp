@@ -47,6 +47,8 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::ExportWroteNothing: return "export-wrote-nothing";
         case ProblemKind::NotNumberedFrame: return "not-numbered-frame";
         case ProblemKind::UnnumberedPointFiles: return "unnumbered-point-files";
+        case ProblemKind::ConvertOfPointFiles: return "convert-of-point-files";
+        case ProblemKind::ConvertOfCache: return "convert-of-cache";
         case ProblemKind::NoPointFiles: return "no-point-files";
         case ProblemKind::Unreadable: return "unreadable";
         case ProblemKind::NoCount: return "no-count";
@@ -72,6 +74,7 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::EmptyTrack: return "empty-track";
         case ProblemKind::FillRefused: return "fill-refused";
         case ProblemKind::ObjectsWithoutFolder: return "objects-without-folder";
+        case ProblemKind::SceneAndFolderSwapped: return "scene-and-folder-swapped";
         case ProblemKind::StepNotAboveZero: return "step-not-above-zero";
         case ProblemKind::FrameRateNotAboveZero: return "frame-rate-not-above-zero";
         case ProblemKind::OnlyOneEnd: return "only-one-end";
@@ -93,6 +96,21 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::StartFrameRefused: return "start-frame-refused";
         case ProblemKind::CompressNotTaken: return "compress-not-taken";
         case ProblemKind::PerObjectNotTaken: return "per-object-not-taken";
+        case ProblemKind::ArgumentsSwapped: return "arguments-swapped";
+        case ProblemKind::ObjFileToImport: return "obj-file-to-import";
+        case ProblemKind::CacheNotOpened: return "cache-not-opened";
+        case ProblemKind::CacheLonger: return "cache-longer";
+        case ProblemKind::OnlyOneSample: return "only-one-sample";
+        case ProblemKind::TimingLost: return "timing-lost";
+        case ProblemKind::ImportStopped: return "import-stopped";
+        case ProblemKind::SampleNotRead: return "sample-not-read";
+        case ProblemKind::NothingToRenumber: return "nothing-to-renumber";
+        case ProblemKind::RenameTooLong: return "rename-too-long";
+        case ProblemKind::RenameTaken: return "rename-taken";
+        case ProblemKind::RenameMisread: return "rename-misread";
+        case ProblemKind::NumbersWouldRepeat: return "numbers-would-repeat";
+        case ProblemKind::NothingRenamed: return "nothing-renamed";
+        case ProblemKind::RenameFailed: return "rename-failed";
         case ProblemKind::DemoFolderNotMade: return "demo-folder-not-made";
         case ProblemKind::NoAnimatedMesh: return "no-animated-mesh";
         case ProblemKind::ObjFileHoldsNoTracks: return "obj-file-holds-no-tracks";
@@ -170,6 +188,9 @@ std::string_view FigureName(Figure figure) {
         case Figure::Asked: return "asked";
         case Figure::Typed: return "typed";
         case Figure::Points: return "points";
+        case Figure::RestFrame: return "rest_frame";
+        case Figure::Samples: return "samples";
+        case Figure::Dropped: return "dropped";
         case Figure::Role: return "role";
     }
     return "unknown";

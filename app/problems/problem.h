@@ -74,6 +74,8 @@ enum class ProblemKind : uint16_t {
     ExportWroteNothing,  // part: about the point file
     NotNumberedFrame,    // part: a name without "_" and a number; figure Files: the others alike
     UnnumberedPointFiles,  // warning, about the target folder; figure Files
+    ConvertOfPointFiles,   // bad request: about the source, which holds point files and no OBJ files
+    ConvertOfCache,        // bad request: about the source, a cache file; name Folder: the target
 
     // What a folder of point files will play like (ept check's findings, which a fill refuses by;
     // the group runs from NoPointFiles to LeftoverTemporary):
@@ -103,11 +105,13 @@ enum class ProblemKind : uint16_t {
     OtherPointFiles,  // warning, about a folder written into; figure Files, name File: the first
 
     // ept fill
-    CannotTakeTrack,       // about the object, which is no mesh
-    NoTrackMade,           // about the folder: no point files; figure ObjFiles
-    EmptyTrack,            // about the folder: the filler made a track of no keys
-    FillRefused,           // about the folder; figures Findings, Frames, Files: what check finds
-    ObjectsWithoutFolder,  // about the folder; names Object, one each; figures Meshes, Filled
+    CannotTakeTrack,        // about the object, which is no mesh
+    NoTrackMade,            // about the folder: no point files; figure ObjFiles
+    EmptyTrack,             // about the folder: the filler made a track of no keys
+    FillRefused,            // about the folder; figures Findings, Frames, Files: what check finds
+    ObjectsWithoutFolder,   // about the folder; names Object, one each; figures Meshes, Filled
+    SceneAndFolderSwapped,  // bad request: about the scene given, a folder; name File: the folder given, a
+                            // file
 
     // A playback's request (bad requests) and what keeps its scene from playing (failures).
     StepNotAboveZero,       // or not a number
@@ -134,6 +138,26 @@ enum class ProblemKind : uint16_t {
     StartFrameRefused,  // bad request: figure FirstFrame, the start frame; reason: the format's limit
     CompressNotTaken,   // bad request: name Text, the format asked to compress, which does not
     PerObjectNotTaken,  // bad request: name Text, the format asked for a file per object, which has no other
+
+    // ept import
+    ArgumentsSwapped,  // bad request: about the folder given first, name File: the file given second
+    ObjFileToImport,   // bad request: about the OBJ file given as the cache
+    CacheNotOpened,    // about the cache; reason: its reader's
+    CacheLonger,       // warning, about the cache; reason: its reader's, bytes past what it announces
+    OnlyOneSample,     // about the cache, whose one sample dropping the first would leave out
+    TimingLost,        // warning, about the cache; reason: its timing; figure RestFrame: 1 when a rest
+                       // frame dropped would keep it
+    ImportStopped,     // about the cache; figures Samples, Dropped, PointFiles, name Folder; parts: why
+    SampleNotRead,     // part: about the cache; reason: its reader's
+
+    // ept renumber: about the file that would be renamed, name NewName its new name, unless said
+    NothingToRenumber,   // about the folder: no point files and no OBJ frames
+    RenameTooLong,       // figure Most: the longest a file name may be
+    RenameTaken,         // name File: the other file that would get the name; none when it is there
+    RenameMisread,       // figure Number: what the filler would read, name Text: from what
+    NumbersWouldRepeat,  // about the folder; names File, one each; figures Number, ObjFiles (1: OBJ frames)
+    NothingRenamed,      // about the folder, after the reasons
+    RenameFailed,        // reason: the whole line of why
 
     // ept demo
     DemoFolderNotMade,  // about the folder it tried
@@ -214,6 +238,9 @@ enum class Figure : uint8_t {
     Bytes,  // a length in bytes
     Role,   // what an input is to the command: an InputRole
     Points,
+    RestFrame,
+    Samples,
+    Dropped,  // 1 when the first sample was left out
 };
 
 // What a file a command reads is to it, for the line that refuses to write over it.

@@ -16,7 +16,6 @@ struct State {
     std::vector<std::string> progress;
     std::vector<std::string> diagnostics;
     bool echo = true;
-    bool diagnosticsHeld = false;
     bool statusShown = false;  // a progress line stands on the terminal
     std::string status;
     std::function<void(std::string_view)> observer;
@@ -94,11 +93,9 @@ void ForgetProgress() { Current().progress.clear(); }
 const std::vector<std::string>& Diagnostics() { return Current().diagnostics; }
 
 void Diagnose(std::string_view line) {
-    if (!Current().diagnosticsHeld) WriteLine("ept: " + std::string(line));
+    WriteLine("ept: " + std::string(line));
     Current().diagnostics.emplace_back(line);
 }
-
-void HoldDiagnostics(bool held) { Current().diagnosticsHeld = held; }
 
 void ShowStatus(std::string_view text) { ShowStatusLine(std::string(text)); }
 

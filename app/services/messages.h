@@ -24,9 +24,6 @@ void ForgetProgress();
 // Kept apart from Log(), which holds only what the module itself reports.
 const std::vector<std::string>& Diagnostics();
 void Diagnose(std::string_view line);
-// While held, the host's own lines go to the log only: a job that tells of the same trouble once,
-// in its own words (playback names each kind of bad point file once), holds them.
-void HoldDiagnostics(bool held);
 
 // Shows the host's own status line (the command line's progress) as the module's progress text is.
 // Kept out of ProgressLog; ClearStatus takes it away.

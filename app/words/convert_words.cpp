@@ -87,6 +87,19 @@ std::string ConvertSentence(const Problem& problem, FrontEnd frontEnd) {
     switch (problem.kind) {
         case ProblemKind::NoObjFiles: return about + ": no .obj files" + SkippedAndNotWritten(problem.parts);
         case ProblemKind::DialogNotOpened: return "the converter's dialog did not open";
+        case ProblemKind::ConvertOfPointFiles:
+            return about + " holds point files and no OBJ files: " +
+                   std::string(InTermsOf(frontEnd, "SOURCE_DIR, the folder of OBJ files, comes first",
+                                         "source, the folder of OBJ files, comes first",
+                                         "the folder of OBJ files comes first"));
+        case ProblemKind::ConvertOfCache: {
+            const std::string target = ShownName(problem.Get(Name::Folder));
+            return about + " is a cache file, not a folder of OBJ files: " +
+                   (frontEnd == FrontEnd::Cli ? "ept import " + about + " " + target + " brings it in"
+                    : frontEnd == FrontEnd::Python
+                        ? "host.import_cache(" + about + ", " + target + ") brings it in"
+                        : std::string("import it as a cache"));
+        }
         case ProblemKind::NotAllConverted:
             return about + ": " +
                    ConvertedCounts(problem.Get(Figure::ObjFiles).value_or(0),

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/files/shown_name.h"
+#include "app/scene/scene.h"
 #include "app/words/convert_words.h"
 #include "app/words/sentence.h"
 
@@ -55,6 +56,14 @@ std::string ViewedLine(const jobs::Viewed& viewed) {
            " of " + Counted(viewed.points, "point") + " at " + Significant(viewed.rate) +
            " frames a second, " + std::to_string((viewed.bytes + 512 * 1024) / (1024 * 1024)) +
            " MB; open it in a browser";
+}
+
+std::string PluginLines(const std::vector<registry::PluginInfo>& plugins) {
+    std::string lines;
+    for (const registry::PluginInfo& plugin : plugins)
+        lines += std::string(scene::KindWord(plugin.kind)) + " " + std::to_string(plugin.id) + " " +
+                 plugin.name + "\n";
+    return lines;
 }
 
 std::string DemoPlanLine(const jobs::DemoPlan& plan) {

@@ -9,6 +9,7 @@
 #include "app/jobs/play_job.h"
 #include "app/jobs/view_job.h"
 #include "app/jobs/write_report.h"
+#include "app/services/registry.h"
 
 namespace app::words {
 
@@ -30,6 +31,9 @@ std::string PlayedLine(const jobs::PlayedTo& played, const jobs::PlayRequest& re
 
 // "<page>: view page, 48 frames of 2000 points at 30 frames a second, 1 MB; open it in a browser".
 std::string ViewedLine(const jobs::Viewed& viewed);
+
+// One line per registered plug-in, in the order of registration: kind, plug-in id, name.
+std::string PluginLines(const std::vector<registry::PluginInfo>& plugins);
 
 // The demo's lines: what it is about to do, each stage done (its number, title, time and what it
 // made), and where to look at the end.

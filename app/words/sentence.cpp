@@ -3,6 +3,8 @@
 #include "app/words/browse_words.h"
 #include "app/words/convert_words.h"
 #include "app/words/findings.h"
+#include "app/words/import_words.h"
+#include "app/words/renumber_words.h"
 
 #include <cmath>
 #include <cstdio>
@@ -339,7 +341,26 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::NoObjFiles:
         case ProblemKind::DialogNotOpened:
         case ProblemKind::NotAllConverted:
-        case ProblemKind::UnnumberedPointFiles: return ConvertSentence(problem, frontEnd);
+        case ProblemKind::UnnumberedPointFiles:
+        case ProblemKind::ConvertOfPointFiles:
+        case ProblemKind::ConvertOfCache: return ConvertSentence(problem, frontEnd);
+
+        case ProblemKind::ArgumentsSwapped:
+        case ProblemKind::ObjFileToImport:
+        case ProblemKind::CacheNotOpened:
+        case ProblemKind::CacheLonger:
+        case ProblemKind::OnlyOneSample:
+        case ProblemKind::TimingLost:
+        case ProblemKind::ImportStopped:
+        case ProblemKind::SampleNotRead: return ImportSentence(problem, frontEnd);
+
+        case ProblemKind::NothingToRenumber:
+        case ProblemKind::RenameTooLong:
+        case ProblemKind::RenameTaken:
+        case ProblemKind::RenameMisread:
+        case ProblemKind::NumbersWouldRepeat:
+        case ProblemKind::NothingRenamed:
+        case ProblemKind::RenameFailed: return RenumberSentence(problem);
 
         case ProblemKind::NoAnimatedMesh:
         case ProblemKind::ObjFileHoldsNoTracks:
@@ -377,6 +398,11 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
                    (Figured(problem, Figure::Files) > 1 ? ", ..." : "") +
                    "), which the track filler plays with these";
 
+        case ProblemKind::SceneAndFolderSwapped:
+            return about + " is a folder and " + ShownName(problem.Get(Name::File)) + " a file: " +
+                   std::string(InTermsOf(frontEnd, "SCENE comes first, then CACHE_DIR",
+                                         "the folder is that of the point files",
+                                         "the folder is that of the point files"));
         case ProblemKind::CannotTakeTrack:
         case ProblemKind::NoTrackMade:
         case ProblemKind::EmptyTrack:

@@ -7,8 +7,8 @@
 #include "app/jobs/convert_job.h"
 #include "app/jobs/export_job.h"
 #include "app/jobs/import_job.h"
-#include "app/jobs/outcome.h"
 #include "app/jobs/session.h"
+#include "app/scene/owned_document.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
 #include "app/services/binary_files.h"
@@ -24,44 +24,6 @@ namespace py = pybind11;
 
 namespace ept_python {
 namespace {
-
-// A job's result: what it printed, what it said wrong, what the module and host said, and the
-// files written whole.
-struct JobOutcome {
-    app::jobs::Outcome code = app::jobs::Outcome::Done;
-    std::string out, err, said;
-    std::vector<std::string> written;
-};
-
-// Runs a job of `ept` that prints its lines, with the host locked and the GIL released, following
-// its progress.
-template <typename Job>
-JobOutcome RunPrintingJob(const py::object& callback, Job&& job) {
-    Progress progress(callback);
-    JobOutcome outcome = Locked([&] {
-        Session::RequireLive("the job");
-        JobOutcome result;
-        const MessageMark mark = MarkMessages();
-        std::ostringstream out, err;
-        {
-            FollowedProgress followed(progress);
-            result.code = job(out, err);
-        }
-        result.out = out.str();
-        result.err = err.str();
-        result.said = MessagesSince(mark);
-        std::set<std::string> seen;
-        for (const app::WrittenFile& file : app::WriteJournal())
-            if (file.complete && seen.insert(file.path).second) result.written.push_back(file.path);
-        return result;
-    });
-    progress.RaiseIfFailed();
-    // As `ept` shows them on standard error: what the module and host said, then the job's lines.
-    if (outcome.code != app::jobs::Outcome::Done)
-        Raise(outcome.said + outcome.err, "the job was not done whole");
-    Warn(outcome.said + outcome.err);
-    return outcome;
-}
 
 std::vector<std::string> Paths(const std::vector<app::jobs::WrittenPointFile>& files) {
     std::vector<std::string> paths;
@@ -220,16 +182,14 @@ void BindHost(py::module_& module) {
                 return Paths(RunJob(progress, [&](app::Problems& problems) {
                     if (scene) return app::jobs::Export(scene->Document(), request, problems).written;
                     std::string error;
-                    EptDocument* document = app::LoadSceneInput(file, error);
+                    const app::scene::OwnedDocument document(app::LoadSceneInput(file, error));
                     if (!document) {
                         problems.Add(
                             app::Problem(app::ProblemKind::SceneNotLoaded, app::Weight::Failure, file)
                                 .Because(error));
                         return std::vector<app::jobs::WrittenPointFile>();
                     }
-                    app::jobs::Exported exported = app::jobs::Export(document, request, problems);
-                    app::scene::FreeDocument(document);
-                    return exported.written;
+                    return app::jobs::Export(document.get(), request, problems).written;
                 }));
             },
             py::arg("scene"), py::arg("output"), py::arg("object") = py::none(), py::arg("all") = false,
@@ -245,12 +205,9 @@ void BindHost(py::module_& module) {
                 request.cache = PathOf(cache, "cache");
                 request.folder = PathOf(folder, "folder");
                 if (!name.is_none()) request.name = py::cast<std::string>(name);
-                std::vector<std::string> written;
-                request.written = &written;
-                RunPrintingJob(progress, [&](std::ostream& out, std::ostream& err) {
-                    return app::jobs::Import(request, out, err);
+                return RunJob(progress, [&](app::Problems& problems) {
+                    return app::jobs::Import(request, problems).written;
                 });
-                return written;
             },
             py::arg("cache"), py::arg("folder"), py::arg("name") = py::none(),
             py::arg("progress") = py::none(),

@@ -18,6 +18,7 @@
 #include "app/cli/commands.h"
 #include "app/files/faults.h"
 #include "app/jobs/import_job.h"
+#include "app/words/import_words.h"
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/module_fixture.h"
@@ -444,8 +445,10 @@ protected:
         app::jobs::ImportRequest request;
         request.cache = temp.File("walk.pc2").string();
         request.folder = temp.File(folder).string();
-        const int exitCode = app::cli::ExitCode(app::jobs::Import(request, out, err));
-        return {exitCode, out.str(), err.str()};
+        app::Problems problems = app::cli::TellingProblems(nullptr, err);
+        const app::jobs::Imported imported = app::jobs::Import(request, problems);
+        if (problems.Whole()) out << app::words::ImportedLines(imported, request, app::words::FrontEnd::Cli);
+        return {app::cli::ExitCode(problems), out.str(), err.str()};
     }
 };
 
