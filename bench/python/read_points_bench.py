@@ -7,6 +7,7 @@ most 1.3. Run with the Release build's package on PYTHONPATH:
 """
 
 import pathlib
+import resource
 import tempfile
 
 import numpy as np
@@ -49,12 +50,19 @@ def main():
                     file.seek(4)
                     file.readinto(memoryview(out[i]).cast("B"))
 
-        print(f"{options.files} point files of {options.points} points, time per file:")
-        compare(("out[i] = numpy.fromfile(f)", fromfile),
-                {"out[i] = ept.read_points(f)": read_points,
+        cases = {"out[i] = ept.read_points(f)": read_points,
                  "ept.read_points(f, out=out[i])": read_points_into,
-                 "file.readinto(out[i]) (the floor)": readinto},
-                options.rounds, units=options.files)
+                 "file.readinto(out[i]) (the floor)": readinto}
+        print(f"{options.files} point files of {options.points} points, time per file:")
+        compare(("out[i] = numpy.fromfile(f)", fromfile), cases, options.rounds, units=options.files)
+        # Memory given back and taken again shows as page faults: a fresh block a file faults in
+        # every one of its pages.
+        print("page faults a file:")
+        for name, run in {"numpy.fromfile": fromfile, **cases}.items():
+            before = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
+            run()
+            faults = resource.getrusage(resource.RUSAGE_SELF).ru_minflt - before
+            print(f"  {name:<58} {faults / options.files:9.1f}")
 
 
 if __name__ == "__main__":

@@ -4,7 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/jobs/renumber_job.h"
 #include "app/jobs/view_job.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_input.h"
@@ -81,6 +84,22 @@ py::object View(const py::object& sceneOrFile, const py::object& page, const py:
     return Namespace(values);
 }
 
+// The widths `ept renumber --width` takes.
+constexpr int NarrowestWidth = 1, WidestWidth = 32;
+
+std::vector<std::pair<std::string, std::string>> Renumber(const py::object& folder, int width,
+                                                          const py::object& progress) {
+    const std::string path = PathOf(folder, "folder");
+    if (width < NarrowestWidth || width > WidestWidth)
+        throw py::value_error("width: must be " + std::to_string(NarrowestWidth) + " to " +
+                              std::to_string(WidestWidth) + ", not " + std::to_string(width));
+    const app::jobs::Renumbered renumbered =
+        RunJob(progress, [&](app::Problems& problems) { return app::jobs::Renumber(path, width, problems); });
+    std::vector<std::pair<std::string, std::string>> renames;
+    for (const app::FolderRename& rename : renumbered.renames) renames.emplace_back(rename.from, rename.to);
+    return renames;
+}
+
 }  // namespace
 
 void BindHostJobs(py::module_& module) {
@@ -102,6 +121,17 @@ void BindHostJobs(py::module_& module) {
         "even when the folder would not play as it should. Answers .page, .frames, .points, .rate and "
         ".bytes. ept.Error when the page cannot be written (none is left half written) or a frame does "
         "not play what its keys promise.");
+    AddHostMethod(
+        host, "renumber",
+        [](const py::object&, const py::object& folder, int width, const py::object& progress) {
+            return Renumber(folder, width, progress);
+        },
+        py::arg("folder"), py::arg("width") = 4, py::arg("progress") = py::none(),
+        "Renames the point files NAME<digits>.ept (and OBJ frames NAME<digits>.obj) of folder to "
+        "NAME_<digits>.ept, the digits zero-padded to width, as `ept renumber` does, so that the track "
+        "filler plays them in their numeric order: all of them or, when what the names come to would "
+        "still not play in order, none (ept.Error with the lines of `ept renumber`). Answers the renames, "
+        "[(old name, new name)], in order; [] when every number follows its \"_\" already.");
 }
 
 }  // namespace ept_python

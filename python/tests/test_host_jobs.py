@@ -81,3 +81,59 @@ def test_view_refuses_what_ept_view_refuses_and_writes_nothing(host, scene_copy,
     with pytest.raises(kind, match=message):
         call(host, scene_copy, tmp_path)
     assert sorted(p.name for p in tmp_path.iterdir()) == before
+
+
+def frames_folder(folder, names):
+    """A folder of small point files (and OBJ frames) of those names, each telling itself apart."""
+    folder.mkdir()
+    for index, name in enumerate(names):
+        if name.endswith(".obj"):
+            (folder / name).write_text(f"v {index} 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\n")
+        else:
+            ept.write_points(folder / name, [[index, 0, 0]])
+    return folder
+
+
+def listing(folder):
+    return {path.name: path.read_bytes() for path in folder.iterdir()}
+
+
+def test_renumber_renames_what_ept_renumber_renames(host, demo, tmp_path):
+    names = [f"wave{i}.ept" for i in range(1, 13)] + ["wave3.obj", "rest_0020.ept"]
+    by_ept = frames_folder(tmp_path / "by_ept", names)
+    by_python = frames_folder(tmp_path / "by_python", names)
+    _, out, _ = run_ept("renumber", by_ept, "--width", "3")
+    renames = host.renumber(by_python, width=3)
+    assert listing(by_python) == listing(by_ept)
+    assert "wave_012.ept" in listing(by_python) and "rest_0020.ept" in listing(by_python)
+    assert [f"{old} -> {new}" for old, new in renames] == out.splitlines()[:-1]
+    # Once renamed there is nothing left to rename, as `ept renumber` says.
+    assert host.renumber(by_python, width=3) == []
+    assert listing(by_python) == listing(by_ept)
+
+
+@pytest.mark.parametrize(
+    "names",
+    [
+        ["wave1.ept", "wave2.ept", "wave_0001.ept"],  # a new name taken
+        ["wave1.ept", "wave01.ept"],  # two numbers that would repeat
+        ["notes.txt"],  # nothing to renumber
+    ],
+)
+def test_renumber_refuses_with_the_lines_of_ept_renumber_and_renames_nothing(host, demo, tmp_path, names):
+    folder = frames_folder(tmp_path / "frames", names)
+    before = listing(folder)
+    code, _, said = run_ept("renumber", folder, check=False)
+    assert code == 1 and listing(folder) == before
+    with pytest.raises(ept.Error) as error:
+        host.renumber(folder)
+    assert str(error.value).splitlines() == error_lines(said)
+    assert listing(folder) == before
+
+
+@pytest.mark.parametrize("width", [0, 33])
+def test_renumber_takes_the_widths_ept_renumber_takes(host, tmp_path, width):
+    folder = frames_folder(tmp_path / "frames", ["wave1.ept", "wave2.ept"])
+    with pytest.raises(ValueError, match="width: must be 1 to 32"):
+        host.renumber(folder, width=width)
+    assert sorted(listing(folder)) == ["wave1.ept", "wave2.ept"]

@@ -167,7 +167,8 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Blender(unittest.TestCase):
     def test_blenders_importer_reads_shape_keys_that_play_epts_frames(self):
         out = os.path.join(played.folder.name, "blender.json")
-        done = subprocess.run([os.environ.get("EPT_BLENDER", "blender"), "-b", "--factory-startup", "--python",
+        done = subprocess.run([os.environ.get("EPT_BLENDER", "blender"), "-b", "--factory-startup",
+                               "--python-exit-code", "1", "--python",
                                os.path.join(HERE, "blender_import.py"), "--", played.glbs[0], out],
                               capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr[-3000:])
