@@ -22,8 +22,9 @@ BLENDER = os.environ.get("EPT_BLENDER") or shutil.which("blender")
 
 def read_in_blender(obj, folder):
     out = os.path.join(folder, os.path.basename(obj) + ".json")
-    done = subprocess.run([BLENDER, "-b", "--factory-startup", "--python", os.path.join(HERE, "blender_materials.py"),
-                           "--", obj, out], capture_output=True, text=True)
+    done = subprocess.run([BLENDER, "-b", "--factory-startup", "--python-exit-code", "1",
+                           "--python", os.path.join(HERE, "blender_materials.py"), "--", obj, out],
+                          capture_output=True, text=True)
     if done.returncode != 0 or not os.path.exists(out):
         raise AssertionError(f"Blender could not read {obj}:\n{done.stdout[-2000:]}{done.stderr[-2000:]}")
     with open(out) as file:
