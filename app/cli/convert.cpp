@@ -33,9 +33,10 @@ Command AddConvert(CLI::App& ept) {
                       "every mesh object of each file, each into TARGET_DIR/OBJECT/ (for frames holding "
                       "several objects; the files are to be named NAME_NUMBER.obj)");
     command
-        ->add_option(
-            "--jobs", options->jobs,
-            "how many OBJ files are worked on at once (default: one a core; 1 reads each at its turn)")
+        ->add_option("--jobs", options->jobs,
+                     "how many threads read OBJ files at once (default: one a core, and no more than the "
+                     "machine has; 1 "
+                     "reads each at its turn)")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
     AddModuleOption(*command, options->modulePath);
     return {command, [options, command] {

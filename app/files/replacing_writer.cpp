@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "app/files/faults.h"
+#include "app/files/interrupts.h"
 #include "app/files/open_file.h"
 #include "app/files/shown_name.h"
 
@@ -49,6 +53,33 @@ int OpenInPlace(const std::string& target) {
 }
 
 int SyncFolder(const std::string& file) { return SyncPath(FolderOf(file), O_RDONLY | O_DIRECTORY); }
+
+// The disk shares its flushes among the syncs under way at once, so that many files synced side by
+// side take a fraction of the time they take one after the other: a thread for every few files.
+constexpr std::size_t MostSyncThreads = 16;
+constexpr std::size_t FilesPerSyncThread = 4;
+
+// SyncPath of every file, on threads of their own when there are many: 0 or the errno, per file.
+std::vector<int> SyncFiles(const std::vector<std::string>& files) {
+    std::vector<int> errors(files.size(), 0);
+    std::atomic<std::size_t> next = 0;
+    const auto sync = [&] {
+        for (std::size_t i; (i = next++) < files.size();) errors[i] = SyncPath(files[i], O_RDONLY);
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t t = 1; t < std::min(MostSyncThreads, files.size() / FilesPerSyncThread); ++t)
+            threads.emplace_back([&] {
+                BeginHostThread();
+                sync();
+            });
+    } catch (const std::system_error&) {
+        // As many as started; this thread syncs the rest.
+    }
+    sync();
+    for (std::thread& thread : threads) thread.join();
+    return errors;
+}
 
 }  // namespace
 
@@ -214,12 +245,12 @@ std::vector<UnsyncedFile> SyncNewFiles() {
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     std::vector<std::string> folders;
-    for (const std::string& file : files) {
-        const int error = SyncPath(file, O_RDONLY);
+    const std::vector<int> errors = SyncFiles(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
         // A file a later step of the job removed or renamed has nothing left to sync.
-        if (error != 0 && error != ENOENT)
-            unsynced.push_back({file, std::string("cannot sync: ") + std::strerror(error)});
-        folders.push_back(FolderOf(file));
+        if (errors[i] != 0 && errors[i] != ENOENT)
+            unsynced.push_back({files[i], std::string("cannot sync: ") + std::strerror(errors[i])});
+        folders.push_back(FolderOf(files[i]));
     }
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());

@@ -203,37 +203,58 @@ bool PlainDecimal(const char* p, const char* end, float& value, const char*& sto
     return true;
 }
 
+// What a reader does with the statements it reads.
+enum class Mode {
+    Keywords,    // checks that each starts with a keyword, and nothing more
+    Points,      // keeps the objects and their points into ObjData
+    Everything,  // keeps faces and texture coordinates as well
+    Piece,       // keeps points into an ObjPiece, read without the text before it
+};
+
+// A corner naming more points than this, in a piece read alone, is left to the reading from the start.
+constexpr int64_t MostPointsNamedAlone = int64_t{1} << 40;
+
 class Reader {
 public:
-    Reader(std::string_view text, bool keywordsOnly)
-        : start_(text.data()), end_(text.data() + text.size()), keywordsOnly_(keywordsOnly) {
-        if (text.starts_with(ByteOrderMark)) start_ += ByteOrderMark.size();
-    }
+    Reader(Mode mode, ObjData* data, std::string_view unnamedObject, ObjPiece* piece = nullptr)
+        : mode_(mode), data_(data), unnamedObject_(unnamedObject), piece_(piece) {}
 
-    // The reason to refuse the text, empty when there is none; fills data unless keywordsOnly.
-    std::string Run(ObjData* data, std::string_view unnamedObject) {
-        data_ = data;
-        unnamedObject_ = unnamedObject;
-        const char* stop = ReadStatements(start_);
+    // Reads the statements of text, which ends where a statement does; one reader reads the pieces of
+    // one text in order. atFileStart: the text starts the file, and a byte-order mark is skipped.
+    // False once the text is refused; Stopped() then tells where in text.
+    bool Read(std::string_view text, bool atFileStart) {
+        const char* start = text.data();
+        end_ = start + text.size();
+        if (atFileStart && text.starts_with(ByteOrderMark)) start += ByteOrderMark.size();
+        stop_ = ReadStatements(start);
+        return refusal_.empty();
+    }
+    const char* Stopped() const { return stop_; }
+    const char* End() const { return end_; }
+
+    // The reason to refuse all that was read, empty when there is none. zeroByteLater: the text after
+    // where the reading stopped holds a zero byte.
+    std::string Refusal(bool zeroByteLater) {
         // A zero byte says the file is no text at all, which outweighs whatever else is wrong in it.
-        if (!refusal_.empty() && refusal_ != ZeroByteReason && std::memchr(stop, 0, end_ - stop))
+        if (!refusal_.empty() && refusal_ != ZeroByteReason && zeroByteLater)
             return std::string(ZeroByteReason);
         if (refusal_.empty() && brokenFace_) return std::string(BrokenFaceReason);
-        return std::move(refusal_);
+        return refusal_;
     }
 
 private:
-    const char* start_;
-    const char* const end_;
-    const bool keywordsOnly_;
+    const Mode mode_;
+    const char* end_ = nullptr;
+    const char* stop_ = nullptr;
     int64_t line_ = 1;
-    int64_t points_ = 0;                 // defined so far
+    int64_t points_ = 0;                 // defined so far (in a piece, by the piece)
     int64_t textures_ = 0;               // texture coordinates defined so far
     std::vector<int32_t> faceTextures_;  // of the face being read
     bool brokenFace_ = false;
     std::string refusal_;
-    ObjData* data_ = nullptr;
-    std::string_view unnamedObject_;
+    ObjData* const data_;
+    const std::string_view unnamedObject_;
+    ObjPiece* const piece_;
     ObjData::Object* current_ = nullptr;
     std::string inForce_[3];  // the latest `usemtl`, `g` and `s` statements
 
@@ -268,7 +289,7 @@ private:
             }
             // A keyword without anything after it states nothing.
             const bool followed = p < end_ && (ClassOf(*p) == BlankByte || ClassOf(*p) == BackslashByte);
-            if (keywordsOnly_ || !followed) {
+            if (mode_ == Mode::Keywords || !followed) {
                 p = SkipStatement(p);
                 continue;
             }
@@ -339,6 +360,10 @@ private:
     }
 
     void StartObject(std::string name) {
+        if (piece_) {
+            piece_->objects.push_back({piece_->points.size(), std::move(name)});
+            return;
+        }
         ObjData::Object& object = data_->objects.emplace_back();
         object.name = std::move(name);
         object.firstPoint = points_;
@@ -361,7 +386,9 @@ private:
     }
 
     // `mtllib`, `usemtl`, `g`, `s`: the rest of the statement kept as its text, blanks around it left out.
+    // They speak of faces, so a reading that keeps none skips them.
     const char* KeptStatement(const char* p, std::string_view word, Keyword keyword) {
+        if (mode_ != Mode::Everything) return SkipStatement(p);
         const std::string text = RestOfStatement(p);
         if (keyword == Keyword::MaterialLibrary) {
             data_->materialLibraries.push_back(text);
@@ -408,14 +435,20 @@ private:
         EptPoint point{0.0f, 0.0f, 0.0f};
         p = Numbers(p, {&point.x, &point.y, &point.z});
         if (!refusal_.empty()) return p;
-        if (!current_) StartObject(std::string(unnamedObject_));
-        current_->points.push_back(point);
+        if (piece_) {
+            piece_->points.push_back(point);  // before any `o` of the piece: the open object's
+        } else {
+            if (!current_) StartObject(std::string(unnamedObject_));
+            current_->points.push_back(point);
+        }
         ++points_;
         return p;
     }
 
-    // `vt u v w`: a texture coordinate, its missing or unreadable values 0.
+    // `vt u v w`: a texture coordinate, its missing or unreadable values 0. Numbers refuses the same
+    // words as NumberStatement, which is all a reading that keeps no texture coordinates needs.
     const char* TextureStatement(const char* p) {
+        if (mode_ != Mode::Everything) return NumberStatement(p);
         TextureCoordinate coordinate;
         p = Numbers(p, {&coordinate.u, &coordinate.v, &coordinate.w});
         if (!refusal_.empty()) return p;
@@ -480,11 +513,15 @@ private:
     }
 
     // `f`, `l` or `p`: each word names a point ("7", "-2", "7/1/3") by its sign and leading digits,
-    // counted from 1, or back from the latest point when negative. A face keeps its corners.
+    // counted from 1, or back from the latest point when negative. A face keeps its corners when the
+    // reading keeps everything. A piece counts the points it names beyond its own, for the join.
     const char* CornerStatement(const char* p, bool face) {
         const int64_t defined = points_;
+        const bool alone = mode_ == Mode::Piece;
+        const int64_t most = alone ? MostPointsNamedAlone : defined;
+        const bool keep = face && mode_ == Mode::Everything;
         std::size_t corners = 0;
-        bool textured = face;
+        bool textured = keep;
         faceTextures_.clear();
         for (;;) {
             p = SkipBlanks(p);
@@ -495,21 +532,24 @@ private:
             int64_t given = 0;
             while (p < end_ && IsDigit(*p)) {
                 given = given * 10 + (*p++ - '0');
-                if (given > defined) break;  // past every point, and far from overflowing
+                if (given > most) break;  // past every point, and far from overflowing
             }
-            if (given == 0 || given > defined) {
+            if (given == 0 || given > most) {
                 const std::string_view named(word, SkipWord(word) - word);
                 refusal_ = At() + "names point " +
                            std::string(named.substr(0, named.find('/')).substr(0, QuotedBytes)) +
                            ", which the file does not define";
                 return word;
             }
+            if (alone && given > defined)
+                piece_->pointsNeeded = std::max(piece_->pointsNeeded, given - defined);
             const char* rest = p;
             p = SkipWord(p);
             if (!face) continue;
             // Common readers take a position, a texture coordinate and a normal ("1/2/3" or "1//3"),
             // and a further "/" as a corner of its own that names no point.
             if (rest < p && std::count(rest, p, '/') > 2) brokenFace_ = true;
+            if (!keep) continue;
             current_->corners.push_back(static_cast<int32_t>(negative ? defined - given : given - 1));
             ++corners;
             if (textured) {
@@ -539,43 +579,169 @@ private:
     }
 };
 
-// The file's name without its folder and without the text from its last ".".
-std::string NameWithoutSuffix(const std::string& file) {
+// How much of a file the reader is handed at a time.
+constexpr std::size_t BlockBytes = std::size_t{1} << 20;
+
+Mode ModeOf(ObjKeep keep) { return keep == ObjKeep::Everything ? Mode::Everything : Mode::Points; }
+
+bool HoldsZeroByte(const char* from, const char* end) { return std::memchr(from, 0, end - from) != nullptr; }
+
+bool IsStatementStart(std::string_view text, std::size_t at) {
+    if (at == 0) return true;
+    if (text[at - 1] != '\n') return false;
+    const bool continued =
+        (at >= 2 && text[at - 2] == '\\') || (at >= 3 && text[at - 2] == '\r' && text[at - 3] == '\\');
+    return !continued;
+}
+
+// The last place in text, after its start, where a statement starts for certain; 0 for none.
+std::size_t LastStatementStart(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        const void* found = memrchr(text.data(), '\n', end);
+        if (!found) return 0;
+        const std::size_t at = static_cast<const char*>(found) - text.data() + 1;
+        if (IsStatementStart(text, at)) return at;
+        end = at - 1;
+    }
+    return 0;
+}
+
+// The points of objects[index] gathered from a piece: a slice of its points, moved whole when the
+// slice is the piece's points and all the object has.
+void Gather(ObjData::Object& object, std::size_t objectSize, std::vector<EptPoint>& points, std::size_t from,
+            std::size_t to) {
+    if (from == to) return;
+    if (object.points.empty() && from == 0 && to == points.size() && objectSize == to) {
+        object.points = std::move(points);
+        return;
+    }
+    if (object.points.empty()) object.points.reserve(objectSize);
+    object.points.insert(object.points.end(), points.begin() + static_cast<std::ptrdiff_t>(from),
+                         points.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+}  // namespace
+
+std::string UnnamedObjectOf(const std::string& file) {
     std::string name = std::filesystem::path(file).filename().string();
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-}  // namespace
+bool LooksLikeObj(std::string_view text) { return Reader(Mode::Keywords, nullptr, {}).Read(text, true); }
 
-bool LooksLikeObj(std::string_view text) { return Reader(text, true).Run(nullptr, {}).empty(); }
-
-bool ReadObjText(std::string_view text, std::string_view unnamedObject, ObjData& out, std::string& error) {
+bool ReadObjText(std::string_view text, std::string_view unnamedObject, ObjData& out, std::string& error,
+                 ObjKeep keep) {
     out = {};
-    error = Reader(text, false).Run(&out, unnamedObject);
+    Reader reader(ModeOf(keep), &out, unnamedObject);
+    const bool read = reader.Read(text, true);
+    error = reader.Refusal(!read && HoldsZeroByte(reader.Stopped(), reader.End()));
     if (error.empty()) return true;
     out = {};
     return false;
 }
 
-bool ReadObj(const std::string& file, ObjData& out, std::string& error) {
+bool ReadObj(const std::string& file, ObjData& out, std::string& error, ObjKeep keep) {
     auto refuse = [&](std::string reason) {
         error = std::move(reason);
         out = {};
         return false;
     };
     try {
-        std::string contents;
-        if (!ReadWholeFile(file, contents)) {
+        out = {};
+        const std::string unnamedObject = UnnamedObjectOf(file);
+        Reader reader(ModeOf(keep), &out, unnamedObject);
+        bool first = true, refused = false, zeroByteLater = false;
+        // Each thread keeps its buffer from file to file.
+        thread_local ReadBuffer buffer;
+        const bool read = ReadFileInBlocks(file, buffer, BlockBytes, [&](std::string_view bytes, bool atEnd) {
+            const std::size_t cut = atEnd ? bytes.size() : LastStatementStart(bytes);
+            if (cut == 0) return cut;
+            const std::string_view text = bytes.substr(0, cut);
+            // A refused text is still read to its end, for a zero byte that outweighs the refusal and
+            // for a read that fails, as when the file is read whole.
+            if (!refused) {
+                refused = !reader.Read(text, first);
+                zeroByteLater = refused && HoldsZeroByte(reader.Stopped(), reader.End());
+            } else if (!zeroByteLater) {
+                zeroByteLater = HoldsZeroByte(text.data(), text.data() + text.size());
+            }
+            first = false;
+            return cut;
+        });
+        if (!read) {
             std::error_code failure;
             if (file.empty() || !std::filesystem::exists(file, failure)) return refuse("no such file");
             if (std::filesystem::is_directory(file, failure)) return refuse("is a folder, not a file");
             return refuse("cannot read the file");
         }
-        return ReadObjText(contents, NameWithoutSuffix(file), out, error);
+        error = reader.Refusal(zeroByteLater);
+        if (!error.empty()) return refuse(std::move(error));
+        return true;
     } catch (const std::bad_alloc&) {
         return refuse("not enough memory for the file");
     }
+}
+
+std::size_t StatementStart(std::string_view text, std::size_t from) {
+    if (from == 0) return 0;
+    for (std::size_t at = from; at <= text.size();) {
+        if (IsStatementStart(text, at)) return at;
+        const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
+        if (!found) break;
+        at = static_cast<const char*>(found) - text.data() + 1;
+    }
+    return text.size();
+}
+
+void ReadObjPiece(std::string_view text, bool atFileStart, ObjPiece& out) {
+    out.points.clear();
+    out.objects.clear();
+    out.pointsNeeded = 0;
+    Reader reader(Mode::Piece, nullptr, {}, &out);
+    reader.Read(text, atFileStart);
+    out.readAlone = reader.Refusal(false).empty();
+}
+
+bool JoinObjPieces(std::vector<ObjPiece>& pieces, std::string_view unnamedObject, ObjData& out) {
+    out = {};
+    // First the objects' sizes, so that each is gathered into the room it needs.
+    std::vector<std::size_t> sizes;
+    int64_t before = 0;
+    for (const ObjPiece& piece : pieces) {
+        if (!piece.readAlone || piece.pointsNeeded > before) return false;
+        const std::size_t lead =
+            piece.objects.empty() ? piece.points.size() : piece.objects.front().firstPoint;
+        if (lead > 0) {
+            if (sizes.empty()) sizes.push_back(0);  // the object of points before any `o`
+            sizes.back() += lead;
+        }
+        for (std::size_t i = 0; i < piece.objects.size(); ++i)
+            sizes.push_back(
+                (i + 1 < piece.objects.size() ? piece.objects[i + 1].firstPoint : piece.points.size()) -
+                piece.objects[i].firstPoint);
+        before += static_cast<int64_t>(piece.points.size());
+    }
+    out.objects.reserve(sizes.size());
+    before = 0;
+    for (ObjPiece& piece : pieces) {
+        const std::size_t count = piece.points.size();
+        const std::size_t lead = piece.objects.empty() ? count : piece.objects.front().firstPoint;
+        if (lead > 0) {
+            if (out.objects.empty()) out.objects.emplace_back().name = std::string(unnamedObject);
+            Gather(out.objects.back(), sizes[out.objects.size() - 1], piece.points, 0, lead);
+        }
+        for (std::size_t i = 0; i < piece.objects.size(); ++i) {
+            ObjData::Object& object = out.objects.emplace_back();
+            object.name = std::move(piece.objects[i].name);
+            object.firstPoint = before + static_cast<int64_t>(piece.objects[i].firstPoint);
+            const std::size_t end = i + 1 < piece.objects.size() ? piece.objects[i + 1].firstPoint : count;
+            Gather(object, sizes[out.objects.size() - 1], piece.points, piece.objects[i].firstPoint, end);
+        }
+        before += static_cast<int64_t>(count);
+    }
+    return true;
 }
 
 }  // namespace app

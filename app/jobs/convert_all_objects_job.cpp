@@ -9,10 +9,11 @@
 #include "app/files/target_folder.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/obj_source_folder.h"
+#include "app/scene/document_read_ahead.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/owned_document.h"
 #include "app/services/binary_files.h"
-#include "app/services/document_read_ahead.h"
+#include "app/services/memory.h"
 #include "app/services/messages.h"
 #include "app/services/module_contract.h"
 
@@ -92,8 +93,7 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
 bool ExportFile(Run& run, DocumentReadAhead& readAhead, const std::string& source, const std::string& name,
                 const std::string& number, Problems& problems) {
     std::string error;
-    const scene::OwnedDocument document(
-        LoadObjDocument(readAhead, (fs::path(source) / name).string(), &error));
+    const scene::OwnedDocument document(readAhead.Load((fs::path(source) / name).string(), &error));
     if (!document) {
         run.skipped.push_back(Problem(ProblemKind::NotLoaded, Weight::Failure, name).Because(error));
         return true;
@@ -135,7 +135,7 @@ Converted ConvertAllObjects(const std::string& source, const std::string& target
         if (FrameNumberText(name)) frames.push_back(name);
     for (const std::string& name : frames)
         run.inputs.Add((fs::path(source) / name).string(), InputRole::SourceFile);
-    DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs);
+    DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs, memory::AheadMemory());
     for (const std::string& name : listing->converted) {
         messages::ShowStatus("converting: " + std::to_string(++done) + " of " + std::to_string(total) +
                              (total == 1 ? " OBJ file" : " OBJ files"));

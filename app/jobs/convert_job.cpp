@@ -12,10 +12,11 @@
 #include "app/files/name_gate.h"
 #include "app/files/target_folder.h"
 #include "app/formats/filler_rules.h"
+#include "app/scene/document_read_ahead.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
 #include "app/services/dialogs.h"
-#include "app/services/document_read_ahead.h"
+#include "app/services/memory.h"
 #include "app/services/messages.h"
 #include "app/services/module_contract.h"
 #include "app/services/registry.h"
@@ -47,7 +48,7 @@ std::optional<ProblemKind> WhyNoFile(EptDocument* document) {
 class ConverterReadAhead {
 public:
     ConverterReadAhead(const std::string& source, const std::vector<std::string>& names, std::size_t jobs)
-        : readAhead_(ReadAheadForJobs(SourceFiles(source, names), jobs)) {
+        : readAhead_(ReadAheadForJobs(SourceFiles(source, names), jobs, memory::AheadMemory())) {
         LoadDocumentsReadAhead(&readAhead_);
     }
     ~ConverterReadAhead() { LoadDocumentsReadAhead(nullptr); }

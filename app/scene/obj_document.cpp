@@ -46,8 +46,8 @@ std::vector<std::string> MaterialLibraries(const std::string& file,
     return libraries;
 }
 
-void MakeParts(const std::string& file, ObjData& data, ObjDocumentParts& out) {
-    out.materialLibraries = MaterialLibraries(file, data.materialLibraries);
+void MakeParts(ObjData& data, ObjDocumentParts& out) {
+    out.materialLibraries = std::move(data.materialLibraries);
     out.objects.reserve(data.objects.size());
     for (ObjData::Object& read : data.objects) {
         ObjDocumentParts::Object& object = out.objects.emplace_back();
@@ -81,12 +81,18 @@ void MakeParts(const std::string& file, ObjData& data, ObjDocumentParts& out) {
 
 }  // namespace
 
-bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::string& error) {
+bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::string& error, ObjKeep keep) {
     out = {};
     ObjData data;
-    if (!ReadObj(file, data, error)) return false;
+    if (!ReadObj(file, data, error, keep)) return false;
+    return MakeObjDocumentParts(std::move(data), out, error);
+}
+
+bool MakeObjDocumentParts(ObjData&& data, ObjDocumentParts& out, std::string& error) {
+    ObjData taken = std::move(data);
+    out = {};
     try {
-        MakeParts(file, data, out);
+        MakeParts(taken, out);
     } catch (const std::bad_alloc&) {
         out = {};
         error = OutOfMemory;
@@ -107,7 +113,7 @@ EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts,
             scene::TextureCoordinates(object) = std::move(part.textureCoordinates);
             scene::FaceStatements(object) = std::move(part.faceStatements);
         }
-        document->materialLibraries = std::move(taken.materialLibraries);
+        document->materialLibraries = MaterialLibraries(file, taken.materialLibraries);
         document->objectsOfOneFile = document->objects.size() > 1;
     } catch (const std::bad_alloc&) {
         scene::FreeDocument(document);
@@ -118,10 +124,10 @@ EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts,
     return document;
 }
 
-EptDocument* LoadObjDocument(const std::string& file, std::string* error) {
+EptDocument* LoadObjDocument(const std::string& file, std::string* error, ObjKeep keep) {
     ObjDocumentParts parts;
     std::string reason;
-    if (!ReadObjDocumentParts(file, parts, reason)) {
+    if (!ReadObjDocumentParts(file, parts, reason, keep)) {
         if (error) *error = std::move(reason);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/obj_reader.h"
 #include "app/scene/scene.h"
 #include "host/host_api.h"
 
@@ -20,12 +21,17 @@ struct ObjDocumentParts {
         std::vector<FaceStatement> faceStatements;
     };
     std::vector<Object> objects;                 // in file order
-    std::vector<std::string> materialLibraries;  // absolute paths, each named beside the file
+    std::vector<std::string> materialLibraries;  // what each `mtllib` names, from the file's folder
 };
 
-// The parts of the file's document. False, out empty and why in error, when ReadObj refuses the file
-// or memory runs out ("not enough memory for the file"). Touches no scene state.
-bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::string& error);
+// The parts of the file's document, with its faces and texture coordinates unless keep says points.
+// False, out empty and why in error, when ReadObj refuses the file or memory runs out ("not enough
+// memory for the file"). Touches no scene state.
+bool ReadObjDocumentParts(const std::string& file, ObjDocumentParts& out, std::string& error,
+                          ObjKeep keep = ObjKeep::Everything);
+
+// The parts of a file's plain data (taken over). False, out empty and why in error, when memory runs out.
+bool MakeObjDocumentParts(ObjData&& data, ObjDocumentParts& out, std::string& error);
 
 // A new document of the parts (taken over), as LoadObjDocument makes it from the file they were read
 // from. Null, leaving no document behind, when memory runs out; error, when given, then holds why.
@@ -33,10 +39,11 @@ EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts,
                               std::string* error = nullptr);
 
 // A new document of the file's mesh objects, points and faces, with the texture coordinates of
-// each object's own faces; its path `file`, its first object active.
-// The scene owns the document.
+// each object's own faces (none of either when keep says points); its path `file`, its first object
+// active. The scene owns the document.
 // Null, leaving no document behind, when ReadObj refuses the file; error, when given, then holds why.
-EptDocument* LoadObjDocument(const std::string& file, std::string* error = nullptr);
+EptDocument* LoadObjDocument(const std::string& file, std::string* error = nullptr,
+                             ObjKeep keep = ObjKeep::Everything);
 
 // Writes the object's current points, its texture coordinates and its own faces as one OBJ file
 // (see ObjText).

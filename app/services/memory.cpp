@@ -159,6 +159,16 @@ std::uint64_t RefusedCount() { return Current().refused; }
 
 std::uint64_t UnknownFrees() { return Current().unknownFrees; }
 
+AheadBudget& AheadMemory() {
+    struct HeldAhead final : AheadBudget {
+        bool Take(std::size_t bytes) override { return TakeAhead(bytes); }
+        void GiveBack(std::size_t bytes) override { GiveBackAhead(bytes); }
+        void WhenNeeded(std::function<void()> release) override { SetAheadRelease(std::move(release)); }
+    };
+    static HeldAhead budget;
+    return budget;
+}
+
 }  // namespace app::memory
 
 namespace app {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/files/memory_cap.h"
+#include "app/scene/ahead_budget.h"
 
 namespace app::memory {
 
@@ -39,5 +40,8 @@ void ClearFailures();
 std::uint64_t RequestCount();  // every AllocateMemory call, refused ones included
 std::uint64_t RefusedCount();
 std::uint64_t UnknownFrees();  // FreeMemory of a block this service never gave out, or gave back
+
+// What is held ahead of its turn (TakeAhead, GiveBackAhead, SetAheadRelease), as a read-ahead's budget.
+AheadBudget& AheadMemory();
 
 }  // namespace app::memory

@@ -1,10 +1,8 @@
 #include "app/services/scene_entries.h"
 
-#include <algorithm>
-
+#include "app/scene/document_read_ahead.h"
 #include "app/scene/obj_document.h"
 #include "app/scene/scene.h"
-#include "app/services/document_read_ahead.h"
 #include "app/services/guarded.h"
 #include "app/services/table.h"
 #include "app/services/values.h"
@@ -38,32 +36,13 @@ EptDocument* LoadDocumentEntry(const EptPath* file, int32_t flags) {
     return Guarded<EptDocument*>(nullptr, [&] {
         const std::string name = PathString(file);
         std::string whyNot;
-        EptDocument* document =
-            readAhead ? LoadObjDocument(*readAhead, name, &whyNot) : LoadObjDocument(name, &whyNot);
+        EptDocument* document = readAhead ? readAhead->Load(name, &whyNot) : LoadObjDocument(name, &whyNot);
         if (loadObserver) loadObserver(name, document, whyNot);
         return document;
     });
 }
 
-// The faces of every object in the tree, which the module never sees, moved out into parts.
-void TakeFaces(std::vector<std::unique_ptr<EptObject_>>& objects, ObjDocumentParts& into) {
-    for (const auto& object : objects) {
-        into.objects.emplace_back().faces = std::move(object->faces);
-        TakeFaces(object->children, into);
-    }
-}
-
-void FreeDocumentEntry(EptDocument* document) {
-    if (readAhead)
-        Guarded([&] {
-            const std::vector<EptDocument*> live = scene::Documents();
-            if (std::find(live.begin(), live.end(), document) == live.end()) return;
-            ObjDocumentParts faces;
-            TakeFaces(document->objects, faces);
-            readAhead->FreeLater(std::move(faces));
-        });
-    scene::FreeDocument(document);
-}
+void FreeDocumentEntry(EptDocument* document) { scene::FreeDocument(document); }
 
 int32_t GetObjectTypeEntry(EptObject* object) { return object ? object->type : 0; }
 

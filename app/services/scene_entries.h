@@ -16,8 +16,9 @@ using DocumentLoadObserver =
     std::function<void(const std::string& file, EptDocument* loaded, const std::string& whyNot)>;
 void ObserveDocumentLoads(DocumentLoadObserver observer);
 
-// Where LoadDocument takes a file's document from when it was read ahead; null: it reads every file
-// at its turn. One at a time, kept alive by the caller while set; ResetHost forgets it.
+// Where LoadDocument takes its documents from while a job converts files in a known order: the
+// read-ahead's documents of objects and points (DocumentReadAhead::Load); null: every file is loaded
+// whole at its turn. One at a time, kept alive by the caller while set; ResetHost forgets it.
 class DocumentReadAhead;
 void LoadDocumentsReadAhead(DocumentReadAhead* readAhead);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/formats/obj_reader.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/point_bits.h"
 
 namespace {
@@ -290,3 +291,157 @@ TEST(ObjReaderTest, ThreadsReadingAtOnceGetWhatOneThreadGets) {
 }
 
 }  // namespace
+
+// ---- Reading points only, and in pieces ------------------------------------------------------
+
+// A random text of OBJ statements and faults, with every kind of line end and continuation, so that
+// pieces cut anywhere meet each of them at their edges.
+std::string RandomObjText(std::mt19937& random) {
+    using namespace std::string_view_literals;
+    static const std::string_view statements[] = {
+        "v 1 2 3",
+        "v -1.5 2e3 .5",
+        "v 0.000001 -7 1e-3",
+        "v 4",
+        "vn 0 0 1",
+        "vt 0.5 0.25",
+        "f 1 2 3",
+        "f -1 -2 -3",
+        "f 1/1/1 2/2/2 3/3/3",
+        "f 1//1 -1//1 2//1",
+        "f 9 1 2",
+        "l 1 2",
+        "p -1",
+        "l 3/x",
+        "o Name",
+        "o  two words ",
+        "o",
+        "g group",
+        "s 1",
+        "usemtl m",
+        "mtllib a.mtl",
+        "# comment \\",
+        "#",
+        "v 1 \\",
+        "f 1 \\",
+        "o \\",
+        "",
+        "f",
+        "v",
+        "    ",
+        "\t",
+    };
+    // Each refused, wherever it stands.
+    static const std::string_view faults[] = {
+        "vt 1e99999", "vn 2e12345 0 0", "f 1/1/1/1 2 3", "f 0 1 2", "vx 1", "\\ x", "v 1\0 2"sv,
+    };
+    static const char* const ends[] = {"\n", "\r\n", "\r", "\\\n", "\\\r\n", " \n", "\n\n"};
+    std::string text = random() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+    if (random() % 4 != 0) text += "v 1 2 3\nv 4 5 6\nv 7 8 9\n";
+    const int count = 1 + static_cast<int>(random() % 30);
+    for (int i = 0; i < count; ++i) {
+        text += random() % 60 == 0 ? faults[random() % std::size(faults)]
+                                   : statements[random() % std::size(statements)];
+        text += ends[random() % 4 == 0 ? random() % std::size(ends) : 0];
+    }
+    return text;
+}
+
+// The text cut as the read-ahead cuts a file: piece k holds the statements that start from
+// k * pieceBytes up to (k + 1) * pieceBytes; each piece read alone, then all joined.
+bool ReadInPieces(std::string_view text, std::size_t pieceBytes, app::ObjData& out) {
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t at = pieceBytes; at < text.size(); at += pieceBytes)
+        cuts.push_back(app::StatementStart(text, at));
+    cuts.push_back(text.size());
+    std::vector<app::ObjPiece> pieces(cuts.size() - 1);
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+        app::ReadObjPiece(text.substr(cuts[k], cuts[k + 1] - cuts[k]), k == 0, pieces[k]);
+    return app::JoinObjPieces(pieces, "file", out);
+}
+
+void ExpectSameObjects(const app::ObjData& got, const app::ObjData& wanted) {
+    ASSERT_EQ(got.objects.size(), wanted.objects.size());
+    for (std::size_t i = 0; i < got.objects.size(); ++i) {
+        EXPECT_EQ(got.objects[i].name, wanted.objects[i].name);
+        EXPECT_EQ(got.objects[i].firstPoint, wanted.objects[i].firstPoint);
+        EXPECT_EQ(Bits(got.objects[i].points), Bits(wanted.objects[i].points));
+    }
+}
+
+// Keeping points refuses what keeping everything refuses, with the same reason, and keeps the same
+// objects and points; pieces of any size read alone and joined give exactly that, or leave the
+// text to a reading from its start when that refuses it.
+TEST(ObjReaderTest, PointsAloneAndPiecesReadAloneGiveWhatAWholeReadingGives) {
+    std::mt19937 random(20270127);
+    int refused = 0, joinedAcrossPieces = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const std::string text = RandomObjText(random);
+        SCOPED_TRACE(::testing::PrintToString(text));
+        app::ObjData everything, points;
+        std::string everythingError, pointsError;
+        const bool read = app::ReadObjText(text, "file", everything, everythingError);
+        EXPECT_EQ(app::ReadObjText(text, "file", points, pointsError, app::ObjKeep::Points), read);
+        EXPECT_EQ(pointsError, everythingError);
+        ExpectSameObjects(points, everything);
+        for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{16},
+                                             1 + random() % 64, std::size_t{4096}}) {
+            SCOPED_TRACE(pieceBytes);
+            app::ObjData joined;
+            ASSERT_EQ(ReadInPieces(text, pieceBytes, joined), read);
+            ExpectSameObjects(joined, points);
+            joinedAcrossPieces += read && pieceBytes < text.size();
+        }
+        refused += !read;
+    }
+    // Both outcomes, often.
+    EXPECT_GT(refused, 1000);
+    EXPECT_GT(joinedAcrossPieces, 1000);
+}
+
+TEST(ObjReaderTest, StatementsStartAfterLineEndsThatNoBackslashCarriesOn) {
+    const std::string_view text = "v 1\nv 2 \\\nv 3 \\\r\nv 4\r\n\nf\\\r";
+    struct Case {
+        std::size_t from, start;
+    } cases[] = {{0, 0}, {1, 4}, {4, 4}, {5, 22}, {20, 22}, {22, 22}, {23, 23}, {24, text.size()}};
+    for (const Case& c : cases) EXPECT_EQ(app::StatementStart(text, c.from), c.start) << c.from;
+}
+
+// A file is read a block at a time, and cut only where statements start: whatever stands at a
+// block's edge, the file reads as its whole text does, refusals and their lines included. The frames
+// are a few blocks long, whatever size the blocks are.
+TEST(ObjReaderTest, AFileReadABlockAtATimeReadsAsItsWholeText) {
+    std::string frames = "o Body\r\n";
+    for (int i = 0; i < 40000; ++i) {
+        // Two of every three line ends carry the statement on, so that most edges fall inside one.
+        frames += "v " + std::to_string(i) + ".25 \\\r\n -" + std::to_string(i % 97) + "e-2 \\\n0.5\r\n";
+        if (i % 3 == 2) frames += "f -1/1 -2 -3 1\n";
+        if (i % 9000 == 0) frames += "o Part" + std::to_string(i) + "\n";
+    }
+    const std::string zero(1, '\0');
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"statements over every edge", frames},
+        {"a statement longer than a block",
+         frames + "# " + std::string(3 << 20, 'x') + "\nv 1 2 3\n" + frames},
+        {"refused in its last block", frames + frames + "f 1 2 999999\n"},
+        {"refused, and a zero byte blocks later", "vx\n" + frames + frames + zero},
+    };
+    ept_test::TempDir temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = temp.WriteBytes("frames.obj", c.text).string();
+        for (const app::ObjKeep keep : {app::ObjKeep::Everything, app::ObjKeep::Points}) {
+            app::ObjData whole, blocks;
+            std::string wholeError, blocksError;
+            const bool read = app::ReadObjText(c.text, "frames", whole, wholeError, keep);
+            EXPECT_EQ(app::ReadObj(file, blocks, blocksError, keep), read);
+            EXPECT_EQ(blocksError, wholeError);
+            ExpectSameObjects(blocks, whole);
+            for (std::size_t i = 0; i < whole.objects.size() && i < blocks.objects.size(); ++i)
+                EXPECT_EQ(blocks.objects[i].corners, whole.objects[i].corners);
+        }
+    }
+}
