@@ -8,8 +8,10 @@
 //
 // BM_PlayToPc2AgainstDd: `ept play` of a saved scene of the 1,000,000-point grid over 32 frames of
 // its point cache into one PC2 file, cache and PC2 on tmpfs (/dev/shm), against `dd` of the PC2's
-// bytes into a new file beside it. Counters: ratio (the whole run, module start and scene load
-// included, over dd's), play_ratio (the time ept's summary gives for playing the frames, over dd's).
+// bytes into a new file beside it; the grid with its faces, and its points alone (one face), which
+// shows what the faces cost a play that writes none. Counters: ratio (the whole run, module start and
+// scene load included, over dd's), play_ratio (the time ept's summary gives for playing the frames,
+// over dd's).
 //
 // BM_SceneOfManyKeys: a saved scene of one track of 125,000 to 1,000,000 keys loaded in this process,
 // its keys in time order or in reverse, against the plain read of its bytes (one fread). Loading is
@@ -118,12 +120,12 @@ private:
     std::filesystem::path folder_;
 };
 
-// A grid `side` points wide waving along y, as Blender 3.4's OBJ exporter writes it, written a line at
-// a time; and `frames` point files of its points moving (in `cacheFolder`, by default beside it), from
-// which `ept fill` saves the scene.
+// A grid `side` points wide waving along y, as Blender 3.4's OBJ exporter writes it (with its faces,
+// or with one alone), written a line at a time; and `frames` point files of its points moving (in
+// `cacheFolder`, by default beside it), from which `ept fill` saves the scene.
 class Grid {
 public:
-    explicit Grid(int side, int frames = 1, const std::string& cacheFolder = {})
+    explicit Grid(int side, int frames = 1, const std::string& cacheFolder = {}, bool faces = true)
         : cache_(cacheFolder.empty() ? File("cache") : cacheFolder) {
         std::FILE* out = std::fopen(File("grid.obj").c_str(), "wb");
         if (!out) std::abort();
@@ -138,8 +140,8 @@ public:
             for (int column = 0; column < side; ++column)
                 std::fprintf(out, "vt %.6f %.6f\n", column / (side - 1.0), row / (side - 1.0));
         std::fprintf(out, "s 0\nusemtl Material\n");
-        for (int row = 0; row + 1 < side; ++row)
-            for (int column = 0; column + 1 < side; ++column) {
+        for (int row = 0; row + 1 < (faces ? side : 2); ++row)
+            for (int column = 0; column + 1 < (faces ? side : 2); ++column) {
                 const int a = row * side + column + 1, b = a + 1, c = a + side + 1, d = a + side;
                 std::fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c, d, d,
                              d);
@@ -209,7 +211,7 @@ double PlayedSeconds(const std::string& summary) {
 void BM_PlayToPc2AgainstDd(benchmark::State& state) {
     constexpr int Frames = 32;
     const MemoryFolder memory;
-    const Grid grid(1000, Frames, memory.File("cache"));
+    const Grid grid(1000, Frames, memory.File("cache"), state.range(0) == 1);
     const std::string out = memory.File("played"), played = memory.File("played/Grid.pc2"),
                       copy = memory.File("copy.pc2"), summary = memory.File("summary.txt");
     double eptSeconds = 0, playSeconds = 0, ddSeconds = 0;
@@ -232,7 +234,12 @@ void BM_PlayToPc2AgainstDd(benchmark::State& state) {
     state.counters["dd_bytes_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations() * bytes) / ddSeconds);
 }
-BENCHMARK(BM_PlayToPc2AgainstDd)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayToPc2AgainstDd)
+    ->ArgName("faces")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The module started in this process, as the host starts it, so that its node types make the keys.
 class StartedModule {

@@ -238,7 +238,7 @@ int32_t AnimatorTrack::Evaluate(EptDocument* document, EptObject* object, EptNod
     // once both are checked; one that neither holds is read at once, unless the second key asks for
     // what the first slot holds (a step back).
     const bool firstAtOnce =
-        firstKey && ReadsAtOnce(firstFile) && !(secondKey && secondFile.full == first.path);
+        firstKey && ReadsAtOnce(firstFile) && !(secondFile.named && secondFile.full == first.path);
     if (firstAtOnce) {
         first.LoadAtOnce(firstFile, place, count);
     } else if (firstKey) {

@@ -12,12 +12,13 @@
 namespace app::playback {
 namespace {
 
-// Frames that reach the last one by repeated steps land a rounding error past it.
-double Slack(const Range& range) { return 1e-9 * std::max(1.0, std::abs(range.last - range.first)); }
-
+// The last frame reached by whole steps lands a rounding error short of last: a billionth of a step
+// makes up for it, and a trillionth of the steps for counts so large that the quotient itself
+// rounds; never near a whole frame, which a slack grown with the range's length once added.
 double FrameCountOf(const Range& range) {
     if (!(range.step > 0) || !(range.last >= range.first)) return 0;
-    return std::floor((range.last - range.first + Slack(range)) / range.step) + 1;
+    const double steps = (range.last - range.first) / range.step;
+    return std::floor(steps + 1e-9 + steps * 1e-12) + 1;
 }
 
 struct TrackRange {

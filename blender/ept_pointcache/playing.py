@@ -146,6 +146,9 @@ def _set_up_mesh_cache(obj, settings, track, folder, key_name, set_up):
             except playback.Refused as refusal:
                 return str(refusal)
             mesh_cache.set_up(modifier, file, settings)
+        elif modifier.filepath:
+            # The folder does not play now: the file written before plays on, as the settings say.
+            mesh_cache.set_up(modifier, mesh_cache.file_of(modifier), settings)
         return None
     if modifier is None:
         return f"its Mesh Cache modifier “{settings.modifier}” is gone (Reload adds it again)"

@@ -355,6 +355,14 @@ def test_a_folder_of_another_point_count_is_refused_with_nothing_changed(blender
     assert lines[0].startswith("Error: ")
     assert "wave_0001.ept (and 11 other files alike)" in lines[0] and "where the mesh has 8" in lines[0]
     assert "--force" not in result["refusal"]
+    # The add-on's refusal is the module's own answer in Blender's terms, as ept and Python give it
+    # in theirs (python/tests/test_one_answer.py).
+    with ept.Host() as host:
+        scene = host.new_scene()
+        scene.add_mesh("cube", np.ones((8, 3)))
+        with pytest.raises(ept.Error) as error:
+            scene.fill(None, os.path.normpath(wave.project / "cache"))
+    assert result["refusal"] == "Error: " + error.value.sentence("blender") + "\n"
 
 
 def test_a_blend_of_the_addon_before_the_shape_key_plays_on_through_one(blender, wave, tmp_path):

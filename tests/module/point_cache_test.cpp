@@ -621,6 +621,22 @@ TEST_F(PointCacheEvaluationTest, AFileMissingFromTheFolderIsFoundBesideTheDocume
               std::string::npos);
 }
 
+// The second key is looked for where the first key's search moved the folder: both files moved
+// away together are found with one search, and play.
+TEST_F(PointCacheEvaluationTest, TheSecondKeyIsLookedForWhereTheFirstKeysSearchMovedTheFolder) {
+    for (const std::string& file : {firstFile, secondFile}) std::filesystem::remove(file);
+    const std::string movedFirst = WritePoints("moved/first.ept", FirstPoints);
+    const std::string movedSecond = WritePoints("moved/second.ept", SecondPoints);
+    WritePoints("elsewhere/second.ept", Still);  // where a search of its own might look first
+    scene::SetParameter(made.sequence, PathParameter, temp.File("cache").string());
+    Evaluate(made, mesh, 0.5f, First(), Second());
+    EXPECT_TRUE(SameValues(Points(mesh), Blend(0.5f)));
+    EXPECT_EQ(ReadsOf(movedFirst), 1);
+    EXPECT_EQ(ReadsOf(movedSecond), 1);
+    EXPECT_EQ(scene::Parameter(made.sequence, PathParameter), temp.File("moved").string());
+    EXPECT_EQ(app::messages::Diagnostics().size(), 1u) << "one search";
+}
+
 TEST_F(PointCacheEvaluationTest, NodesWithoutParameterContainersReadAsEmpty) {
     // A key without a container names no file: its slot empties and nothing is written.
     Evaluate(made, mesh, 0.0f, First(), nullptr);
