@@ -27,13 +27,9 @@ int WithModule(const std::string& modulePath,
 
 int WithScene(const std::string& scene, const std::function<int(EptDocument* document)>& work,
               int notLoaded) {
-    std::string error;
-    const app::scene::OwnedDocument document(LoadSceneInput(scene, error));
-    if (!document) {
-        TellingProblems().Add(Problem(ProblemKind::SceneNotLoaded, Weight::Failure, scene).Because(error));
-        return notLoaded;
-    }
-    return work(document.get());
+    Problems told = TellingProblems();
+    const app::scene::OwnedDocument document = LoadSceneInput(scene, told);
+    return document ? work(document.get()) : notLoaded;
 }
 
 int WithLockedScene(const std::string& scene, const std::string& lockedFile,

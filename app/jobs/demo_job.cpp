@@ -42,13 +42,8 @@ bool Stage(int number, const std::function<void(const DemoStage&)>& staged,
 // Runs work on the scene file loaded, then frees it; false after its problem when it cannot be
 // loaded.
 bool OnScene(const std::string& file, Problems& problems, const std::function<bool(EptDocument*)>& work) {
-    std::string error;
-    const scene::OwnedDocument document(LoadSceneInput(file, error));
-    if (!document) {
-        problems.Add(Problem(ProblemKind::SceneNotLoaded, Weight::Failure, file).Because(error));
-        return false;
-    }
-    return work(document.get());
+    const scene::OwnedDocument document = LoadSceneInput(file, problems);
+    return document && work(document.get());
 }
 
 }  // namespace

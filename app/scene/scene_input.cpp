@@ -67,6 +67,13 @@ EptDocument* LoadSceneInput(const std::string& path, std::string& error) {
     return nullptr;
 }
 
+scene::OwnedDocument LoadSceneInput(const std::string& path, Problems& problems) {
+    std::string error;
+    scene::OwnedDocument document(LoadSceneInput(path, error));
+    if (!document) problems.Add(Problem(ProblemKind::SceneNotLoaded, Weight::Failure, path).Because(error));
+    return document;
+}
+
 bool IsSavedSceneInput(const std::string& path) {
     const std::string file = AbsolutePath(path);
     std::string head;

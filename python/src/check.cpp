@@ -17,14 +17,8 @@ std::optional<std::string> CheckFolder(const CheckRequest& request, app::Problem
     if (!app::jobs::CheckCheckRequest(job, problems)) return std::nullopt;
     scene::OwnedDocument meshScene;
     if (!request.meshFile.empty()) {
-        std::string error;
-        meshScene.reset(app::LoadSceneInput(request.meshFile, error));
-        if (!meshScene) {
-            problems.Add(
-                app::Problem(app::ProblemKind::SceneNotLoaded, app::Weight::Failure, request.meshFile)
-                    .Because(error));
-            return std::nullopt;
-        }
+        meshScene = app::LoadSceneInput(request.meshFile, problems);
+        if (!meshScene) return std::nullopt;
         job.meshFile = request.meshFile;
     } else if (request.meshPoints) {
         // The points alone, as a scene of one mesh for the filler to run on.

@@ -172,24 +172,12 @@ void BindHost(py::module_& module) {
                 request.all = all;
                 if (!object.is_none()) request.objectName = py::cast<std::string>(object);
                 if (all && request.objectName) throw py::value_error("give an object or all=True, not both");
-                std::shared_ptr<Scene> scene;
-                std::string file;
-                if (py::isinstance<Scene>(sceneOrFile))
-                    scene = py::cast<std::shared_ptr<Scene>>(sceneOrFile);
-                else
-                    file = PathOf(sceneOrFile, "scene");
-                request.scene = scene ? scene->Name() : file;
+                const SceneOrFile scene(sceneOrFile);
+                request.scene = scene.Name();
                 return Paths(RunJob(progress, [&](app::Problems& problems) {
-                    if (scene) return app::jobs::Export(scene->Document(), request, problems).written;
-                    std::string error;
-                    const app::scene::OwnedDocument document(app::LoadSceneInput(file, error));
-                    if (!document) {
-                        problems.Add(
-                            app::Problem(app::ProblemKind::SceneNotLoaded, app::Weight::Failure, file)
-                                .Because(error));
-                        return std::vector<app::jobs::WrittenPointFile>();
-                    }
-                    return app::jobs::Export(document.get(), request, problems).written;
+                    return scene.On(problems, [&](EptDocument* document) {
+                        return app::jobs::Export(document, request, problems).written;
+                    });
                 }));
             },
             py::arg("scene"), py::arg("output"), py::arg("object") = py::none(), py::arg("all") = false,

@@ -25,14 +25,6 @@ py::object Namespace(py::kwargs values) {
     return py::module_::import("types").attr("SimpleNamespace")(**values);
 }
 
-// Frees a scene the job loaded for itself.
-struct LoadedScene {
-    EptDocument* document = nullptr;
-    ~LoadedScene() {
-        if (document) app::scene::FreeDocument(document);
-    }
-};
-
 // A method of ept.Host defined here, beside the class's own.
 template <typename Function, typename... Extra>
 void AddHostMethod(py::object& host, const char* name, Function&& function, const Extra&... extra) {
@@ -44,36 +36,25 @@ py::object View(const py::object& sceneOrFile, const py::object& page, const py:
                 std::optional<double> first, std::optional<double> last, double step,
                 std::optional<int32_t> fps, bool force, const py::object& progress) {
     app::jobs::ViewRequest request;
-    std::shared_ptr<Scene> scene;
-    std::string file;
-    if (py::isinstance<Scene>(sceneOrFile))
-        scene = py::cast<std::shared_ptr<Scene>>(sceneOrFile);
-    else
-        file = PathOf(sceneOrFile, "scene");
+    const SceneOrFile scene(sceneOrFile);
     // A fill from cache would stay on a live scene: Scene.fill is the way to give it a track.
-    if (scene && !cache.is_none())
+    if (scene.scene && !cache.is_none())
         throw py::value_error("cache: give a scene file, or fill the scene first (Scene.fill)");
     if (!page.is_none()) request.page = PathOf(page, "page");
     if (!cache.is_none()) request.playback.cache = PathOf(cache, "cache");
-    request.playback.scene = scene ? scene->Name() : file;
+    request.playback.scene = scene.Name();
     request.playback.first = first;
     request.playback.last = last;
     request.playback.step = step;
     request.playback.frameRate = fps;
     request.playback.force = force;
-    if (scene && !request.page && Locked([&] { return app::scene::DocumentPath(scene->Document()).empty(); }))
+    if (scene.scene && !request.page &&
+        Locked([&] { return app::scene::DocumentPath(scene.scene->Document()).empty(); }))
         throw py::value_error(
             "page: give one for a scene that was never saved, which has no file to go beside");
     const app::jobs::Viewed viewed = RunJob(progress, [&](app::Problems& problems) {
-        if (scene) return app::jobs::View(scene->Document(), request, problems);
-        std::string error;
-        LoadedScene loaded{app::LoadSceneInput(file, error)};
-        if (!loaded.document) {
-            problems.Add(
-                app::Problem(app::ProblemKind::SceneNotLoaded, app::Weight::Failure, file).Because(error));
-            return app::jobs::Viewed{};
-        }
-        return app::jobs::View(loaded.document, request, problems);
+        return scene.On(problems,
+                        [&](EptDocument* document) { return app::jobs::View(document, request, problems); });
     });
     py::kwargs values;
     values["page"] = viewed.page.value_or("");

@@ -167,6 +167,13 @@ EptObject* SceneObject::Get() const {
     return object;
 }
 
+SceneOrFile::SceneOrFile(const py::handle& value) {
+    if (py::isinstance<Scene>(value))
+        scene = py::cast<std::shared_ptr<Scene>>(value);
+    else
+        file = PathOf(value, "scene");
+}
+
 std::string PathOf(const py::handle& value, const char* what) {
     PyObject* path = PyOS_FSPath(value.ptr());
     if (!path) {
@@ -362,7 +369,8 @@ void BindScene(py::module_& module) {
         .def(
             "evaluate",
             [](const std::shared_ptr<Scene>& self, double frame) {
-                app::playback::Request request{self->Name()};
+                app::playback::Request request;
+                request.scene = self->Name();
                 request.first = request.last = frame;
                 Evaluated evaluated = RunJob(py::none(), [&](app::Problems& problems) {
                     EptDocument* document = self->Document();
@@ -380,7 +388,8 @@ void BindScene(py::module_& module) {
             "play",
             [](const std::shared_ptr<Scene>& self, std::optional<double> first, std::optional<double> last,
                double step) {
-                app::playback::Request request{self->Name()};
+                app::playback::Request request;
+                request.scene = self->Name();
                 request.first = first;
                 request.last = last;
                 request.step = step;

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
+#include "app/problems/problem.h"
+#include "app/scene/scene_input.h"
 #include "host/host_api.h"
 
 namespace ept_python {
@@ -45,6 +48,25 @@ struct SceneObject {
 // The path that an os.PathLike or str names; TypeError for anything else, ValueError for one that
 // holds a NUL, as open() refuses it.
 std::string PathOf(const pybind11::handle& value, const char* what);
+
+// The scene argument of Host's jobs: a live Scene, or a scene file that each call loads for itself.
+struct SceneOrFile {
+    std::shared_ptr<Scene> scene;  // null for a file
+    std::string file;
+
+    // A Scene as it is, anything else as a path (PathOf's errors, as "scene").
+    explicit SceneOrFile(const pybind11::handle& value);
+    const std::string& Name() const { return scene ? scene->Name() : file; }
+    // job(document) on the scene, or on the file loaded for it and freed after it; after the file's
+    // problem when it cannot be loaded, the job's answer as a job that did nothing gives it.
+    template <typename Job>
+    auto On(app::Problems& problems, Job&& job) const -> std::invoke_result_t<Job, EptDocument*> {
+        if (scene) return job(scene->Document());
+        const app::scene::OwnedDocument document = app::LoadSceneInput(file, problems);
+        if (!document) return {};
+        return job(document.get());
+    }
+};
 
 void BindScene(pybind11::module_& module);
 

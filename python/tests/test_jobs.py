@@ -115,11 +115,16 @@ def test_check_is_the_dictionary_of_ept_check_json(host, demo, tmp_path, with_me
         assert host.check(folder, mesh=host.load(mesh).objects[0]) == json.loads(out)
 
 
-def test_check_errors(host, tmp_path):
-    _, _, said = run_ept("check", tmp_path / "missing", check=False)
+@pytest.mark.parametrize("folder, mesh, kind",
+                         [("missing", None, "no-such-folder"), ("cache", "missing.obj", "scene-not-loaded")])
+def test_check_errors(host, demo, tmp_path, folder, mesh, kind):
+    folder = demo / folder if folder == "cache" else tmp_path / folder
+    mesh = mesh and tmp_path / mesh
+    _, _, said = run_ept("check", folder, *(["--mesh", mesh] if mesh else []), check=False)
     with pytest.raises(ept.Error) as error:
-        host.check(tmp_path / "missing")
+        host.check(folder, mesh=mesh)
     assert str(error.value).splitlines() == error_lines(said)
+    assert error.value.problems[0].kind == kind
 
 
 def test_a_progress_callback_that_raises_stops_being_called_and_its_error_comes_out(host, demo, tmp_path):

@@ -93,6 +93,9 @@ def cases(demo, tmp_path):
         "a NUL in a name that becomes a file's": Case(
             ["play", nul_named(demo, tmp_path), "--out", tmp_path / "nul_ept"],
             lambda h: h.load(tmp_path / "nul.eptscene").play_to(tmp_path / "nul_py"), "name-holds-nul"),
+        "a scene that is not there": Case(
+            ["export", tmp_path / "gone.obj", "-o", tmp_path / "gone.ept"],
+            lambda h: h.export(tmp_path / "gone.obj", tmp_path / "gone.ept"), "scene-not-loaded"),
         "an unwritable target": Case(
             ["export", first, "-o", blocker(tmp_path) / "flag.ept"],
             lambda h: h.export(first, tmp_path / "blocker" / "flag.ept"), "not-a-folder"),
@@ -101,7 +104,8 @@ def cases(demo, tmp_path):
 
 NAMES = ["frames the wrong way round", "more frames than a playback takes", "a step of 0", "frames past the keys",
          "a folder of OBJ files given to check", "a key file cut short", "a folder of another point count",
-         "a missing cache", "a NUL in a name that becomes a file's", "an unwritable target"]
+         "a missing cache", "a NUL in a name that becomes a file's", "a scene that is not there",
+         "an unwritable target"]
 
 
 def python_answer(host, call):
