@@ -37,27 +37,49 @@ Command AddCheck(CLI::App& ept) {
         "checked too");
     command->add_flag("--json", options->json, "the same report as JSON, for scripts");
     AddModuleOption(*command, options->modulePath);
-    return {command, [options, command] {
-                Problems problems = TellingProblems(command);
-                jobs::CheckRequest request{options->folder, nullptr, options->mesh, ""};
-                if (!jobs::CheckCheckRequest(request, problems)) return ExitNoReport;
-                return WithModule(
-                    options->modulePath,
-                    [&](const ModuleFile& module, bool) {
-                        request.module = module.Path();
-                        auto check = [&](EptDocument* meshScene) {
-                            request.meshScene = meshScene;
-                            const std::optional<cache_check::Report> report = jobs::Check(request, problems);
-                            if (!report) return ExitNoReport;
-                            std::cout << (options->json ? words::RenderJson(*report, words::FrontEnd::Cli)
-                                                        : words::RenderTable(*report, words::FrontEnd::Cli));
-                            return report->ExitCode();
-                        };
-                        return options->mesh.empty() ? check(nullptr)
-                                                     : WithScene(options->mesh, check, ExitNoReport);
-                    },
-                    ExitNoReport);
-            }};
+    return {
+        command, [options, command] {
+            Problems problems = TellingProblems(command);
+            jobs::CheckRequest request{options->folder, nullptr, options->mesh, ""};
+            if (!jobs::CheckCheckRequest(request, problems)) return ExitNoReport;
+            return WithModule(
+                options->modulePath,
+                [&](const ModuleFile& module, bool) {
+                    request.module = module.Path();
+                    auto check = [&](EptDocument* meshScene) {
+                        // A folder of object folders, as convert --all-objects writes them: each
+                        // against its own mesh of the scene.
+                        if (const std::vector<std::string> objects = jobs::ObjectFolders(options->folder);
+                            !objects.empty()) {
+                            std::vector<cache_check::Report> reports;
+                            for (const std::string& folder : objects) {
+                                jobs::CheckRequest one = request;
+                                one.folder = folder;
+                                one.mesh = meshScene ? jobs::MeshOfFolder(meshScene, options->mesh, folder)
+                                                     : nullptr;
+                                one.meshScene = one.mesh ? meshScene : nullptr;
+                                std::optional<cache_check::Report> report = jobs::Check(one, problems);
+                                if (!report) return ExitNoReport;
+                                reports.push_back(std::move(*report));
+                            }
+                            std::cout
+                                << (options->json
+                                        ? words::RenderJson(options->folder, reports, words::FrontEnd::Cli)
+                                        : words::RenderTable(options->folder, reports, words::FrontEnd::Cli));
+                            return words::ExitCode(reports);
+                        }
+                        request.meshScene = meshScene;
+                        const std::optional<cache_check::Report> report = jobs::Check(request, problems);
+                        if (!report) return ExitNoReport;
+                        std::cout << (options->json ? words::RenderJson(*report, words::FrontEnd::Cli)
+                                                    : words::RenderTable(*report, words::FrontEnd::Cli));
+                        return report->ExitCode();
+                    };
+                    return options->mesh.empty() ? check(nullptr)
+                                                 : WithScene(options->mesh, check, ExitNoReport);
+                },
+                ExitNoReport);
+        }};
 }
 
 }  // namespace app::cli

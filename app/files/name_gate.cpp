@@ -34,13 +34,13 @@ GatedName GateFileNameWithSuffix(std::string_view name, std::string_view suffix)
     return gated;
 }
 
-Problem NameProblem(const GatedName& gated, std::string_view name) {
+Problem NameProblem(const GatedName& gated, std::string_view name, std::size_t added) {
     switch (gated.refusal) {
         case NameRefusal::None: break;
         case NameRefusal::HoldsNul: return {ProblemKind::NameHoldsNul, Weight::Failure, std::string(name)};
         case NameRefusal::TooLong:
             return Problem(ProblemKind::NameTooLong, Weight::Failure, std::string(name))
-                .With(Figure::Bytes, static_cast<double>(gated.component.size()));
+                .With(Figure::Bytes, static_cast<double>(gated.component.size() + added));
         case NameRefusal::NotOfItsOwn:
             return {ProblemKind::NameOfNoFolder, Weight::Failure, std::string(name)};
     }

@@ -40,8 +40,9 @@ GatedName GateFolderName(std::string_view name);
 // NUL anywhere in name is refused, whether or not the suffix would have cut it off.
 GatedName GateFileNameWithSuffix(std::string_view name, std::string_view suffix);
 
-// The problem of a refused name (None gives a problem of no kind: do not ask for one).
-Problem NameProblem(const GatedName& gated, std::string_view name);
+// The problem of a refused name, `added` as it was given to the gate, so that a name too long tells
+// the whole file name's length (None gives a problem of no kind: do not ask for one).
+Problem NameProblem(const GatedName& gated, std::string_view name, std::size_t added = 0);
 
 // What is wrong, as the end of a line that names the object: "its name holds a NUL character,
 // which no file name can".

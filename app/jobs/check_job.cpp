@@ -1,10 +1,14 @@
 #include "app/jobs/check_job.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
 #include "app/files/absolute_path.h"
+#include "app/files/name_gate.h"
+#include "app/formats/filler_rules.h"
+#include "app/jobs/convert_all_objects_job.h"
 #include "app/jobs/folder_holds.h"
 #include "app/scene/key_order.h"
 #include "app/scene/owned_document.h"
@@ -16,6 +20,36 @@
 
 namespace app::jobs {
 namespace {}  // namespace
+
+std::vector<std::string> ObjectFolders(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, entries)) return {};
+    std::vector<std::string> folders;
+    for (const FolderEntry& entry : entries) {
+        if (!entry.isFolder) {
+            if (filler_rules::TakesFile(entry.name)) return {};
+            continue;
+        }
+        std::vector<FolderEntry> inside;
+        const std::string path = (std::filesystem::path(folder) / entry.name).string();
+        if (ListFolder(path, inside) &&
+            std::any_of(inside.begin(), inside.end(), [](const FolderEntry& file) {
+                return !file.isFolder && filler_rules::TakesFile(file.name);
+            }))
+            folders.push_back(path);
+    }
+    return folders;
+}
+
+EptObject* MeshOfFolder(EptDocument* document, const std::string& documentFile,
+                        const std::string& objectFolder) {
+    const std::string name = std::filesystem::path(objectFolder).filename().string();
+    for (EptObject* mesh : scene::MeshObjects(document)) {
+        const GatedName folder = GateFolderName(FrameObjectName(mesh->name, documentFile));
+        if (folder && folder.component == name) return mesh;
+    }
+    return nullptr;
+}
 
 std::vector<std::string> TrackPlayOrder(EptNode* track) {
     if (scene::Children(track).empty()) return {};
@@ -51,7 +85,7 @@ std::optional<cache_check::Report> Check(const CheckRequest& request, Problems& 
     EptObject* mesh = nullptr;
     if (document) {
         const std::vector<EptObject*> meshes = scene::MeshObjects(document);
-        mesh = meshes.empty() ? nullptr : meshes.front();
+        mesh = request.mesh ? request.mesh : meshes.empty() ? nullptr : meshes.front();
         if (!mesh) {
             problems.Add({ProblemKind::NoMeshObject, Weight::Failure, request.meshFile});
             return std::nullopt;

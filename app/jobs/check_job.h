@@ -17,9 +17,19 @@ struct CheckRequest {
     std::string folder;  // as given, naming it in problems; the chooser gets it made absolute
     // Its first mesh is the one the files are for; none: a mesh of one point.
     EptDocument* meshScene = nullptr;
-    std::string meshFile;  // meshScene's file, naming it in problems
-    std::string module;    // the module's file, naming it in problems
+    std::string meshFile;       // meshScene's file, naming it in problems
+    std::string module;         // the module's file, naming it in problems
+    EptObject* mesh = nullptr;  // this mesh of meshScene rather than its first
 };
+
+// The sub-folders of folder that hold point files, in name order, when folder holds none itself:
+// a folder of object folders, as `ept convert --all-objects` writes them. Empty otherwise.
+std::vector<std::string> ObjectFolders(const std::string& folder);
+
+// The mesh of document whose folder is objectFolder's last component, as `ept fill --all-objects`
+// pairs them; null when none.
+EptObject* MeshOfFolder(EptDocument* document, const std::string& documentFile,
+                        const std::string& objectFolder);
 
 // The request's own check, before the module is asked: a folder of OBJ files and no point files is
 // a bad request (the conversion is the step before).

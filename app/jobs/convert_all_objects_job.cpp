@@ -1,5 +1,6 @@
 #include "app/jobs/convert_all_objects_job.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
 #include "app/files/target_folder.h"
+#include "app/formats/filler_rules.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/obj_source_folder.h"
 #include "app/scene/document_read_ahead.h"
@@ -28,6 +30,7 @@ struct Run {
     std::vector<Problem> skipped, failed;
     std::map<std::string, std::vector<Problem>> sourcesOf;  // point file: the objects written into it
     std::size_t objects = 0;
+    std::size_t width = 0;  // of every frame's number, the longest one's
     bool noExportCommand = false;
     CommandInputs inputs;  // the OBJ files converted
 };
@@ -39,13 +42,18 @@ Problem ObjectPart(ProblemKind kind, const std::string& source, EptObject* mesh)
 
 // Exports one mesh object of a loaded OBJ file as the point file of its frame.
 void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::string& source,
-                  const std::string& number, Problems& problems) {
+                  const FrameNumber& frame, Problems& problems) {
     ++run.objects;
     if (scene::Points(mesh).empty()) {
         run.skipped.push_back(ObjectPart(ProblemKind::ObjectWithoutPoints, source, mesh));
         return;
     }
-    const GatedName folderName = GateFolderName(mesh->name);
+    const std::string objectName = FrameObjectName(mesh->name, source);
+    const std::string number =
+        filler_rules::NumberedFileName("", frame.digits, run.width, PointFileSuffix).substr(1);
+    GatedName folderName = GateFolderName(objectName);
+    // The file in it is named after the object too, with its number and suffix.
+    if (folderName) folderName = GateFileName(objectName, 1 + number.size());
     if (!folderName) {
         run.skipped.push_back(
             ObjectPart(ProblemKind::NameRefused, source, mesh).Because(RefusalReason(folderName.refusal)));
@@ -58,8 +66,7 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
             ObjectPart(ProblemKind::NoObjectFolder, source, mesh).With(Name::Folder, folder));
         return;
     }
-    const std::string file =
-        (fs::path(folder) / (name + "_" + number + "." + std::string(PointFileSuffix))).string();
+    const std::string file = (fs::path(folder) / (name + "_" + number)).string();
     if (const CommandInputs::Input* input = run.inputs.WrittenBy(file)) {
         run.failed.push_back(Problem(ProblemKind::OutputIsInput, Weight::Failure, file)
                                  .With(Name::Input, input->path)
@@ -91,7 +98,7 @@ void ExportObject(Run& run, EptDocument* document, EptObject* mesh, const std::s
 
 // Exports every mesh of one OBJ file of the source; false when the module has no export command.
 bool ExportFile(Run& run, DocumentReadAhead& readAhead, const std::string& source, const std::string& name,
-                const std::string& number, Problems& problems) {
+                const FrameNumber& number, Problems& problems) {
     std::string error;
     const scene::OwnedDocument document(readAhead.Load((fs::path(source) / name).string(), &error));
     if (!document) {
@@ -109,13 +116,24 @@ bool ExportFile(Run& run, DocumentReadAhead& readAhead, const std::string& sourc
 
 }  // namespace
 
+std::optional<FrameNumber> FrameNumberOf(std::string_view objFileName) {
+    const std::optional<filler_rules::StemNumber> number =
+        filler_rules::NumberEndingStem(filler_rules::StemOf(objFileName), true);
+    // "walk_-1": a sign before the digits makes them no frame's number.
+    if (!number || number->name.ends_with('-') || number->name.ends_with('+')) return std::nullopt;
+    return FrameNumber{std::string(number->name), std::string(number->digits)};
+}
+
+std::string FrameObjectName(std::string_view objectName, std::string_view objFileName) {
+    const std::string_view fileName = objFileName.substr(objFileName.rfind('/') + 1);
+    if (objectName != filler_rules::StemOf(fileName)) return std::string(objectName);
+    const std::optional<FrameNumber> number = FrameNumberOf(fileName);
+    return number ? number->name : std::string(objectName);
+}
+
 std::optional<std::string> FrameNumberText(std::string_view objFileName) {
-    const std::size_t dot = objFileName.rfind('.');
-    const std::string_view stem = dot == std::string_view::npos ? objFileName : objFileName.substr(0, dot);
-    const std::size_t underscore = stem.rfind('_');
-    const std::string_view text = underscore == std::string_view::npos ? stem : stem.substr(underscore + 1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    return std::string(text);
+    const std::optional<FrameNumber> number = FrameNumberOf(objFileName);
+    return number ? std::optional<std::string>(number->digits) : std::nullopt;
 }
 
 Converted ConvertAllObjects(const std::string& source, const std::string& target, Problems& problems,
@@ -132,14 +150,17 @@ Converted ConvertAllObjects(const std::string& source, const std::string& target
     std::vector<std::string> frames;      // the files loaded, in their order
     std::vector<std::string> unnumbered;  // the files passed over for their names, told together
     for (const std::string& name : listing->converted)
-        if (FrameNumberText(name)) frames.push_back(name);
+        if (const std::optional<FrameNumber> number = FrameNumberOf(name)) {
+            frames.push_back(name);
+            run.width = std::max(run.width, number->digits.size());
+        }
     for (const std::string& name : frames)
         run.inputs.Add((fs::path(source) / name).string(), InputRole::SourceFile);
     DocumentReadAhead readAhead = ReadAheadForJobs(SourceFiles(source, frames), jobs, memory::AheadMemory());
     for (const std::string& name : listing->converted) {
         messages::ShowStatus("converting: " + std::to_string(++done) + " of " + std::to_string(total) +
                              (total == 1 ? " OBJ file" : " OBJ files"));
-        const std::optional<std::string> number = FrameNumberText(name);
+        const std::optional<FrameNumber> number = FrameNumberOf(name);
         if (!number) {
             unnumbered.push_back(name);
         } else if (!ExportFile(run, readAhead, source, name, *number, problems)) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/files/name_gate.h"
+#include "app/jobs/convert_all_objects_job.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 
@@ -27,7 +28,7 @@ FilledAll FillAllObjectsAndSave(EptDocument* document, const FillRequest& reques
     FilledAll done;
     Problem withoutFolder(ProblemKind::ObjectsWithoutFolder, Weight::Warning, request.cacheFolder);
     for (EptObject* mesh : meshes) {
-        const GatedName name = GateFolderName(mesh->name);
+        const GatedName name = GateFolderName(FrameObjectName(mesh->name, request.scene));
         const std::string folder =
             name ? (std::filesystem::path(request.cacheFolder) / name.component).string() : "";
         if (!name || !std::filesystem::is_directory(folder, error)) {

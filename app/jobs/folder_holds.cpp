@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/services/module_contract.h"
+#include "app/formats/filler_rules.h"
 
 namespace app::jobs {
 
@@ -14,9 +14,10 @@ FolderHolds WhatFolderHolds(const std::string& path) {
     holds.folder = true;
     for (std::filesystem::directory_iterator entry(path, error), end; !error && entry != end;
          entry.increment(error)) {
-        const std::string suffix = entry->path().extension().string();
-        holds.objFiles += suffix == ".obj";
-        holds.pointFiles += suffix == "." + std::string(PointFileSuffix);
+        const std::string name = entry->path().filename().string();
+        holds.objFiles +=
+            filler_rules::SuffixDot(name) != std::string::npos && filler_rules::SuffixOf(name) == "obj";
+        holds.pointFiles += filler_rules::TakesFile(name);
     }
     return holds;
 }

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/files/absolute_path.h"
+#include "app/files/command_inputs.h"
 #include "app/files/name_gate.h"
 #include "app/files/target_folder.h"
 #include "app/formats/cache_formats.h"
+#include "app/formats/filler_rules.h"
 #include "app/jobs/export_command.h"
 #include "app/jobs/write_report.h"
 #include "app/scene/owned_document.h"
@@ -66,8 +68,7 @@ void WarnOfOtherPointFiles(const std::string& folder, const std::string& name, s
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string file = it->path().filename().string();
         std::error_code ignored;
-        // The filler's own test: the suffix exactly "ept", folders passed over.
-        if (!it->is_directory(ignored) && PathSuffix(file) == PointFileSuffix && !ours.contains(file))
+        if (!it->is_directory(ignored) && filler_rules::TakesFile(file) && !ours.contains(file))
             others.push_back(file);
     }
     if (others.empty()) return;
@@ -132,6 +133,27 @@ std::optional<Problem> ExportSamples(cache_io::FrameReader& samples, std::size_t
     return std::nullopt;
 }
 
+// The point files' names are file names, and none of them is the cache being read; else false after
+// its problem, before anything is written.
+bool ImportsOverNothingOfItsOwn(const std::string& cache, const std::string& folder, const std::string& name,
+                                std::size_t total, Problems& problems) {
+    const std::string longest = ImportedFileName(name, total == 0 ? 0 : total - 1);
+    const std::size_t added = longest.size() - GateFileName(name, 0).component.size();
+    const GatedName gated = GateFileName(name, added);
+    if (!gated) {
+        problems.Add(NameProblem(gated, name, added));
+        return false;
+    }
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return true;
+    CommandInputs inputs;
+    inputs.Add(cache, InputRole::SourceFile);
+    for (std::size_t i = 0; i < total; ++i)
+        if (!inputs.AllowWrite((fs::path(folder) / ImportedFileName(name, i)).string(), problems))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::string ImportedFileName(const std::string& name, std::size_t index) {
@@ -167,9 +189,11 @@ Imported Import(const ImportRequest& request, Problems& problems) {
                                                    request.dropFirst ? std::size_t{1} : 0}),
                                request.cache, problems);
     imported.folder = AbsolutePath(request.folder);
-    if (!MakeTargetFolder(imported.folder, problems)) return imported;
-
     const std::string name = request.name.value_or(DefaultName(request.cache));
+    if (!ImportsOverNothingOfItsOwn(request.cache, imported.folder, name, total, problems) ||
+        !MakeTargetFolder(imported.folder, problems))
+        return imported;
+
     EptObject* mesh = scene::AddObject(document.get(), nullptr, EPT_OBJECT_MESH, name);
     scene::SetActiveObject(document.get(), mesh);
     bool noCommand = false;

@@ -7,8 +7,9 @@
 
 #include "app/files/faults.h"
 #include "app/formats/cache_formats.h"
+#include "app/formats/filler_rules.h"
 #include "app/jobs/folder_holds.h"
-#include "app/services/values.h"
+#include "app/services/folders.h"
 
 namespace app::jobs {
 namespace {
@@ -47,30 +48,26 @@ std::optional<ObjSourceListing> ListObjSource(const std::string& source, Problem
         problems.Add({ProblemKind::NotAFolder, Weight::Failure, source});
         return std::nullopt;
     }
-    std::vector<std::string> files;
-    if (const int refusal = faults::ReadRefusal(source)) {
+    // The listing the module's converter walks, and its suffix rule, so that what is counted is what
+    // it converts (".obj" has the suffix "obj" for it).
+    std::vector<FolderEntry> entries;
+    if (const int refusal = faults::ReadRefusal(source))
         unreadable = std::strerror(refusal);
-    } else {
-        fs::directory_iterator it(source, error);
-        for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-            std::error_code ignored;
-            if (!it->is_directory(ignored)) files.push_back(it->path().filename().string());
-        }
-        if (error) unreadable = error.message();
-    }
+    else if (!ListFolder(source, entries))
+        unreadable = "cannot be listed";
     if (!unreadable.empty()) {
         problems.Add(Problem(ProblemKind::FolderUnreadable, Weight::Failure, source).Because(unreadable));
         return std::nullopt;
     }
-    std::sort(files.begin(), files.end());
     ObjSourceListing listing;
-    for (const std::string& name : files) {
-        const std::optional<std::string> suffix = PathSuffix(name);
+    for (const FolderEntry& entry : entries) {
+        if (entry.isFolder || filler_rules::SuffixDot(entry.name) == std::string_view::npos) continue;
+        const std::string suffix(filler_rules::SuffixOf(entry.name));
         if (suffix == "obj")
-            listing.converted.push_back(name);
-        else if (suffix && Lower(*suffix) == "obj")
+            listing.converted.push_back(entry.name);
+        else if (Lower(suffix) == "obj")
             listing.passedOver.push_back(
-                Problem(ProblemKind::ObjSuffixCase, Weight::Failure, name).With(Name::Suffix, *suffix));
+                Problem(ProblemKind::ObjSuffixCase, Weight::Failure, entry.name).With(Name::Suffix, suffix));
     }
     if (listing.converted.empty()) {
         Problem none(ProblemKind::NoObjFiles, Weight::Failure, source);

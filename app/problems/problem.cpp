@@ -92,7 +92,6 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::UnnamedKey: return "unnamed-key";
         case ProblemKind::PlaybackStopped: return "playback-stopped";
         case ProblemKind::TargetsCollide: return "targets-collide";
-        case ProblemKind::ReplacesInput: return "replaces-input";
         case ProblemKind::StartFrameRefused: return "start-frame-refused";
         case ProblemKind::CompressNotTaken: return "compress-not-taken";
         case ProblemKind::PerObjectNotTaken: return "per-object-not-taken";
@@ -181,7 +180,6 @@ std::string_view FigureName(Figure figure) {
         case Figure::FrameRate: return "frame_rate";
         case Figure::PointFiles: return "point_files";
         case Figure::MeshObjects: return "mesh_objects";
-        case Figure::Scene: return "scene";
         case Figure::Key: return "key";
         case Figure::Keys: return "keys";
         case Figure::Found: return "found";

@@ -134,7 +134,6 @@ enum class ProblemKind : uint16_t {
     UnnamedKey,         // a key that names no file; name Object, figure Key: its place in time order
     PlaybackStopped,    // about the scene: a sink stopped the playback, and told why
     TargetsCollide,     // about an object; names Object (the other), File: both would write that file
-    ReplacesInput,      // about a file the run reads; figure Scene (1 for the scene), name Object
     StartFrameRefused,  // bad request: figure FirstFrame, the start frame; reason: the format's limit
     CompressNotTaken,   // bad request: name Text, the format asked to compress, which does not
     PerObjectNotTaken,  // bad request: name Text, the format asked for a file per object, which has no other
@@ -229,7 +228,6 @@ enum class Figure : uint8_t {
     FrameRate,
     PointFiles,
     MeshObjects,
-    Scene,  // 1 when what is about is the scene
     Key,
     Keys,
     Found,  // 1 when it is there

@@ -105,7 +105,9 @@ std::string RenderTable(const cache_check::Report& report, FrontEnd frontEnd) {
     return text;
 }
 
-std::string RenderJson(const cache_check::Report& report, FrontEnd frontEnd) {
+namespace {
+
+nlohmann::ordered_json ReportJson(const cache_check::Report& report, FrontEnd frontEnd) {
     // In the order a person reads them, not sorted by key.
     using Json = nlohmann::ordered_json;
     auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
@@ -128,17 +130,53 @@ std::string RenderJson(const cache_check::Report& report, FrontEnd frontEnd) {
                             {"detail", FindingDetail(finding, frontEnd)},
                             {"changes_playback", finding.changesPlayback}});
     }
-    const Json document = {{"folder", report.folder},
-                           {"mesh_points", optional(report.meshPointCount)},
-                           {"usual_points", optional(report.usualCount)},
-                           {"files", files},
-                           {"ignored", report.ignored},
-                           {"findings", findings},
-                           {"plays_as_expected", report.PlaysAsExpected()},
-                           {"verdict", Verdict(report)},
-                           {"exit_code", report.ExitCode()}};
-    // Names come from the disk and need not be UTF-8; they are shown, never refused.
-    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return {{"folder", report.folder},
+            {"mesh_points", optional(report.meshPointCount)},
+            {"usual_points", optional(report.usualCount)},
+            {"files", files},
+            {"ignored", report.ignored},
+            {"findings", findings},
+            {"plays_as_expected", report.PlaysAsExpected()},
+            {"verdict", Verdict(report)},
+            {"exit_code", report.ExitCode()}};
+}
+
+// Names come from the disk and need not be UTF-8; they are shown, never refused.
+std::string Dumped(const nlohmann::ordered_json& document) {
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string RenderJson(const cache_check::Report& report, FrontEnd frontEnd) {
+    return Dumped(ReportJson(report, frontEnd));
+}
+
+int ExitCode(const std::vector<cache_check::Report>& reports) {
+    return std::all_of(reports.begin(), reports.end(),
+                       [](const cache_check::Report& report) { return report.PlaysAsExpected(); })
+               ? 0
+               : 1;
+}
+
+std::string RenderTable(const std::string& folder, const std::vector<cache_check::Report>& reports,
+                        FrontEnd frontEnd) {
+    std::string text = ShownName(folder) + ": no point files, but " +
+                       Counted(reports.size(), "object folder") +
+                       " (as convert --all-objects writes them); each is checked\n";
+    for (const cache_check::Report& report : reports) text += "\n" + RenderTable(report, frontEnd);
+    return text;
+}
+
+std::string RenderJson(const std::string& folder, const std::vector<cache_check::Report>& reports,
+                       FrontEnd frontEnd) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const cache_check::Report& report : reports) list.push_back(ReportJson(report, frontEnd));
+    const int exitCode = ExitCode(reports);
+    return Dumped({{"folder", folder},
+                   {"object_folders", list},
+                   {"plays_as_expected", exitCode == 0},
+                   {"exit_code", exitCode}});
 }
 
 }  // namespace app::words

@@ -53,9 +53,9 @@ std::string PartWords(const Problem& part) {
                    Subject(part.parts.at(1)) + ")";
         case ProblemKind::NotNumberedFrame: {
             const double others = part.Get(Figure::Files).value_or(0);
-            if (others == 0) return subject + " (its name does not end in \"_\" and a number, as frames do)";
+            if (others == 0) return subject + " (its name does not end in a number, as frames do)";
             return subject + " and " + Counted(others, "other file") +
-                   " (their names do not end in \"_\" and a number, as frames do)";
+                   " (their names do not end in a number, as frames do)";
         }
         default: return subject;
     }

@@ -233,13 +233,6 @@ std::string PlaybackSentence(const Problem& problem, FrontEnd frontEnd) {
             return Quoted(problem.about) + " and " + Quoted(problem.Get(Name::Object)) +
                    ": both would be written to " + ShownName(problem.Get(Name::File)) +
                    "; nothing written (rename one)";
-        case ProblemKind::ReplacesInput:
-            return about + ": " +
-                   (figure(Figure::Scene) != 0
-                        ? std::string("the scene")
-                        : "a point file of " + Quoted(problem.Get(Name::Object)) + "'s track") +
-                   ", which the frames would replace; nothing written (" +
-                   (cli ? "give --out another folder)" : "write into another folder)");
         default: return problem.reason;
     }
     if (figure(Figure::Files) > 1)
@@ -428,8 +421,7 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::TargetsCollide:
         case ProblemKind::StartFrameRefused:
         case ProblemKind::CompressNotTaken:
-        case ProblemKind::PerObjectNotTaken:
-        case ProblemKind::ReplacesInput: return PlaybackSentence(problem, frontEnd);
+        case ProblemKind::PerObjectNotTaken: return PlaybackSentence(problem, frontEnd);
         case ProblemKind::DemoFolderNotMade: return about + ": cannot make a folder for the demo";
 
         case ProblemKind::NameHoldsNul:

@@ -125,6 +125,43 @@ elif step == "wave":
     result["fps"] = scene.render.fps
     bpy.ops.wm.save_as_mainfile(filepath=blend)
 
+elif step == "two_objects":
+    # Two objects animated by their own modifiers, written by Blender's OBJ exporter one file a
+    # frame holding both; then the modifiers go and the .blend keeps both at rest.
+    frames_folder, blend = args
+    bpy.data.objects.remove(bpy.data.objects["Cube"])
+    scene.frame_start, scene.frame_end = 1, 12
+    bpy.ops.mesh.primitive_grid_add(x_subdivisions=10, y_subdivisions=6, size=2)
+    grid = bpy.context.active_object
+    grid.name = "Wave"
+    grid.modifiers.new("wave", "WAVE").height = 0.4
+    bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=2, radius=0.5)
+    ball = bpy.context.active_object
+    ball.name = "Ball"
+    twist = ball.modifiers.new("twist", "SIMPLE_DEFORM")
+    twist.angle = 0.0
+    twist.keyframe_insert("angle", frame=1)
+    twist.angle = 1.5
+    twist.keyframe_insert("angle", frame=12)
+    save("wave", record(grid, range(1, 13)))
+    save("ball", record(ball, range(1, 13)))
+    os.makedirs(frames_folder, exist_ok=True)
+    bpy.ops.wm.obj_export(filepath=os.path.join(frames_folder, "scene.obj"), export_animation=True, start_frame=1,
+                          end_frame=12)
+    for obj in (grid, ball):
+        obj.modifiers.clear()
+    scene.frame_set(1)
+    bpy.ops.wm.save_as_mainfile(filepath=blend)
+
+elif step == "play_objects":
+    # Run on the two objects' .blend: both selected, the folder of object folders imported.
+    folder, = args
+    grid, ball = bpy.data.objects["Wave"], bpy.data.objects["Ball"]
+    select(grid, ball)
+    result["refusal"] = import_folder(folder)
+    save("wave_played", record(grid, range(1, 13)))
+    save("ball_played", record(ball, range(1, 13)))
+
 elif step == "play":
     # Run on the grid's .blend: the cache imported with the add-on's defaults, in a mode, played
     # at whole and half frames, saved beside its cache; then removed again.

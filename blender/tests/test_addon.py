@@ -383,3 +383,18 @@ def test_the_panel_draws_in_blenders_window(played, blender, wave, tmp_path):
                      wrap=["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"], window=True)
     assert result["drawn"] == ["Wave"]
     assert picture.stat().st_size > 0
+
+
+def test_blenders_two_object_frames_converted_with_all_objects_play_each_on_its_object(blender, tmp_path):
+    # Blender's OBJ exporter names its frames scene1.obj ... scene12.obj; ept convert --all-objects
+    # gives each object a folder whose files play in their numeric order, and the import plays
+    # each folder on the selected mesh of its name.
+    blender("two_objects", tmp_path, tmp_path / "frames", tmp_path / "two.blend", addon=False)
+    run(EPT, "convert", tmp_path / "frames", tmp_path / "objects", "--all-objects")
+    assert sorted(os.listdir(tmp_path / "objects")) == ["Ball", "Wave"]
+    result = blender("play_objects", tmp_path, tmp_path / "objects", before=[tmp_path / "two.blend"])
+    assert result["refusal"] is None
+    for name in ("wave", "ball"):
+        evaluated, played = np.load(tmp_path / f"{name}.npy"), np.load(tmp_path / f"{name}_played.npy")
+        assert not np.array_equal(evaluated[0], evaluated[-1])  # it does move
+        np.testing.assert_allclose(played, evaluated, rtol=0, atol=OBJ_ROUNDING, err_msg=name)

@@ -148,8 +148,8 @@ TEST_F(EptAllObjectsTest, WhatCannotBeConvertedWholeIsToldAndFails) {
         std::string text;
         std::string says;
     } cases[] = {
-        {"notes.obj", FrameText(4), "notes.obj (its name does not end in \"_\" and a number, as frames do)"},
-        {"wave4.obj", FrameText(4), "wave4.obj (its name does not end in \"_\" and a number, as frames do)"},
+        {"notes.obj", FrameText(4), "notes.obj (its name does not end in a number, as frames do)"},
+        {"walk_-4.obj", FrameText(4), "walk_-4.obj (its name does not end in a number, as frames do)"},
         {"walk_0004.obj", "o Flag\nv 1 2 3\nvv\n", "walk_0004.obj (line 3: \"vv\" is not an OBJ statement)"},
         {"walk_0004.obj", "o Empty\nvt 0 0\n", "walk_0004.obj: Empty (has no points)"},
         {"walk_0004.obj", "o ..\nv 1 2 3\n", "walk_0004.obj: .. (its name gives no folder of its own)"},
@@ -169,12 +169,12 @@ TEST_F(EptAllObjectsTest, WhatCannotBeConvertedWholeIsToldAndFails) {
         fs::remove(extra);
         fs::remove_all(cache);
     }
-    // Frames named without "_" are told together, the first of them named.
-    for (const char* file : {"wave4.obj", "wave5.obj", "wave6.obj"})
+    // Files named without a number are told together, the first of them named.
+    for (const char* file : {"take_a.obj", "take_b.obj", "take_c.obj"})
         temp.WriteBytes("frames/" + std::string(file), FrameText(4));
     const EptOutcome waves = Run("convert " + Quoted(frames) + " " + Quoted(cache) + " --all-objects");
     EXPECT_EQ(waves.exitCode, 1);
-    EXPECT_NE(waves.err.find("; skipped: wave4.obj and 2 other files (their names do not end in \"_\" and a "
+    EXPECT_NE(waves.err.find("; skipped: take_a.obj and 2 other files (their names do not end in a "
                              "number, as frames do)\n"),
               std::string::npos)
         << waves.err;
@@ -205,16 +205,20 @@ TEST_F(EptAllObjectsTest, AFillWithoutAnyFolderOrWithAFolderThatPlaysWrongSavesN
     EXPECT_EQ(usage.exitCode, 2) << usage.err;
 }
 
-TEST(FrameNumberText, IsTheDigitsAfterTheLastUnderscore) {
+TEST(FrameNumberText, IsTheDigitsThatEndTheName) {
     const struct {
         const char* name;
         std::optional<std::string> number;
     } cases[] = {
         {"walk_0012.obj", "0012"},     {"take_2_15.obj", "15"},       {"0005.obj", "0005"},
-        {"a_b.c_7.obj", "7"},          {"wave12.obj", std::nullopt},  {"walk_.obj", std::nullopt},
-        {"walk_-1.obj", std::nullopt}, {"walk_1a.obj", std::nullopt},
+        {"a_b.c_7.obj", "7"},          {"wave12.obj", "12"},          {"walk_.obj", std::nullopt},
+        {"walk_-1.obj", std::nullopt}, {"walk_1a.obj", std::nullopt}, {"Cube000250.obj", "000250"},
     };
     for (const auto& c : cases) EXPECT_EQ(app::jobs::FrameNumberText(c.name), c.number) << c.name;
+    // An object the frame names keeps its name; one it does not is named by the frames in common.
+    EXPECT_EQ(app::jobs::FrameObjectName("Flag", "walk_0012.obj"), "Flag");
+    EXPECT_EQ(app::jobs::FrameObjectName("walk_0012", "/f/walk_0012.obj"), "walk");
+    EXPECT_EQ(app::jobs::FrameObjectName("a.b12", "a.b12.obj"), "a.b");
 }
 
 TEST(GateFolderName, IsTheFileNameUnlessThatNamesNoFolderOfItsOwn) {
@@ -229,6 +233,94 @@ TEST(GateFolderName, IsTheFileNameUnlessThatNamesNoFolderOfItsOwn) {
         const app::GatedName gated = app::GateFolderName(c.object);
         EXPECT_EQ(gated ? std::optional<std::string>(gated.component) : std::nullopt, c.folder) << c.object;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Blender numbers its frames without a "_": scene1.obj ... scene12.obj. Their point files get one
+// width of number after a "_", so that they play in the order of the frames with no renumbering.
+TEST_F(EptAllObjectsTest, FramesNumberedWithoutAnUnderscorePlayInTheirOrder) {
+    const std::string blender = temp.MakeFolder("blender").string();
+    for (int frame = 1; frame <= 12; ++frame)
+        temp.WriteBytes("blender/scene" + std::to_string(frame) + ".obj", FrameText(frame));
+    const EptOutcome converted = Run("convert " + Quoted(blender) + " " + Quoted(cache) + " --all-objects");
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(converted.err, "");
+    for (int frame : {1, 9, 12}) {
+        const std::string number = (frame < 10 ? "_0" : "_") + std::to_string(frame) + ".ept";
+        ExpectPoints(PointFilePoints(fs::path(cache) / "Flag" / ("Flag" + number)), Triangle(frame),
+                     "Flag" + number);
+    }
+    const std::string scene = (fs::path(blender) / "scene1.obj").string();
+    ASSERT_EQ(Run("fill " + Quoted(scene) + " " + Quoted(cache) + " --all-objects").exitCode, 0);
+    const std::string out = temp.File("played").string();
+    ASSERT_EQ(Run("play " + Quoted(temp.File("blender/scene1.eptscene").string()) + " --out " + Quoted(out))
+                  .exitCode,
+              0);
+    for (int frame : {0, 8, 9, 11}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Flag_%04d.obj", frame);
+        EXPECT_EQ(ReadFileBytes(fs::path(out) / name), TriangleText(frame + 1)) << name;
+    }
+}
+
+// Frames that name no object (only "v" and "f", or a "g" alone) hold one object all the same: it
+// gets one folder, named as the frames are, never one folder a frame; the fill from a frame finds it.
+TEST_F(EptAllObjectsTest, FramesThatNameNoObjectAreOneObject) {
+    for (const char* statement : {"", "g body\n"}) {
+        SCOPED_TRACE(statement);
+        const fs::path unnamed = temp.MakeFolder("unnamed");
+        for (int frame = 1; frame <= 5; ++frame) {
+            std::string text = statement;
+            for (const Point& p : Triangle(frame))
+                text += "v " + Number(p.x) + " " + Number(p.y) + " " + Number(p.z) + "\n";
+            WriteFileBytes(unnamed / ("walk_000" + std::to_string(frame) + ".obj"), text + "f 1 2 3\n");
+        }
+        const EptOutcome converted =
+            Run("convert " + Quoted(unnamed.string()) + " " + Quoted(cache) + " --all-objects");
+        ASSERT_EQ(converted.exitCode, 0) << converted.err;
+        EXPECT_NE(converted.out.find("5 OBJ files, 5 mesh objects, 5 point files written"), std::string::npos)
+            << converted.out;
+        EXPECT_EQ(Entries(cache), std::vector<std::string>{"walk"});
+        EXPECT_EQ(Entries(fs::path(cache) / "walk").size(), 5u);
+
+        const std::string scene = (unnamed / "walk_0001.obj").string();
+        const EptOutcome filled = Run("fill " + Quoted(scene) + " " + Quoted(cache) + " --all-objects");
+        ASSERT_EQ(filled.exitCode, 0) << filled.err;
+        EXPECT_NE(filled.out.find("5 keys, frames 0 to 4"), std::string::npos) << filled.out;
+        fs::remove_all(unnamed);
+        fs::remove_all(cache);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ept check of the folder convert --all-objects wrote checks each object's folder, each against its
+// own mesh of the scene given, and says so.
+TEST_F(EptAllObjectsTest, CheckOfAFolderOfObjectFoldersChecksEach) {
+    ASSERT_EQ(Run("convert " + Quoted(frames) + " " + Quoted(cache) + " --all-objects").exitCode, 0);
+    const EptOutcome checked = Run("check " + Quoted(cache));
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_EQ(checked.out.substr(0, checked.out.find('\n')),
+              cache +
+                  ": no point files, but 2 object folders (as convert --all-objects writes them); each is "
+                  "checked");
+    for (const char* object : {"Flag", "arm_left"})
+        EXPECT_NE(checked.out.find("folder " + (fs::path(cache) / object).string() + "\n"), std::string::npos)
+            << checked.out;
+
+    // Against the scene, each folder meets its own mesh: one that moved to another count is found.
+    const std::string scene =
+        temp.WriteBytes("rest.obj", TriangleText(0) + "o arm:left\nv 0 0 0\nv 1 0 0\nv 1 1 0\n").string();
+    const EptOutcome against = Run("check " + Quoted(cache) + " --mesh " + Quoted(scene) + " --json");
+    EXPECT_EQ(against.exitCode, 1) << against.err;
+    EXPECT_NE(against.out.find("\"object_folders\""), std::string::npos) << against.out;
+    EXPECT_NE(against.out.find("\"mesh_points\": 3"), std::string::npos) << against.out;
+    EXPECT_NE(against.out.find("count-differs-from-mesh"), std::string::npos) << against.out;
 }
 
 }  // namespace

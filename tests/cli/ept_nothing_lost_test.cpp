@@ -108,9 +108,8 @@ TEST_F(EptNothingLostTest, PlayRefusesToReplaceWhatItReads) {
     EptOutcome own = Run("play " + Quoted(frame0) + " --cache " + Quoted(cache) + " --out " +
                          Quoted(temp.File("frames").string()));
     EXPECT_EQ(own.exitCode, 1) << own.out;
-    EXPECT_NE(own.err.find("ept: " + frame0 +
-                           ": the scene, which the frames would replace; nothing written (give --out "
-                           "another folder)\n"),
+    EXPECT_NE(own.err.find("ept: " + frame0 + ": is " + frame0 +
+                           ", the scene, which the command reads; nothing written (write elsewhere)\n"),
               std::string::npos)
         << own.err;
     EXPECT_EQ(temp.ReadBytes("frames/flag_0000.obj"), SquareObj("flag"));
@@ -125,9 +124,8 @@ TEST_F(EptNothingLostTest, PlayRefusesToReplaceWhatItReads) {
     EptOutcome pc2 = Run("play " + Quoted(temp.File("Sq.pc2").string()) + " --format pc2 --out " +
                          Quoted(temp.File("alias").string()));
     EXPECT_EQ(pc2.exitCode, 1) << pc2.out;
-    EXPECT_EQ(pc2.err, "ept: " + temp.File("Sq.pc2").string() +
-                           ": the scene, which the frames would replace; nothing written (give --out "
-                           "another folder)\n");
+    EXPECT_EQ(pc2.err, "ept: " + temp.File("alias/Sq.pc2").string() + ": is " + temp.File("Sq.pc2").string() +
+                           ", the scene, which the command reads; nothing written (write elsewhere)\n");
     EXPECT_EQ(temp.ReadBytes("Sq.pc2"), before);
 }
 

@@ -41,6 +41,10 @@ TEST_F(EptOutputsInputsTest, AnOutputThatIsAnInputIsRefusedAndNothingWritten) {
     WriteFileBytes(temp.File("frames/sq_0001.obj"), SquareObj());
     fs::create_symlink(temp.File("frames/sq_0001.obj"), temp.File("frames/sq_0001.ept"));
     const std::string frames = temp.File("frames").string();
+    temp.MakeFolder("played");
+    fs::create_symlink(scene, temp.File("played/Sq_0001.obj"));
+    fs::create_hard_link(key, temp.File("played/Sq.pc2"));
+    const std::string played = temp.File("played").string();
     const std::string savedAsPoints = temp.WriteBytes("saved.ept", ReadFileBytes(scene)).string();
     const struct {
         const char* what;
@@ -68,6 +72,10 @@ TEST_F(EptOutputsInputsTest, AnOutputThatIsAnInputIsRefusedAndNothingWritten) {
          temp.File("out/key.eptscene"), key},
         {"export over its scene, a saved scene named as a point file",
          "export " + Quoted(savedAsPoints) + " -o " + Quoted(savedAsPoints), savedAsPoints, savedAsPoints},
+        {"play through a link to the scene", "play " + Quoted(scene) + " --out " + Quoted(played),
+         played + "/Sq_0001.obj", scene},
+        {"play through a hard link to a key's file",
+         "play " + Quoted(scene) + " --format pc2 --out " + Quoted(played), played + "/Sq.pc2", key},
         {"convert through a link to a frame", "convert " + Quoted(frames) + " " + Quoted(frames),
          frames + "/sq_0001.ept", frames + "/sq_0001.obj"},
     };

@@ -272,7 +272,7 @@ TEST_F(EptPlaybackTest, PlayAndViewRefuseWhatCannotPlay) {
         // Numbered from 1, the second frame would be written over the scene.
         {"play " + Quoted(frameScene) + " --cache " + Quoted(cache) + " --start-frame 1 --out " +
              Quoted(temp.File("").string()),
-         1, "Sq_0002.obj: the scene, which the frames would replace; nothing written"},
+         1, "Sq_0002.obj: is " + frameScene + ", the scene, which the command reads; nothing written"},
     };
     for (const Case& c : cases) {
         EptOutcome outcome = Run(c.arguments);
