@@ -256,7 +256,8 @@ TEST_F(EptAllObjectsTest, FramesNumberedWithoutAnUnderscorePlayInTheirOrder) {
     const std::string scene = (fs::path(blender) / "scene1.obj").string();
     ASSERT_EQ(Run("fill " + Quoted(scene) + " " + Quoted(cache) + " --all-objects").exitCode, 0);
     const std::string out = temp.File("played").string();
-    ASSERT_EQ(Run("play " + Quoted(temp.File("blender/scene1.eptscene").string()) + " --out " + Quoted(out))
+    ASSERT_EQ(Run("play " + Quoted(temp.File("blender/scene1.eptscene").string()) + " --out " + Quoted(out) +
+                  " --per-object")
                   .exitCode,
               0);
     for (int frame : {0, 8, 9, 11}) {
