@@ -87,7 +87,8 @@ std::string DefaultViewPage(const std::string& sceneFile) {
 Viewed View(EptDocument* document, const ViewRequest& request, Problems& problems) {
     const std::string page = request.page ? *request.page : DefaultViewPage(request.playback.scene);
     ViewSink collect(page, request.playback.scene, problems);
-    Viewed viewed{PlayDocument(document, request.playback, collect, problems)};
+    Viewed viewed;
+    viewed.played = PlayDocument(document, request.playback, collect, problems);
     // The page of a playback that played, whole or with key files that did not play their keys.
     if (!viewed.played.whole || !collect.Commit()) return viewed;
     std::error_code ignored;
