@@ -48,7 +48,7 @@ std::string FormatHelp() {
         text += format.name;
         const bool isDefault = &format == &DefaultCacheFormat();
         if (!format.note.empty() || isDefault)
-            text += " (" + std::string(format.note) + (format.note.empty() ? "" : "; ") +
+            text += " (" + std::string(format.note) + (!format.note.empty() && isDefault ? "; " : "") +
                     (isDefault ? "default" : "") + ")";
     }
     return text;

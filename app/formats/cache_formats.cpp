@@ -19,7 +19,8 @@ const CacheFormat Formats[] = {
     {.name = "obj",
      .suffix = "obj",
      .title = "OBJ",
-     .note = "one file per object and frame, with the scene's faces and texture coordinates",
+     .note = "one file per object and frame, or a file a frame of every object for a scene that came so, "
+             "with the scene's faces, texture coordinates and materials",
      .startFrameNote = "OBJ frames numbered from F (then a whole number, 0 or more)",
      .time = TimeKept::FileNumbers,
      .layout = FileLayout::PerObjectAndFrame,
