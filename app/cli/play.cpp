@@ -22,7 +22,8 @@ std::string WrittenAs() {
     };
     for (const CacheFormat& format : CacheFormats()) {
         switch (format.layout) {
-            case FileLayout::PerObjectAndFrame: add(perFrame, format.title); break;
+            case FileLayout::PerObjectAndFrame:
+            case FileLayout::PerSceneAndFrame: add(perFrame, format.title); break;
             case FileLayout::PerObject: add(perObject, format.title); break;
             case FileLayout::PerScene: add(perScene, format.title); break;
         }
@@ -47,7 +48,7 @@ std::string FormatHelp() {
         text += format.name;
         const bool isDefault = &format == &DefaultCacheFormat();
         if (!format.note.empty() || isDefault)
-            text += " (" + std::string(format.note) + (format.note.empty() ? "" : "; ") +
+            text += " (" + std::string(format.note) + (!format.note.empty() && isDefault ? "; " : "") +
                     (isDefault ? "default" : "") + ")";
     }
     return text;
@@ -56,6 +57,7 @@ std::string FormatHelp() {
 bool CountsFiles(const CacheFormat& format) { return format.time == TimeKept::FileNumbers; }
 bool CountsFrames(const CacheFormat& format) { return !CountsFiles(format); }
 bool Compresses(const CacheFormat& format) { return format.compresses; }
+bool KeepsObjectsTogether(const CacheFormat& format) { return format.keepsObjectsTogether; }
 
 std::string StartFrameHelp() {
     std::string notes;
@@ -77,6 +79,7 @@ Command AddPlay(CLI::App& ept) {
         std::string format{DefaultCacheFormat().name};
         double startFrame = 0;
         bool compress = false;
+        bool perObject = false;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
@@ -96,6 +99,12 @@ Command AddPlay(CLI::App& ept) {
                       "for " + ListedFormats(&CacheFormat::name, Compresses) +
                           ": store the vertex streams compressed (EXT_meshopt_compression, which the "
                           "file then requires), for pages where size matters; some importers do not read it");
+    command->add_flag(
+        "--per-object", options->perObject,
+        "for " + ListedFormats(&CacheFormat::name, KeepsObjectsTogether) +
+            ": one file per object and frame, also for a scene whose objects came in one file a "
+            "frame (which otherwise plays back so, every object in a file SCENE_0000." +
+            std::string(DefaultCacheFormat().suffix) + ", ...)");
     return {
         command, [options, command] {
             // Usage errors before the module loads.
@@ -105,11 +114,12 @@ Command AddPlay(CLI::App& ept) {
             request.playback = options->playback.request;
             request.format = &format;
             if (command->count("--out")) request.outFolder = options->out;
-            for (const char* option : {"--format", "--start-frame", "--compress"})
+            for (const char* option : {"--format", "--start-frame", "--compress", "--per-object"})
                 if (!command->count("--out") && command->count(option))
                     return UsageError(
                         *command, std::string(option) + ": give --out FOLDER too, the folder to write into");
             request.compress = options->compress;
+            request.perObject = options->perObject;
             if (command->count("--start-frame")) request.startFrame = options->startFrame;
             Problems problems = TellingProblems(command);
             if (!jobs::CheckPlayRequest(request, problems)) return ExitCode(problems);

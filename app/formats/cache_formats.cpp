@@ -19,13 +19,15 @@ const CacheFormat Formats[] = {
     {.name = "obj",
      .suffix = "obj",
      .title = "OBJ",
-     .note = "one file per object and frame, with the scene's faces and texture coordinates",
+     .note = "one file per object and frame, or a file a frame of every object for a scene that came so, "
+             "with the scene's faces, texture coordinates and materials",
      .startFrameNote = "OBJ frames numbered from F (then a whole number, 0 or more)",
      .time = TimeKept::FileNumbers,
      .layout = FileLayout::PerObjectAndFrame,
      .startFrames = StartFrames::WholeFromZero,
      .mostStartFrame = MostNumberedStartFrame,
      .compresses = false,
+     .keepsObjectsTogether = true,
      .writer = ObjFramesWriter,
      .reader = nullptr,
      .fuzzTarget = ""},
@@ -39,6 +41,7 @@ const CacheFormat Formats[] = {
      .startFrames = StartFrames::Any,
      .mostStartFrame = MostFloatStartFrame,
      .compresses = false,
+     .keepsObjectsTogether = false,
      .writer = pc2::PlayWriter,
      .reader = pc2::ImportReader,
      .fuzzTarget = "pc2"},
@@ -52,6 +55,7 @@ const CacheFormat Formats[] = {
      .startFrames = StartFrames::Any,
      .mostStartFrame = MostFloatSecondsFrame,
      .compresses = false,
+     .keepsObjectsTogether = false,
      .writer = mdd::PlayWriter,
      .reader = mdd::ImportReader,
      .fuzzTarget = "mdd"},
@@ -66,6 +70,7 @@ const CacheFormat Formats[] = {
      .startFrames = StartFrames::FromZero,
      .mostStartFrame = MostFloatSecondsFrame,
      .compresses = true,
+     .keepsObjectsTogether = false,
      .writer = gltf::PlayWriter,
      .reader = nullptr,
      .fuzzTarget = ""},
@@ -96,29 +101,45 @@ const CacheFormat* ImportedCacheFormat(std::string_view suffix) {
 
 bool IsImported(const CacheFormat& format) { return format.reader != nullptr; }
 
+FileLayout PlayLayout(const CacheFormat& format, bool objectsTogether) {
+    return format.keepsObjectsTogether && objectsTogether ? FileLayout::PerSceneAndFrame : format.layout;
+}
+
+bool FilePerFrame(FileLayout layout) {
+    return layout == FileLayout::PerObjectAndFrame || layout == FileLayout::PerSceneAndFrame;
+}
+
+bool NamedAfterScene(FileLayout layout) {
+    return layout == FileLayout::PerScene || layout == FileLayout::PerSceneAndFrame;
+}
+
 std::string PlayFileName(const CacheFormat& format, std::string_view base, std::size_t frame) {
+    return PlayFileName(format, format.layout, base, frame);
+}
+
+std::string PlayFileName(const CacheFormat& format, FileLayout layout, std::string_view base,
+                         std::size_t frame) {
     const std::string suffix(format.suffix);
-    if (format.layout != FileLayout::PerObjectAndFrame) return GateFileName(base, 0).component + "." + suffix;
+    if (!FilePerFrame(layout)) return GateFileName(base, 0).component + "." + suffix;
     char number[32];
     std::snprintf(number, sizeof number, "_%04zu.", frame);
     return GateFileName(base, 0).component + number + suffix;
 }
 
-std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, std::string_view fileName,
-                                         std::string_view base) {
-    if (format.layout != FileLayout::PerObjectAndFrame) return std::nullopt;
+std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, FileLayout layout,
+                                         std::string_view fileName, std::string_view base) {
+    if (!FilePerFrame(layout)) return std::nullopt;
     const std::string stem = GateFileName(base, 0).component + "_";
-    const std::string ending = "." + std::string(format.suffix);
-    if (fileName.size() < stem.size() + 4 + ending.size() || !fileName.starts_with(stem) ||
-        !fileName.ends_with(ending))
+    if (fileName.size() < stem.size() + 4 + 1 + format.suffix.size() || !fileName.starts_with(stem) ||
+        !fileName.ends_with(format.suffix) || fileName[fileName.size() - format.suffix.size() - 1] != '.')
         return std::nullopt;
-    const std::string_view digits =
-        fileName.substr(stem.size(), fileName.size() - stem.size() - ending.size());
+    const std::size_t ending = 1 + format.suffix.size();
+    const std::string_view digits = fileName.substr(stem.size(), fileName.size() - stem.size() - ending);
     if (digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     const std::size_t frame = std::stoull(std::string(digits));
     // "_00012" is no name of frame 12: that one is "_0012".
-    if (PlayFileName(format, base, frame) != fileName) return std::nullopt;
+    if (PlayFileName(format, layout, base, frame) != fileName) return std::nullopt;
     return frame;
 }
 

@@ -26,6 +26,7 @@ enum class FileLayout {
     PerObjectAndFrame,  // OBJECT_0000.SUFFIX, OBJECT_0001.SUFFIX, ...
     PerObject,          // OBJECT.SUFFIX
     PerScene,           // SCENE.SUFFIX, every object in it
+    PerSceneAndFrame,   // SCENE_0000.SUFFIX, ..., every object in each
 };
 
 // The numbers a format's files can give the first frame written.
@@ -54,6 +55,8 @@ struct CacheFormat {
     StartFrames startFrames;
     double mostStartFrame;  // how far from 0 a start frame may be: its files keep no farther exactly
     bool compresses;        // takes `--compress`
+    // Objects that came in one file a frame go out so, PerSceneAndFrame, unless `--per-object`.
+    bool keepsObjectsTogether;
     std::unique_ptr<FrameWriter> (*writer)(const CacheFormat& format);  // given its own row
     // `ept import` reads the format when it has a reader; the reader's Open takes the file.
     std::unique_ptr<cache_io::FrameReader> (*reader)();
@@ -69,14 +72,24 @@ const CacheFormat* CacheFormatNamed(std::string_view name);
 // The format `ept import` reads from a file of that suffix (without the dot, any case); null for none.
 const CacheFormat* ImportedCacheFormat(std::string_view suffix);
 
-// The file a play writes for `base` (an object's name, or the scene's name for a format of one
-// file a scene); for a format of a file per frame, that frame's. Made as the module names files
-// after objects.
+// How a play of the scene lays out its files: the format's layout, or for a format that keeps
+// objects together, one file a frame of them all when the scene came so.
+FileLayout PlayLayout(const CacheFormat& format, bool objectsTogether);
+// Whether the layout writes a file for every frame.
+bool FilePerFrame(FileLayout layout);
+// Whether the layout's files are named after the scene rather than each object.
+bool NamedAfterScene(FileLayout layout);
+
+// The file a play writes for `base` (an object's name, or the scene's name for a layout of files
+// of the scene); for a layout of a file per frame, that frame's. Made as the module names files
+// after objects. Without a layout, the format's own.
+std::string PlayFileName(const CacheFormat& format, FileLayout layout, std::string_view base,
+                         std::size_t frame = 0);
 std::string PlayFileName(const CacheFormat& format, std::string_view base, std::size_t frame = 0);
-// For a format of a file per frame: the frame that fileName stands for, when it is one of base's
+// For a layout of a file per frame: the frame that fileName stands for, when it is one of base's
 // files; nullopt when it is none of them.
-std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, std::string_view fileName,
-                                         std::string_view base);
+std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, FileLayout layout,
+                                         std::string_view fileName, std::string_view base);
 
 // The reason a start frame cannot number the format's files; empty when it can.
 std::string StartFrameRefusal(const CacheFormat& format, double start);

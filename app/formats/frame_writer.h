@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/formats/face_statement.h"
 #include "app/formats/texture_coordinate.h"
 #include "host/host_api.h"
 
@@ -18,10 +19,13 @@ namespace app {
 struct CacheFormat;  // the row of the table of formats whose writer this is (cache_formats.h)
 
 // One face as the points it joins, 0-based into its object's points; textures, when not empty, one
-// per corner into the object's texture coordinates.
+// per corner into the object's texture coordinates. A face that is not local joins points of other
+// objects too: its corners count all the scene's mesh points, object after object, and only a file
+// that holds every object can hold it.
 struct PlayedFace {
     std::span<const int32_t> corners;
     std::span<const int32_t> textures;
+    bool local = true;
 };
 
 // An object of a played scene as a writer is told of it before the frames: what stays the same
@@ -35,6 +39,7 @@ struct PlayedObject {
     std::span<const EptPoint> restPoints;  // before the first frame, for a still object what it holds
     std::span<const TextureCoordinate> textureCoordinates;
     std::vector<PlayedFace> faces;
+    std::span<const FaceStatement> statements = {};  // materials, groups, smoothing among the faces
 };
 
 // The frames of a play as the files number them.
@@ -63,6 +68,10 @@ struct PlayTarget {
     std::string folder;
     std::string sceneName;
     bool compress = false;  // for a format whose row compresses: store its streams compressed
+    // For a format whose row keeps objects together: write every object into one file a frame, as
+    // the scene came in (else one file per object and frame).
+    bool objectsTogether = false;
+    std::vector<std::string> materialLibraries = {};  // the scene's materials come from them; absolute
 };
 
 // One play's output in one format. Each call answers false once anything has failed, with

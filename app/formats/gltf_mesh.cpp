@@ -32,7 +32,7 @@ MeshLayout LayOut(const PlayedObject& object) {
 
     std::vector<uint32_t> corners;
     for (const PlayedFace& face : object.faces) {
-        if (face.corners.size() < 3) continue;
+        if (face.corners.size() < 3 || !face.local) continue;
         const bool withTextures = textured && face.textures.size() == face.corners.size();
         bool inRange = true;
         for (std::size_t i = 0; i < face.corners.size(); ++i) {

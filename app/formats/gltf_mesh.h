@@ -19,7 +19,8 @@ struct MeshLayout {
     // One per vertex, (u, 1 - v) as glTF counts v from the top; empty when no face has any.
     std::vector<float> textureCoordinates;
     // Each polygon as a fan from its first corner, in the faces' order; faces of fewer than three
-    // corners, or with a corner past the points or the texture coordinates, are left out.
+    // corners, with a corner past the points or the texture coordinates, or reaching into other
+    // objects' points are left out.
     std::vector<uint32_t> triangles;
 
     std::size_t Vertices() const { return points + repeated.size(); }

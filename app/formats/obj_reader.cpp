@@ -48,7 +48,21 @@ bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 bool IsSign(char c) { return c == '+' || c == '-'; }
 bool IsExponentMark(char c) { return c == 'e' || c == 'E'; }
 
-enum class Keyword { Point, Normal, TextureCoordinate, Face, Line, PointList, Object, Other, None };
+enum class Keyword {
+    Point,
+    Normal,
+    TextureCoordinate,
+    Face,
+    Line,
+    PointList,
+    Object,
+    MaterialLibrary,
+    Material,
+    Group,
+    Smoothing,
+    Other,
+    None
+};
 
 Keyword KeywordOf(std::string_view word) {
     if (word.size() == 1) {
@@ -58,12 +72,18 @@ Keyword KeywordOf(std::string_view word) {
             case 'o': return Keyword::Object;
             case 'l': return Keyword::Line;
             case 'p': return Keyword::PointList;
+            case 'g': return Keyword::Group;
+            case 's': return Keyword::Smoothing;
             default: break;
         }
     } else if (word == "vn") {
         return Keyword::Normal;
     } else if (word == "vt") {
         return Keyword::TextureCoordinate;
+    } else if (word == "usemtl") {
+        return Keyword::Material;
+    } else if (word == "mtllib") {
+        return Keyword::MaterialLibrary;
     }
     return std::find(std::begin(Statements), std::end(Statements), word) == std::end(Statements)
                ? Keyword::None
@@ -238,6 +258,7 @@ private:
     const std::string_view unnamedObject_;
     ObjPiece* const piece_;
     ObjData::Object* current_ = nullptr;
+    std::string inForce_[3];  // the latest `usemtl`, `g` and `s` statements
 
     // Each reading step below takes the position it starts at and answers the one it stopped at: the
     // statement's end, or where refusal_ was set.
@@ -282,6 +303,10 @@ private:
                 case Keyword::Normal: p = NumberStatement(p); break;
                 case Keyword::TextureCoordinate: p = TextureStatement(p); break;
                 case Keyword::Object: p = ObjectStatement(p); break;
+                case Keyword::MaterialLibrary:
+                case Keyword::Material:
+                case Keyword::Group:
+                case Keyword::Smoothing: p = KeptStatement(p, word, keyword); break;
                 default: p = SkipStatement(p);
             }
             if (!refusal_.empty()) return p;
@@ -345,6 +370,53 @@ private:
         object.name = std::move(name);
         object.firstPoint = points_;
         current_ = &object;
+        // A material, group or smoothing group stays in force from one object to the next.
+        for (const std::string& statement : inForce_)
+            if (!statement.empty()) Keep(statement);
+    }
+
+    // A statement for the faces from the current object's next one on; it takes the place of one of
+    // its kind that no face followed.
+    void Keep(const std::string& statement) {
+        std::vector<FaceStatement>& statements = current_->statements;
+        const std::size_t face = current_->faceEnds.size();
+        const std::string_view kind = std::string_view(statement).substr(0, statement.find(' ') + 1);
+        std::erase_if(statements, [&](const FaceStatement& kept) {
+            return kept.beforeFace == face && kept.text.starts_with(kind);
+        });
+        statements.push_back({face, statement});
+    }
+
+    // `mtllib`, `usemtl`, `g`, `s`: the rest of the statement kept as its text, blanks around it left out.
+    // They speak of faces, so a reading that keeps none skips them.
+    const char* KeptStatement(const char* p, std::string_view word, Keyword keyword) {
+        if (mode_ != Mode::Everything) return SkipStatement(p);
+        const std::string text = RestOfStatement(p);
+        if (keyword == Keyword::MaterialLibrary) {
+            data_->materialLibraries.push_back(text);
+            return p;
+        }
+        const std::string statement = std::string(word) + " " + text;
+        inForce_[keyword == Keyword::Material ? 0 : keyword == Keyword::Group ? 1 : 2] = statement;
+        if (current_) Keep(statement);
+        return p;
+    }
+
+    // The words up to the statement's end, continuations as blanks, without blanks around them; p
+    // is left at the end.
+    std::string RestOfStatement(const char*& p) {
+        std::string text;
+        for (;;) {
+            const char* start = p;
+            while (p < end_ && (ClassOf(*p) <= BlankByte || (*p == '\\' && !IsContinuation(p)))) ++p;
+            text.append(start, p);
+            if (AtStatementEnd(p)) break;
+            text += ' ';
+            p = SkipLineEnd(p + 1);
+        }
+        const std::size_t first = text.find_first_not_of(" \t");
+        const std::size_t last = text.find_last_not_of(" \t");
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     }
 
     const char* RefuseNonNumber(const char* word) {
@@ -526,18 +598,7 @@ private:
 
     // `o name`: the name is the rest of the statement without blanks around it.
     const char* ObjectStatement(const char* p) {
-        std::string name;
-        for (;;) {
-            const char* start = p;
-            while (p < end_ && (ClassOf(*p) <= BlankByte || (*p == '\\' && !IsContinuation(p)))) ++p;
-            name.append(start, p);
-            if (AtStatementEnd(p)) break;
-            name += ' ';
-            p = SkipLineEnd(p + 1);
-        }
-        const std::size_t first = name.find_first_not_of(" \t");
-        const std::size_t last = name.find_last_not_of(" \t");
-        StartObject(first == std::string::npos ? std::string() : name.substr(first, last - first + 1));
+        StartObject(RestOfStatement(p));
         return p;
     }
 };

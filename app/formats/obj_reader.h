@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/formats/face_statement.h"
 #include "app/formats/texture_coordinate.h"
 #include "host/host_api.h"
 
@@ -26,14 +27,18 @@ struct ObjData {
         // Empty when no face of the object has texture coordinates; else one per corner, 0-based
         // into the file's textureCoordinates, -1 throughout a face without them.
         std::vector<int32_t> cornerTextures;
+        // The `usemtl`, `g` and `s` statements among its faces, in file order; those in force when
+        // the object starts come first, and of two of a kind before one face the later only.
+        std::vector<FaceStatement> statements;
     };
     std::vector<Object> objects;                        // in file order
     std::vector<TextureCoordinate> textureCoordinates;  // every `vt` of the file, in file order
+    std::vector<std::string> materialLibraries;         // what each `mtllib` names, in file order
 };
 
 // What a reading keeps: everything, or the objects and their points alone. A reading of points
 // makes every check that a reading of everything makes, so it refuses exactly the same texts with
-// the same reasons; faces and texture coordinates then go unkept.
+// the same reasons; faces, texture coordinates and the statements about faces then go unkept.
 enum class ObjKeep { Everything, Points };
 
 // True when the text holds no zero byte and every statement starts with an OBJ keyword. A UTF-8
@@ -41,15 +46,15 @@ enum class ObjKeep { Everything, Points };
 bool LooksLikeObj(std::string_view text);
 
 // Reads the text of an OBJ file into out; unnamedObject names the object of points before any `o`.
-// Keeps `o`, `v` (x y z), `vt` (u v w) and `f`; checks `vn`, `l` and `p`; skips comments and other
-// statements. A face keeps texture coordinates when every corner names one ("7/2", "7/2/3") that the
-// file has defined by then; else it has none (they are no part of what a face joins, so they refuse nothing).
-// A backslash that ends a line carries the statement on to the next line, as a blank between words.
-// False, out empty and a one-line reason in error (naming the line where there is one), when the
-// text holds a zero byte or a statement that is not OBJ, refers to points it does not define (in a
-// face, line or point statement), holds a number whose exponent has more than four digits after
-// its leading zeros, or a `v` or `vt` coordinate that is no number. Throws std::bad_alloc when memory runs
-// out, and nothing else.
+// Keeps `o`, `v` (x y z), `vt` (u v w), `f`, and `mtllib`, `usemtl`, `g` and `s` as their text; checks
+// `vn`, `l` and `p`; skips comments and other statements. A face keeps texture coordinates when every corner
+// names one ("7/2", "7/2/3") that the file has defined by then; else it has none (they are no part of what a
+// face joins, so they refuse nothing). A backslash that ends a line carries the statement on to the next
+// line, as a blank between words. False, out empty and a one-line reason in error (naming the line where
+// there is one), when the text holds a zero byte or a statement that is not OBJ, refers to points it does not
+// define (in a face, line or point statement), holds a number whose exponent has more than four digits
+// after its leading zeros, or a `v` or `vt` coordinate that is no number. Throws std::bad_alloc when memory
+// runs out, and nothing else.
 bool ReadObjText(std::string_view text, std::string_view unnamedObject, ObjData& out, std::string& error,
                  ObjKeep keep = ObjKeep::Everything);
 

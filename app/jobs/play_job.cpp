@@ -24,6 +24,7 @@ public:
           format_(*request.format),
           startFrame_(request.startFrame),
           compress_(request.compress),
+          perObject_(request.perObject),
           problems_(problems) {}
 
     bool Start(EptDocument* document, const playback::Range& range) override {
@@ -34,7 +35,8 @@ public:
         }
         const PlayedFrames frames{playback::FrameCount(range), range.first, range.step, startFrame_,
                                   scene::FrameRate(document)};
-        if (!CheckPlayTargets(document, animated_, scene::DocumentPath(document), folder_, format_,
+        const FileLayout layout = PlayLayout(format_, document->objectsOfOneFile && !perObject_);
+        if (!CheckPlayTargets(document, animated_, scene::DocumentPath(document), folder_, format_, layout,
                               frames.FirstFileNumber(), frames.count, problems_)) {
             failed_ = true;
             return false;
@@ -42,7 +44,8 @@ public:
         if (!MakeTargetFolder(folder_, problems_)) return false;
         for (EptObject* object : objects_) played_.push_back(Described(object));
         writer_ = format_.writer(format_);
-        const PlayTarget target{folder_, SceneName(document), compress_};
+        const PlayTarget target{folder_, SceneName(document), compress_,
+                                layout == FileLayout::PerSceneAndFrame, document->materialLibraries};
         return writer_->Start(target, played_, frames) || Fail(writer_->Error());
     }
 
@@ -67,11 +70,15 @@ public:
 
 private:
     static PlayedObject Described(EptObject* object) {
-        PlayedObject played{
-            object->name,          scene::Points(object).size(),      PointCacheTracks(object) > 0,
-            scene::Points(object), scene::TextureCoordinates(object), {}};
+        PlayedObject played{object->name,
+                            scene::Points(object).size(),
+                            PointCacheTracks(object) > 0,
+                            scene::Points(object),
+                            scene::TextureCoordinates(object),
+                            {},
+                            scene::FaceStatements(object)};
         for (const scene::Face& face : scene::Faces(object))
-            if (face.local) played.faces.push_back({face.corners, face.textureCorners});
+            played.faces.push_back({face.corners, face.textureCorners, face.local});
         return played;
     }
 
@@ -90,6 +97,7 @@ private:
     const CacheFormat& format_;
     std::optional<double> startFrame_;
     bool compress_;
+    bool perObject_;
     Problems& problems_;
     std::vector<EptObject*> animated_;  // the objects with a point-cache track
     std::vector<EptObject*> objects_;   // and the other mesh objects, as the writer is told of them
@@ -105,6 +113,11 @@ bool CheckPlayRequest(const PlayRequest& request, Problems& problems) {
     if (!playback::CheckRequest(request.playback, problems)) return false;
     if (request.compress && !request.format->compresses) {
         problems.Add(Problem(ProblemKind::CompressNotTaken, Weight::BadRequest)
+                         .With(Name::Text, std::string(request.format->name)));
+        return false;
+    }
+    if (request.perObject && !request.format->keepsObjectsTogether) {
+        problems.Add(Problem(ProblemKind::PerObjectNotTaken, Weight::BadRequest)
                          .With(Name::Text, std::string(request.format->name)));
         return false;
     }

@@ -23,6 +23,9 @@ struct PlayRequest {
     // stays the same. Default: the frames played, or for files numbered by frame, 0.
     std::optional<double> startFrame;
     bool compress = false;  // for a format that compresses (its row says so): its streams compressed
+    // For a format that keeps objects together: one file per object and frame even for a scene whose
+    // objects came in one file a frame.
+    bool perObject = false;
     std::vector<std::string>* written = nullptr;  // when given, gets the files written whole, in order
 };
 

@@ -14,15 +14,14 @@ namespace app::jobs {
 
 bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& objects,
                       const std::string& sceneFile, const std::string& folder, const CacheFormat& format,
-                      std::size_t firstNumber, std::size_t frames, Problems& problems) {
-    // The names the files are made from: the scene's for a format of one file a scene, else each object's.
+                      FileLayout layout, std::size_t firstNumber, std::size_t frames, Problems& problems) {
+    // The names the files are made from: the scene's for a layout of files of the scene, else each object's.
     std::vector<std::string> bases;
-    if (format.layout == FileLayout::PerScene)
-        bases.push_back(std::filesystem::path(sceneFile).stem().string());
+    if (NamedAfterScene(layout)) bases.push_back(std::filesystem::path(sceneFile).stem().string());
     std::map<std::string, const EptObject*> owners;
     const std::size_t lastNumber = firstNumber + (frames == 0 ? 0 : frames - 1);
     for (const EptObject* object : objects) {
-        if (format.layout == FileLayout::PerScene) break;
+        if (NamedAfterScene(layout)) break;
         // The longest name the object's files get: its last frame's, for a file a frame.
         const std::string longest = PlayFileName(format, object->name, lastNumber);
         const std::string component = GateFileName(object->name, 0).component;
@@ -53,8 +52,8 @@ bool CheckPlayTargets(EptDocument* document, const std::vector<EptObject*>& obje
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         const bool written = std::any_of(bases.begin(), bases.end(), [&](const std::string& base) {
-            if (format.layout != FileLayout::PerObjectAndFrame) return name == PlayFileName(format, base);
-            const std::optional<std::size_t> frame = PlayFileFrame(format, name, base);
+            if (!FilePerFrame(layout)) return name == PlayFileName(format, layout, base);
+            const std::optional<std::size_t> frame = PlayFileFrame(format, layout, name, base);
             return frame && *frame >= firstNumber && *frame - firstNumber < frames;
         });
         if (written && !inputs.AllowWrite(entry->path().string(), problems)) return false;

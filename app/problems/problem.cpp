@@ -95,6 +95,7 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::TargetsCollide: return "targets-collide";
         case ProblemKind::StartFrameRefused: return "start-frame-refused";
         case ProblemKind::CompressNotTaken: return "compress-not-taken";
+        case ProblemKind::PerObjectNotTaken: return "per-object-not-taken";
         case ProblemKind::PageTooLarge: return "page-too-large";
         case ProblemKind::ArgumentsSwapped: return "arguments-swapped";
         case ProblemKind::ObjFileToImport: return "obj-file-to-import";

@@ -138,6 +138,7 @@ enum class ProblemKind : uint16_t {
     TargetsCollide,       // about an object; names Object (the other), File: both would write that file
     StartFrameRefused,    // bad request: figure FirstFrame, the start frame; reason: the format's limit
     CompressNotTaken,     // bad request: name Text, the format asked to compress, which does not
+    PerObjectNotTaken,  // bad request: name Text, the format asked for a file per object, which has no other
     // About the page: figures Frames, Points (a frame's), Bytes (the least the page would take),
     // Most (the limit), Fit (the frames that fit), FirstFrame, Step.
     PageTooLarge,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <new>
+#include <sstream>
 
 #include "app/files/replacing_writer.h"
 #include "app/formats/obj_frames.h"
@@ -29,12 +31,29 @@ void KeepTextureCoordinates(ObjDocumentParts::Object& object, const std::vector<
         for (int32_t& texture : face.textureCorners) texture -= lowest;
 }
 
+// What the file's `mtllib` statements name, each a path from the file's folder (a statement may name
+// several, between blanks).
+std::vector<std::string> MaterialLibraries(const std::string& file,
+                                           const std::vector<std::string>& statements) {
+    std::vector<std::string> libraries;
+    std::error_code ignored;  // a folder that cannot be made absolute stays as given
+    const std::filesystem::path folder = std::filesystem::absolute(file, ignored).parent_path();
+    for (const std::string& statement : statements) {
+        std::istringstream names(statement);
+        for (std::string name; names >> name;)
+            libraries.push_back((folder / name).lexically_normal().string());
+    }
+    return libraries;
+}
+
 void MakeParts(ObjData& data, ObjDocumentParts& out) {
+    out.materialLibraries = std::move(data.materialLibraries);
     out.objects.reserve(data.objects.size());
     for (ObjData::Object& read : data.objects) {
         ObjDocumentParts::Object& object = out.objects.emplace_back();
         object.name = std::move(read.name);
         object.points = std::move(read.points);
+        object.faceStatements = std::move(read.statements);
         std::vector<scene::Face>& faces = object.faces;
         faces.reserve(read.faceEnds.size());
         const int64_t first = read.firstPoint;
@@ -92,7 +111,10 @@ EptDocument* AdoptObjDocument(const std::string& file, ObjDocumentParts&& parts,
                                                  std::move(part.points));
             scene::Faces(object) = std::move(part.faces);
             scene::TextureCoordinates(object) = std::move(part.textureCoordinates);
+            scene::FaceStatements(object) = std::move(part.faceStatements);
         }
+        document->materialLibraries = MaterialLibraries(file, taken.materialLibraries);
+        document->objectsOfOneFile = document->objects.size() > 1;
     } catch (const std::bad_alloc&) {
         scene::FreeDocument(document);
         if (error) *error = OutOfMemory;

@@ -18,8 +18,10 @@ struct ObjDocumentParts {
         std::vector<EptPoint> points;
         std::vector<scene::Face> faces;
         std::vector<TextureCoordinate> textureCoordinates;  // of its own faces
+        std::vector<FaceStatement> faceStatements;
     };
-    std::vector<Object> objects;  // in file order
+    std::vector<Object> objects;                 // in file order
+    std::vector<std::string> materialLibraries;  // what each `mtllib` names, from the file's folder
 };
 
 // The parts of the file's document, with its faces and texture coordinates unless keep says points.

@@ -252,6 +252,7 @@ bool SetSequenceEnd(EptNode* sequence, EptTime time) {
 std::vector<EptPoint>& Points(EptObject* object) { return object->points; }
 std::vector<Face>& Faces(EptObject* object) { return object->faces; }
 std::vector<TextureCoordinate>& TextureCoordinates(EptObject* object) { return object->textureCoordinates; }
+std::vector<FaceStatement>& FaceStatements(EptObject* object) { return object->faceStatements; }
 NodeList Tracks(EptObject* object) { return NodeList(object->tracks); }
 NodeList Children(EptNode* node) { return NodeList(node->children); }
 void* ModuleObject(EptNode* node) { return node->object; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/face_statement.h"
 #include "app/formats/texture_coordinate.h"
 #include "host/host_api.h"
 
@@ -64,6 +65,7 @@ struct EptObject_ {
     std::vector<EptPoint> points;
     std::vector<app::scene::Face> faces;
     std::vector<app::TextureCoordinate> textureCoordinates;  // of the faces, for the files written of them
+    std::vector<app::FaceStatement> faceStatements;          // the OBJ file's materials, groups, smoothing
     EptObject_* nextSibling = nullptr;
     std::vector<std::unique_ptr<EptObject_>> children;
     std::vector<std::unique_ptr<EptNode_>> tracks;  // after the children, so destroyed before them
@@ -74,6 +76,10 @@ struct EptDocument_ {
     int32_t frameRate = 30;                            // value 1001, always above 0
     std::vector<std::unique_ptr<EptObject_>> objects;  // the top level
     EptObject_* active = nullptr;
+    // Of a document made from an OBJ file: the material libraries it names (absolute paths), and
+    // whether it held several objects, which the frames played of it then hold together as well.
+    std::vector<std::string> materialLibraries;
+    bool objectsOfOneFile = false;
 };
 
 namespace app::scene {
@@ -152,6 +158,7 @@ std::vector<EptObject*> MeshObjects(EptDocument* document);  // the mesh objects
 std::vector<EptPoint>& Points(EptObject* object);
 std::vector<Face>& Faces(EptObject* object);
 std::vector<TextureCoordinate>& TextureCoordinates(EptObject* object);
+std::vector<FaceStatement>& FaceStatements(EptObject* object);
 // A new top-level grouping object after the others, taking over members as its children, in order.
 // Members that are not top-level objects of document are left where they are.
 EptObject* GroupObjects(EptDocument* document, const std::vector<EptObject*>& members, std::string name);

@@ -230,6 +230,13 @@ OrderedJson ObjectJson(EptObject* object) {
         json["textureCoordinateCount"] = scene::TextureCoordinates(object).size();
         json["textureCoordinates"] = TextureBlock(scene::TextureCoordinates(object));
     }
+    // The OBJ file's materials, groups and smoothing among the faces, for the frames played of it.
+    if (!scene::FaceStatements(object).empty()) {
+        OrderedJson statements = OrderedJson::array();
+        for (const FaceStatement& statement : scene::FaceStatements(object))
+            statements.push_back(OrderedJson::array({statement.beforeFace, TextJson(statement.text)}));
+        json["faceStatements"] = std::move(statements);
+    }
     OrderedJson tracks = OrderedJson::array();
     for (EptNode* track : scene::Tracks(object)) tracks.push_back(NodeJson(track));
     json["tracks"] = std::move(tracks);
@@ -248,6 +255,12 @@ OrderedJson DocumentJson(EptDocument* document) {
     std::vector<EptObject*> all = scene::AllObjects(document);
     auto active = std::find(all.begin(), all.end(), scene::ActiveObject(document));
     json["activeObject"] = active == all.end() ? OrderedJson() : OrderedJson(active - all.begin());
+    if (!document->materialLibraries.empty()) {
+        OrderedJson libraries = OrderedJson::array();
+        for (const std::string& library : document->materialLibraries) libraries.push_back(TextJson(library));
+        json["materialLibraries"] = std::move(libraries);
+    }
+    if (document->objectsOfOneFile) json["objectsOfOneFile"] = true;
     OrderedJson objects = OrderedJson::array();
     for (EptObject* object : scene::Objects(document)) objects.push_back(ObjectJson(object));
     json["objects"] = std::move(objects);
@@ -449,6 +462,17 @@ public:
         for (json::Value object = objects.First(); object.Exists(); object = object.Next(), ++i)
             Object(object, nullptr, Where(scene, "objects", i));
         CheckDocumentCorners();
+        if (json.Member("materialLibraries").Exists()) {
+            const json::Value libraries = Array(json, "materialLibraries", scene);
+            std::size_t at = 0;
+            for (json::Value library = libraries.First(); library.Exists(); library = library.Next(), ++at)
+                document_->materialLibraries.push_back(Text(library, Where(scene, "materialLibraries", at)));
+        }
+        if (const json::Value together = json.Member("objectsOfOneFile"); together.Exists()) {
+            if (together.TypeOf() != json::Kind::True && together.TypeOf() != json::Kind::False)
+                throw Where(scene, "objectsOfOneFile").Error("not true or false");
+            document_->objectsOfOneFile = together.TypeOf() == json::Kind::True;
+        }
 
         const json::Value active = Member(json, "activeObject", scene);
         if (active.IsNull()) return;
@@ -493,6 +517,7 @@ private:
         } else {
             PackedFaces(json, object, where);
         }
+        if (json.Member("faceStatements").Exists()) FaceStatements(json, object, where);
         const json::Value tracks = Array(json, "tracks", where);
         std::size_t i = 0;
         for (json::Value track = tracks.First(); track.Exists(); track = track.Next(), ++i)
@@ -501,6 +526,22 @@ private:
         i = 0;
         for (json::Value child = children.First(); child.Exists(); child = child.Next(), ++i)
             Object(child, object, Where(where, "children", i), depth + 1);
+    }
+
+    // [face, text] each, before a face of the object or after its last.
+    void FaceStatements(json::Value json, EptObject* object, const Where& where) {
+        const json::Value statements = Array(json, "faceStatements", where);
+        std::size_t i = 0;
+        for (json::Value statement = statements.First(); statement.Exists();
+             statement = statement.Next(), ++i) {
+            const Where at(where, "faceStatements", i);
+            if (!statement.IsArray() || statement.Size() != 2) throw at.Error("not a face and a text");
+            const int32_t face = Int32(statement.First(), at);
+            if (face < 0 || static_cast<std::size_t>(face) > scene::Faces(object).size())
+                throw at.Error("no face " + std::to_string(face));
+            scene::FaceStatements(object).push_back(
+                {static_cast<std::size_t>(face), Text(statement.First().Next(), at)});
+        }
     }
 
     // A corner of a face: a point of the object, or of the document for a face that reaches into

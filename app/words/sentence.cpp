@@ -246,6 +246,13 @@ std::string PlaybackSentence(const Problem& problem, FrontEnd frontEnd) {
                                            [](const CacheFormat& format) { return format.compresses; }) +
                              " compresses its streams, not " + problem.Get(Name::Text)
                        : "compress: the " + problem.Get(Name::Text) + " format does not compress its streams";
+        case ProblemKind::PerObjectNotTaken:
+            return cli ? "--per-object: only " +
+                             ListedFormats(
+                                 &CacheFormat::name,
+                                 [](const CacheFormat& format) { return format.keepsObjectsTogether; }) +
+                             " writes the objects of a frame together, not " + problem.Get(Name::Text)
+                       : "per_object: the " + problem.Get(Name::Text) + " format writes no objects together";
         case ProblemKind::TargetsCollide:
             return Quoted(problem.about) + " and " + Quoted(problem.Get(Name::Object)) +
                    ": both would be written to " + ShownName(problem.Get(Name::File)) +
@@ -441,6 +448,7 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::TargetsCollide:
         case ProblemKind::StartFrameRefused:
         case ProblemKind::CompressNotTaken:
+        case ProblemKind::PerObjectNotTaken:
         case ProblemKind::PageTooLarge: return PlaybackSentence(problem, frontEnd);
         case ProblemKind::DemoFolderNotMade: return about + ": cannot make a folder for the demo";
 

@@ -32,6 +32,7 @@ const char* LayoutWord(app::FileLayout layout) {
         case app::FileLayout::PerObjectAndFrame: return "object and frame";
         case app::FileLayout::PerObject: return "object";
         case app::FileLayout::PerScene: return "scene";
+        case app::FileLayout::PerSceneAndFrame: return "scene and frame";
     }
     return "";
 }
@@ -61,7 +62,7 @@ void BindPlayTo(py::module_& module) {
         "play_to",
         [](const std::shared_ptr<Scene>& self, const py::object& folder, const std::string& formatName,
            std::optional<double> first, std::optional<double> last, double step,
-           std::optional<double> startFrame, std::optional<int32_t> fps, bool compress,
+           std::optional<double> startFrame, std::optional<int32_t> fps, bool compress, bool perObject,
            const py::object& callback) {
             const app::CacheFormat* format = app::CacheFormatNamed(formatName);
             if (!format)
@@ -77,6 +78,7 @@ void BindPlayTo(py::module_& module) {
             request.format = format;
             request.startFrame = startFrame;
             request.compress = compress;
+            request.perObject = perObject;
             std::vector<std::string> written;
             request.written = &written;
 
@@ -89,12 +91,13 @@ void BindPlayTo(py::module_& module) {
         py::arg("folder"), py::arg("format") = std::string(app::DefaultCacheFormat().name),
         py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("step") = 1.0,
         py::arg("start_frame") = py::none(), py::arg("fps") = py::none(), py::arg("compress") = false,
-        py::arg("progress") = py::none(),
+        py::arg("per_object") = false, py::arg("progress") = py::none(),
         "Plays the scene into folder (made when missing) as `ept play --out folder --format FORMAT` "
         "writes it, the same files byte for byte: the frames first, first + step, ... up to last "
         "(default: the frames the point-cache tracks cover); start_frame numbers the first frame written "
         "(see ept.FORMATS for the formats); fps sets the scene's frame rate first; compress=True stores a "
-        "format's streams compressed where its row says it can. Answers the files "
+        "format's streams compressed where its row says it can; per_object=True writes OBJ frames one "
+        "file per object even for a scene whose objects came in one file a frame. Answers the files "
         "written. ept.Error when a file cannot be written (none is left half written) or a frame does not "
         "play what its keys promise.");
 }

@@ -47,6 +47,7 @@ def test_bad_requests_are_refused_before_anything_is_written(host, demo, tmp_pat
     for kwargs, said in [
         ({"format": "fbx"}, "format: fbx is none of obj, pc2, mdd or gltf"),
         ({"format": "obj", "compress": True}, "compress: the obj format does not compress its streams"),
+        ({"format": "pc2", "per_object": True}, "per_object: the pc2 format writes no objects together"),
         ({"format": "obj", "start_frame": 1.5}, "OBJ frames are numbered by whole numbers, 0 or more"),
         ({"format": "pc2", "start_frame": float("nan")}, "give a frame number between -16777216 and 16777216"),
         # A 32-bit float start frame keeps no whole frame past 2^24 exactly.

@@ -132,7 +132,7 @@ TEST_F(EptAllObjectsTest, EachObjectPlaysItsOwnMotion) {
               "ept: " + cache + ": no folder of its name for 1 mesh object of 3: Extra; not filled\n");
 
     const std::string out = temp.File("played").string();
-    const EptOutcome played = Run("play " + Quoted(saved) + " --out " + Quoted(out));
+    const EptOutcome played = Run("play " + Quoted(saved) + " --per-object --out " + Quoted(out));
     ASSERT_EQ(played.exitCode, 0) << played.err;
     for (int frame = 0; frame < 3; ++frame) {
         const std::string index = "_000" + std::to_string(frame) + ".obj";
@@ -256,7 +256,8 @@ TEST_F(EptAllObjectsTest, FramesNumberedWithoutAnUnderscorePlayInTheirOrder) {
     const std::string scene = (fs::path(blender) / "scene1.obj").string();
     ASSERT_EQ(Run("fill " + Quoted(scene) + " " + Quoted(cache) + " --all-objects").exitCode, 0);
     const std::string out = temp.File("played").string();
-    ASSERT_EQ(Run("play " + Quoted(temp.File("blender/scene1.eptscene").string()) + " --out " + Quoted(out))
+    ASSERT_EQ(Run("play " + Quoted(temp.File("blender/scene1.eptscene").string()) + " --out " + Quoted(out) +
+                  " --per-object")
                   .exitCode,
               0);
     for (int frame : {0, 8, 9, 11}) {

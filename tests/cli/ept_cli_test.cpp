@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/formats/cache_formats.h"
 #include "app/scene/scene.h"
 #include "app/scene/scene_file.h"
 #include "tests/support/ept_program.h"
@@ -33,6 +34,18 @@ TEST_F(EptCliTest, HelpDescribesEveryCommand) {
     Outcome plugins = Run("plugins --help");
     EXPECT_EQ(plugins.exitCode, 0);
     EXPECT_NE(plugins.out.find("--module"), std::string::npos) << plugins.out;
+
+    // --format names every format with what it adds, and the default as such, in one parenthesis.
+    Outcome play = Run("play --help");
+    EXPECT_EQ(play.exitCode, 0);
+    for (const app::CacheFormat& format : app::CacheFormats()) {
+        const std::string described = std::string(format.name) + " (" + std::string(format.note);
+        if (!format.note.empty()) {
+            EXPECT_NE(play.out.find(described), std::string::npos) << described;
+        }
+    }
+    EXPECT_NE(play.out.find("; default)"), std::string::npos) << play.out;
+    EXPECT_EQ(play.out.find("; )"), std::string::npos) << play.out;
 }
 
 TEST_F(EptCliTest, VersionIsOneLine) {

@@ -173,8 +173,8 @@ protected:
 };
 
 TEST_F(EptGltfTest, MorphTargetsGiveEptsFramesAtEveryTimeAndItsBlendsHalfWay) {
-    ASSERT_EQ(Play("--format obj", "frames").exitCode, 0);
-    ASSERT_EQ(Play("--format obj --step 0.5", "halves").exitCode, 0);
+    ASSERT_EQ(Play("--format obj --per-object", "frames").exitCode, 0);
+    ASSERT_EQ(Play("--format obj --per-object --step 0.5", "halves").exitCode, 0);
     for (const char* compress : {"", " --compress"}) {
         SCOPED_TRACE(compress);
         const std::string folder = std::string("glb") + (*compress ? "-compressed" : "");

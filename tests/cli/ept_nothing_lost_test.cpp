@@ -52,7 +52,8 @@ TEST_F(EptNothingLostTest, PlayRefusesTwoObjectsWritingOneFile) {
     const Case cases[] = {
         {"part:1", "part_1", "pc2", "part_1.pc2"},
         {"part:1", "part_1", "mdd", "part_1.mdd"},
-        {"part/1", "part_1", "obj", "part_1_0000.obj"},
+        // Objects of one OBJ file play back into one file a frame, unless one file each is asked for.
+        {"part/1", "part_1", "obj --per-object", "part_1_0000.obj"},
         {"Twin", "Twin", "pc2", "Twin.pc2"},
     };
     for (const Case& c : cases) {

@@ -217,12 +217,15 @@ TEST(CacheFormatTable, FileNamesOfAFramePerFileReadBackAsTheirFrameOnly) {
           Case{"Walk_012.obj", "Walk", std::nullopt}, Case{"Walk_0001.pc2", "Walk", std::nullopt},
           Case{"Run_0001.obj", "Walk", std::nullopt}, Case{"Walk_00x1.obj", "Walk", std::nullopt},
           Case{"Walk_99999999999999999999.obj", "Walk", std::nullopt}}) {
-        EXPECT_EQ(app::PlayFileFrame(obj, c.file, c.object), c.frame) << c.file;
+        EXPECT_EQ(app::PlayFileFrame(obj, app::FileLayout::PerObjectAndFrame, c.file, c.object), c.frame)
+            << c.file;
         if (c.frame) {
             EXPECT_EQ(app::PlayFileName(obj, c.object, *c.frame), c.file);
         }
     }
-    EXPECT_EQ(app::PlayFileFrame(*app::CacheFormatNamed("pc2"), "Walk.pc2", "Walk"), std::nullopt);
+    EXPECT_EQ(
+        app::PlayFileFrame(*app::CacheFormatNamed("pc2"), app::FileLayout::PerObject, "Walk.pc2", "Walk"),
+        std::nullopt);
     EXPECT_EQ(app::PlayFileName(*app::CacheFormatNamed("pc2"), "a:b", 7), "a_b.pc2");
 }
 

@@ -196,6 +196,28 @@ TEST(ObjReaderTest, DecimalsOfEveryLengthAndNearFloatMidpointsAreCorrectlyRounde
     }
 }
 
+// What says how faces are drawn (material, groups, smoothing) is kept where it stood among the
+// faces, the libraries once for the file; what is in force when an object starts is its first.
+TEST(ObjReaderTest, MaterialsGroupsAndSmoothingStayBesideTheirFaces) {
+    const app::ObjData data = Read(
+        "mtllib a.mtl  b.mtl\nusemtl Skin\ns 1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+        "usemtl Bone\ng arm left\nf 1 2 3\ns off\no Prop\nusemtl Metal\nv 1 1 1\nf 2 3 4\nusemtl Paint\n");
+    EXPECT_EQ(data.materialLibraries, (std::vector<std::string>{"a.mtl  b.mtl"}));
+    ASSERT_EQ(data.objects.size(), 2u);
+    auto texts = [](const app::ObjData::Object& object) {
+        std::vector<std::pair<std::size_t, std::string>> kept;
+        for (const app::FaceStatement& statement : object.statements)
+            kept.emplace_back(statement.beforeFace, statement.text);
+        return kept;
+    };
+    using Kept = std::vector<std::pair<std::size_t, std::string>>;
+    EXPECT_EQ(texts(data.objects[0]),
+              (Kept{{0, "usemtl Skin"}, {0, "s 1"}, {1, "usemtl Bone"}, {1, "g arm left"}, {2, "s off"}}));
+    // Prop starts with what was in force, its own material taking the place of Bone's.
+    EXPECT_EQ(texts(data.objects[1]),
+              (Kept{{0, "g arm left"}, {0, "s off"}, {0, "usemtl Metal"}, {1, "usemtl Paint"}}));
+}
+
 TEST(ObjReaderTest, ABackslashBeforeALineEndContinuesTheStatement) {
     const app::ObjData data = Read(
         "o long \\\r\n name\n"
@@ -300,6 +322,7 @@ std::string RandomObjText(std::mt19937& random) {
         "g group",
         "s 1",
         "usemtl m",
+        "mtllib a.mtl",
         "# comment \\",
         "#",
         "v 1 \\",

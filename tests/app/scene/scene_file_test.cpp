@@ -158,6 +158,10 @@ protected:
         scene::Faces(mesh) = {{{0, 1, 2}, true, {2, 0, 1}}, {{3, 2, 1, 0}, true, {}}};
         scene::TextureCoordinates(mesh) = {
             {0.25f, 0.5f, 0.0f}, {1.0f, -0.0f, 0.5f}, {std::bit_cast<float>(0x7fc00001u), 1e-45f, 0.0f}};
+        // As an OBJ file's materials, groups and smoothing stood among the faces, one after the last.
+        scene::FaceStatements(mesh) = {{0, "usemtl wood"}, {0, "s 1"}, {2, "g W\xe4lder"}};
+        document->materialLibraries = {"/caches/wood.mtl", "/caches/ünïcode.mtl"};
+        document->objectsOfOneFile = true;
         AddTrack(mesh, 3);
         EptObject* group = scene::AddObject(document, nullptr, EPT_OBJECT_GROUP, "Gr\xfcppe");
         EptObject* child = scene::AddObject(document, group, EPT_OBJECT_MESH, "Würfel/Seite:1", {{1, 2, 3}});
@@ -204,6 +208,14 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackWholeAndSavesToTheSameBytes) {
     EXPECT_EQ(std::bit_cast<uint32_t>(textures[1].v), 0x80000000u);
     EXPECT_EQ(textures[1].w, 0.5f);
     EXPECT_EQ(std::bit_cast<uint32_t>(textures[2].u), 0x7fc00001u) << "bit for bit, as points";
+    const std::vector<app::FaceStatement>& statements = scene::FaceStatements(objects[0]);
+    ASSERT_EQ(statements.size(), 3u);
+    EXPECT_EQ(statements[1].beforeFace, 0u);
+    EXPECT_EQ(statements[1].text, "s 1");
+    EXPECT_EQ(statements[2].beforeFace, 2u);
+    EXPECT_EQ(statements[2].text, "g W\xe4lder") << "bytes that are no UTF-8 as they were";
+    EXPECT_EQ(loaded->materialLibraries, original->materialLibraries);
+    EXPECT_TRUE(loaded->objectsOfOneFile);
     std::vector<EptObject*> children = scene::Children(objects[1]);
     ASSERT_EQ(children.size(), 2u);
     EXPECT_EQ(children[0]->name, "Würfel/Seite:1");
@@ -434,6 +446,15 @@ TEST_F(SceneFileTest, BadFilesAreOneLineNamingTheFileAndLeaveNothingBehind) {
         {"objects nested 100,000 deep", nested(100000), "nested deeper than 1000 levels"},
         {"an active object that is not there", edited([](auto& json) { json["activeObject"] = 9; }),
          "no object 9"},
+        {"a face statement beyond the faces",
+         edited([](auto& json) { json["objects"][0]["faceStatements"][2][0] = 3; }),
+         "faceStatements[2]: no face 3"},
+        {"a face statement without its text",
+         edited([](auto& json) { json["objects"][0]["faceStatements"][0] = {0}; }), "not a face and a text"},
+        {"a material library that is no text", edited([](auto& json) { json["materialLibraries"][1] = 5; }),
+         "materialLibraries[1]"},
+        {"objects of one file that is no truth", edited([](auto& json) { json["objectsOfOneFile"] = 1; }),
+         "objectsOfOneFile: not true or false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -69,7 +69,8 @@ class Played:
         run(ept, "convert", os.path.join(root, "cloth", "frames"), os.path.join(root, "points"))
         run(ept, "fill", os.path.join(root, "cloth", "scene.obj"), os.path.join(root, "points"), "--object", "Cloth")
         scene = os.path.join(root, "cloth", "scene.eptscene")
-        run(ept, "play", scene, "--format", "obj", "--step", "0.5", "--out", os.path.join(root, "halves"))
+        run(ept, "play", scene, "--format", "obj", "--per-object", "--step", "0.5", "--out",
+            os.path.join(root, "halves"))
         run(ept, "play", scene, "--format", "gltf", "--out", os.path.join(root, "plain"))
         run(ept, "play", scene, "--format", "gltf", "--compress", "--out", os.path.join(root, "compressed"))
         self.glbs = [os.path.join(root, folder, "scene.glb") for folder in ("plain", "compressed")]
