@@ -1,5 +1,6 @@
 #include "app/jobs/play_job.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -35,6 +36,22 @@ public:
         }
         const PlayedFrames frames{playback::FrameCount(range), range.first, range.step, startFrame_,
                                   scene::FrameRate(document)};
+        // Frames numbered as played (or from the start frame asked) past what the format's files keep
+        // would be written as other frames: the first of a start and a rate, every one of times.
+        const double lastWritten = frames.WrittenAt(frames.count > 0 ? frames.count - 1 : 0);
+        const bool kept =
+            format_.time == TimeKept::FileNumbers ||
+            (std::fabs(frames.WrittenAt(0)) <= format_.mostStartFrame &&
+             (format_.time != TimeKept::Seconds || std::fabs(lastWritten) <= format_.mostStartFrame));
+        if (!kept) {
+            problems_.Add(Problem(ProblemKind::FramesPastFormat, Weight::BadRequest)
+                              .With(Figure::FirstFrame, frames.WrittenAt(0))
+                              .With(Figure::LastFrame, lastWritten)
+                              .With(Figure::Most, format_.mostStartFrame)
+                              .With(Name::Text, std::string(format_.title)));
+            failed_ = true;
+            return false;
+        }
         const FileLayout layout = PlayLayout(format_, document->objectsOfOneFile && !perObject_);
         if (!CheckPlayTargets(document, animated_, scene::DocumentPath(document), folder_, format_, layout,
                               frames.FirstFileNumber(), frames.count, problems_)) {

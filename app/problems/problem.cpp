@@ -97,6 +97,7 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::CompressNotTaken: return "compress-not-taken";
         case ProblemKind::PerObjectNotTaken: return "per-object-not-taken";
         case ProblemKind::PageTooLarge: return "page-too-large";
+        case ProblemKind::FramesPastFormat: return "frames-past-format";
         case ProblemKind::ArgumentsSwapped: return "arguments-swapped";
         case ProblemKind::ObjFileToImport: return "obj-file-to-import";
         case ProblemKind::CacheNotOpened: return "cache-not-opened";

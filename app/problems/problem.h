@@ -142,6 +142,9 @@ enum class ProblemKind : uint16_t {
     // About the page: figures Frames, Points (a frame's), Bytes (the least the page would take),
     // Most (the limit), Fit (the frames that fit), FirstFrame, Step.
     PageTooLarge,
+    // Bad request: figures FirstFrame, LastFrame (as the files would number them), Most (the farthest
+    // from 0 the format keeps); name Text, the format's title.
+    FramesPastFormat,
 
     // ept import
     ArgumentsSwapped,  // bad request: about the folder given first, name File: the file given second

@@ -215,6 +215,12 @@ std::string PlaybackSentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::PlaybackStopped: return about + ": the playback stopped before its last frame";
         case ProblemKind::TrackFolderSearched:
             return about + ": keys played from a folder the file search found, not their track's own";
+        case ProblemKind::FramesPastFormat:
+            return "frames " + Number(figure(Figure::FirstFrame)) + " to " +
+                   Number(figure(Figure::LastFrame)) + " as written: " + problem.Get(Name::Text) +
+                   " files keep frames between -" + Number(figure(Figure::Most)) + " and " +
+                   Number(figure(Figure::Most)) + " exactly (give " +
+                   (cli ? "--start-frame" : "start_frame") + " to number them from nearer 0)";
         case ProblemKind::PageTooLarge: {
             // The frames that fit, from the same first frame, or as many spread over the same span.
             const double fit = figure(Figure::Fit);
@@ -449,7 +455,8 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::StartFrameRefused:
         case ProblemKind::CompressNotTaken:
         case ProblemKind::PerObjectNotTaken:
-        case ProblemKind::PageTooLarge: return PlaybackSentence(problem, frontEnd);
+        case ProblemKind::PageTooLarge:
+        case ProblemKind::FramesPastFormat: return PlaybackSentence(problem, frontEnd);
         case ProblemKind::DemoFolderNotMade: return about + ": cannot make a folder for the demo";
 
         case ProblemKind::NameHoldsNul:

@@ -52,6 +52,9 @@ def test_bad_requests_are_refused_before_anything_is_written(host, demo, tmp_pat
         ({"format": "pc2", "start_frame": float("nan")}, "give a frame number between -16777216 and 16777216"),
         # A 32-bit float start frame keeps no whole frame past 2^24 exactly.
         ({"format": "pc2", "start_frame": 16777217}, "which PC2 files keep exactly"),
+        ({"format": "mdd", "start_frame": 8388600, "first": 0, "last": 10},
+         "frames 8388600 to 8388610 as written: MDD files keep frames between -8388608 and 8388608 exactly "
+         "(give start_frame to number them from nearer 0)"),
         ({"step": 0}, "step: must be above 0"),
         ({"first": 3}, "give both the first and the last frame"),
         ({"first": 5, "last": 1}, "the first frame comes after the last"),

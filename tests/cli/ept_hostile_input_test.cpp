@@ -106,6 +106,13 @@ TEST_F(EptHostileInputTest, WhatAnOutputCannotKeepOrAnInputDoesNotSayIsRefusedWi
         {"play " + Quoted(scene) + " --format gltf --start-frame 1e7 --out " + Quoted(out), 2,
          "play: --start-frame: 10000000: give a frame number between -8388608 and 8388608, which glTF "
          "files keep exactly (see ept play --help)\n"},
+        // Frames numbered as played, or the last of those from a start frame, past what the files keep.
+        {"play " + Quoted(scene) + " --format pc2 --frames 16777217:16777218 --out " + Quoted(out), 2,
+         "play: frames 16777217 to 16777218 as written: PC2 files keep frames between -16777216 and "
+         "16777216 exactly (give --start-frame to number them from nearer 0) (see ept play --help)\n"},
+        {"play " + Quoted(scene) + " --format mdd --start-frame 8388607 --out " + Quoted(out), 2,
+         "play: frames 8388607 to 8388609 as written: MDD files keep frames between -8388608 and 8388608 "
+         "exactly (give --start-frame to number them from nearer 0) (see ept play --help)\n"},
         {"export " + Quoted(temp.File("letters.obj").string()) + " -o " + Quoted(temp.File("l.ept").string()),
          1, temp.File("letters.obj").string() + ": line 3: the coordinate x is not a number\n"},
     };
