@@ -40,7 +40,9 @@ TEST_F(EptCliTest, HelpDescribesEveryCommand) {
     EXPECT_EQ(play.exitCode, 0);
     for (const app::CacheFormat& format : app::CacheFormats()) {
         const std::string described = std::string(format.name) + " (" + std::string(format.note);
-        if (!format.note.empty()) EXPECT_NE(play.out.find(described), std::string::npos) << described;
+        if (!format.note.empty()) {
+            EXPECT_NE(play.out.find(described), std::string::npos) << described;
+        }
     }
     EXPECT_NE(play.out.find("; default)"), std::string::npos) << play.out;
     EXPECT_EQ(play.out.find("; )"), std::string::npos) << play.out;

@@ -17,17 +17,6 @@ namespace {
 using namespace ept_test;
 namespace fs = std::filesystem;
 
-// The names of folder that a write left behind: temporaries, lock files.
-std::vector<std::string> LeftBehind(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find(".ept-partial-") != std::string::npos || name.ends_with(".ept-lock"))
-            names.push_back(name);
-    }
-    return names;
-}
-
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;

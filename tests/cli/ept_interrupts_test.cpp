@@ -25,16 +25,6 @@ namespace {
 using namespace ept_test;
 namespace fs = std::filesystem;
 
-std::vector<std::string> LeftBehind(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find(".ept-partial-") != std::string::npos || name.ends_with(".ept-lock"))
-            names.push_back(name);
-    }
-    return names;
-}
-
 // Starts ept with words, waits until ready() or it ends, then sends the signal after `delay`;
 // answers whether the signal ended it.
 bool Interrupt(std::vector<std::string> words, int signal, const std::function<bool()>& ready,

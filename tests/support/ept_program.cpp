@@ -21,4 +21,14 @@ EptOutcome RunEpt(const std::string& arguments, const TempDir& temp) {
             temp.ReadBytes("ept.err")};
 }
 
+std::vector<std::string> LeftBehind(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".ept-partial-") != std::string::npos || name.ends_with(".ept-lock"))
+            names.push_back(name);
+    }
+    return names;
+}
+
 }  // namespace ept_test

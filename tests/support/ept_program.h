@@ -1,7 +1,9 @@
 // The built ept program, run from the outside as a person runs it.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/host_fixture.h"
 
@@ -19,6 +21,9 @@ EptOutcome RunEpt(const std::string& arguments, const TempDir& temp);
 
 // A path quoted for the shell.
 std::string Quoted(const std::string& path);
+
+// The names of what a write left behind anywhere below folder: temporaries and scene lock files.
+std::vector<std::string> LeftBehind(const std::filesystem::path& folder);
 
 // Host scenarios that run ept in their temporary folder.
 class EptTest : public HostTest {
