@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
     try {
         ept.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        // Help and version exit 0; every other parse error is a usage error, which exits 2.
-        return ept.exit(error) == 0 ? 0 : 2;
+        // Help and version exit 0 once printed whole; every other parse error is a usage error, which
+        // exits 2.
+        return FinishStandardOutput(ept.exit(error) == 0 ? 0 : 2);
     }
     int result = 0;
     try {

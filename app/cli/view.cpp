@@ -12,6 +12,7 @@ Command AddView(CLI::App& ept) {
     struct Options {
         PlaybackOptions playback;
         std::string page;
+        uint64_t maxSize = jobs::DefaultMostPageBytes;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = ept.add_subcommand(
@@ -21,9 +22,14 @@ Command AddView(CLI::App& ept) {
     AddPlaybackOptions(*command, options->playback, true);
     command->add_option("-o,--output", options->page,
                         "the page to write (default: SCENE's name with the suffix .html, beside it)");
+    command
+        ->add_option("--max-size", options->maxSize,
+                     "the most bytes the page may take, as 4000000000, 4GB or 4GiB (default: " +
+                         std::to_string(jobs::DefaultMostPageBytes) + ")")
+        ->transform(CLI::AsSizeValue(true));
     return {command, [options, command] {
                 if (!FinishPlaybackOptions(*command, options->playback)) return 2;
-                jobs::ViewRequest request{options->playback.request, std::nullopt};
+                jobs::ViewRequest request{options->playback.request, std::nullopt, options->maxSize};
                 if (command->count("--output")) request.page = options->page;
                 return RunPlayback(*command, options->playback,
                                    [&](EptDocument* document, Problems& problems) {

@@ -25,6 +25,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::FileNumbers,
      .layout = FileLayout::PerObjectAndFrame,
      .startFrames = StartFrames::WholeFromZero,
+     .mostStartFrame = MostNumberedStartFrame,
      .compresses = false,
      .keepsObjectsTogether = true,
      .writer = ObjFramesWriter,
@@ -38,6 +39,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::StartAndRate,
      .layout = FileLayout::PerObject,
      .startFrames = StartFrames::Any,
+     .mostStartFrame = MostFloatStartFrame,
      .compresses = false,
      .keepsObjectsTogether = false,
      .writer = pc2::PlayWriter,
@@ -51,6 +53,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::Seconds,
      .layout = FileLayout::PerObject,
      .startFrames = StartFrames::Any,
+     .mostStartFrame = MostFloatSecondsFrame,
      .compresses = false,
      .keepsObjectsTogether = false,
      .writer = mdd::PlayWriter,
@@ -65,6 +68,7 @@ const CacheFormat Formats[] = {
      .time = TimeKept::Seconds,
      .layout = FileLayout::PerScene,
      .startFrames = StartFrames::FromZero,
+     .mostStartFrame = MostFloatSecondsFrame,
      .compresses = true,
      .keepsObjectsTogether = false,
      .writer = gltf::PlayWriter,
@@ -140,8 +144,13 @@ std::optional<std::size_t> PlayFileFrame(const CacheFormat& format, FileLayout l
 }
 
 std::string StartFrameRefusal(const CacheFormat& format, double start) {
-    if (!std::isfinite(start) || std::fabs(start) > MostStartFrame)
-        return "give a frame number between -1e9 and 1e9";
+    if (!std::isfinite(start) || std::fabs(start) > format.mostStartFrame) {
+        const std::string most = format.mostStartFrame == MostNumberedStartFrame
+                                     ? "1e9"
+                                     : std::to_string(static_cast<int64_t>(format.mostStartFrame));
+        return "give a frame number between -" + most + " and " + most + ", which " +
+               std::string(format.title) + " files keep exactly";
+    }
     if (format.startFrames == StartFrames::WholeFromZero && (start < 0 || start != std::floor(start)))
         return std::string(format.title) + " frames are numbered by whole numbers, 0 or more";
     if (format.startFrames == StartFrames::FromZero && start < 0)

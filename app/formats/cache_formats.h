@@ -31,13 +31,17 @@ enum class FileLayout {
 
 // The numbers a format's files can give the first frame written.
 enum class StartFrames {
-    Any,            // any frame number between -MostStartFrame and MostStartFrame
+    Any,            // any frame number within the row's mostStartFrame
     FromZero,       // 0 or more, as times that start at 0 s
     WholeFromZero,  // a whole number, 0 or more, as file names count
 };
 
-// Past this a float32 start frame or time no longer names one frame.
-inline constexpr double MostStartFrame = 1e9;
+// The farthest start frames from 0 that a format's files keep: past 2^24 a 32-bit float no longer
+// holds every whole frame, and a time in seconds as one, frame / rate, lands within half a frame of
+// its frame only up to 2^23; file numbers stop at a billion.
+inline constexpr double MostFloatStartFrame = 16777216;
+inline constexpr double MostFloatSecondsFrame = 8388608;
+inline constexpr double MostNumberedStartFrame = 1e9;
 
 struct CacheFormat {
     std::string_view name;    // as `--format` and Python's `format=` take it
@@ -49,7 +53,8 @@ struct CacheFormat {
     TimeKept time;
     FileLayout layout;
     StartFrames startFrames;
-    bool compresses;  // takes `--compress`
+    double mostStartFrame;  // how far from 0 a start frame may be: its files keep no farther exactly
+    bool compresses;        // takes `--compress`
     // Objects that came in one file a frame go out so, PerSceneAndFrame, unless `--per-object`.
     bool keepsObjectsTogether;
     std::unique_ptr<FrameWriter> (*writer)(const CacheFormat& format);  // given its own row

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "app/files/file_contents.h"
@@ -144,10 +145,11 @@ float FloatOf(const char* number, const char* end) {
     return result.ec == std::errc::result_out_of_range ? OutOfRange(number, end) : value;
 }
 
-// A coordinate that does not start as a plain number does ("+1", "-.e3", "abc"), read as the
-// common readers of OBJ read one: the longest prefix of the form sign, digits, fraction, exponent;
-// a word without such a prefix, or one cut short after its "e", gives 0.
-float UnusualCoordinate(const char* word, const char* end) {
+// A coordinate that does not start as a plain number does ("+1", "1.5abc"), read as the common
+// readers of OBJ read one: the longest prefix of the form sign, digits, fraction, exponent. None for
+// a word without such a prefix ("abc", "-.e3") or one cut short after its "e": no number at all,
+// where reading 0 would move the point without a word.
+std::optional<float> UnusualCoordinate(const char* word, const char* end) {
     const char* i = word;
     bool negative = false;
     if (IsSign(*i)) negative = *i++ == '-';
@@ -157,17 +159,17 @@ float UnusualCoordinate(const char* word, const char* end) {
         // digits after the point only
     } else {
         for (; i < end && IsDigit(*i); ++i) digits = true;
-        if (!digits) return 0.0f;
+        if (!digits) return std::nullopt;
     }
     if (i < end && *i == '.')
         for (++i; i < end && IsDigit(*i); ++i) digits = true;
     if (i < end && IsExponentMark(*i)) {
         ++i;
         if (i < end && IsSign(*i)) ++i;
-        if (i == end || !IsDigit(*i)) return 0.0f;
+        if (i == end || !IsDigit(*i)) return std::nullopt;
         while (i < end && IsDigit(*i)) ++i;
     }
-    if (!digits) return negative ? -0.0f : 0.0f;
+    if (!digits) return std::nullopt;
     const float value = FloatOf(mantissa, i);
     return negative ? -value : value;
 }
@@ -417,20 +419,29 @@ private:
         return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     }
 
-    // The numbers of a `v` or `vt` statement into values in turn, missing or unreadable ones left
-    // as they are, the words after them checked as NumberStatement does.
+    const char* RefuseNonNumber(const char* word) {
+        const char* end = SkipWord(word);
+        refusal_ = At() + "the coordinate " +
+                   std::string(word, std::min<std::size_t>(end - word, QuotedBytes)) + " is not a number";
+        return word;
+    }
+
+    // The numbers of a `v` or `vt` statement into values in turn, missing ones left as they are, a
+    // word that is no number refused; the words after them checked as NumberStatement does.
     const char* Numbers(const char* p, std::initializer_list<float*> values) {
         for (float* value : values) {
             p = SkipBlanks(p);
             if (AtStatementEnd(p)) break;
-            const char* stop = Coordinate(p, *value);
+            bool number = true;
+            const char* stop = Coordinate(p, *value, number);
             if (!stop) return RefuseExponent(p);
+            if (!number) return RefuseNonNumber(p);
             p = stop;
         }
         return NumberStatement(p);
     }
 
-    // `v x y z`: a point, its missing or unreadable coordinates 0.
+    // `v x y z`: a point, its missing coordinates 0.
     const char* PointStatement(const char* p) {
         EptPoint point{0.0f, 0.0f, 0.0f};
         p = Numbers(p, {&point.x, &point.y, &point.z});
@@ -445,11 +456,11 @@ private:
         return p;
     }
 
-    // `vt u v w`: a texture coordinate, its missing or unreadable values 0. Numbers refuses the same
-    // words as NumberStatement, which is all a reading that keeps no texture coordinates needs.
+    // `vt u v w`: a texture coordinate, its missing values 0. A reading that keeps no texture
+    // coordinates still reads them, so that it refuses the same words.
     const char* TextureStatement(const char* p) {
-        if (mode_ != Mode::Everything) return NumberStatement(p);
         TextureCoordinate coordinate;
+        if (mode_ != Mode::Everything) return Numbers(p, {&coordinate.u, &coordinate.v, &coordinate.w});
         p = Numbers(p, {&coordinate.u, &coordinate.v, &coordinate.w});
         if (!refusal_.empty()) return p;
         data_->textureCoordinates.push_back(coordinate);
@@ -472,8 +483,8 @@ private:
     }
 
     // Reads the number of the word at p into value and answers the word's end; null for an
-    // exponent of too many digits.
-    const char* Coordinate(const char* word, float& value) const {
+    // exponent of too many digits; number false for a word that holds none.
+    const char* Coordinate(const char* word, float& value, bool& number) const {
         const char* stop = nullptr;
         if (PlainDecimal(word, end_, value, stop)) return stop;
         const char* digits = word + (*word == '-' ? 1 : 0);
@@ -491,13 +502,26 @@ private:
                 }
                 if (failure == std::errc::result_out_of_range) value = OutOfRange(word, taken);
                 // "1e" or "2.5e+" is no number at all to the common readers, rather than 1 or 2.5.
-                if (!hasExponent && taken < end_ && IsExponentMark(*taken)) value = 0.0f;
+                if (!hasExponent && taken < end_ && IsExponentMark(*taken)) number = false;
                 return SkipWord(taken);
             }
         }
         stop = SkipWord(word);
         if (ExponentDigits(word, stop) > MaxExponentDigits) return nullptr;
-        value = UnusualCoordinate(word, stop);
+        // A coordinate that is no finite number is written by its name ("nan", "-inf"), as strtof
+        // reads it back; the name is the whole word.
+        const char* name = word + (IsSign(*word) ? 1 : 0);
+        if (name < stop && ((*name | 0x20) == 'i' || (*name | 0x20) == 'n')) {
+            float named = 0.0f;
+            const auto [taken, failure] = std::from_chars(name, stop, named);
+            if (failure == std::errc() && taken == stop) {
+                value = *word == '-' ? -named : named;
+                return stop;
+            }
+        }
+        const std::optional<float> unusual = UnusualCoordinate(word, stop);
+        number = unusual.has_value();
+        if (number) value = *unusual;
         return stop;
     }
 

@@ -52,8 +52,9 @@ bool LooksLikeObj(std::string_view text);
 // face joins, so they refuse nothing). A backslash that ends a line carries the statement on to the next
 // line, as a blank between words. False, out empty and a one-line reason in error (naming the line where
 // there is one), when the text holds a zero byte or a statement that is not OBJ, refers to points it does not
-// define (in a face, line or point statement), or holds a number whose exponent has more than four digits
-// after its leading zeros. Throws std::bad_alloc when memory runs out, and nothing else.
+// define (in a face, line or point statement), holds a number whose exponent has more than four digits
+// after its leading zeros, or a `v` or `vt` coordinate that is no number. Throws std::bad_alloc when memory
+// runs out, and nothing else.
 bool ReadObjText(std::string_view text, std::string_view unnamedObject, ObjData& out, std::string& error,
                  ObjKeep keep = ObjKeep::Everything);
 

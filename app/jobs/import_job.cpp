@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -92,10 +93,19 @@ bool DropFirst(cache_io::FrameReader& samples, const std::string& cache, Problem
     return false;
 }
 
-// The timing the point files keep only with an option, for the answer; the rest a warning each.
+// The timing the point files keep only with an option, for the answer; the rest a warning each. A
+// start frame is advised only where play takes it, writing them back in the cache's own format.
 std::vector<TimeNote> SortTiming(std::vector<TimeNote> notes, const std::string& cache, Problems& problems) {
+    const CacheFormat* format = ImportedCacheFormat(PathSuffix(cache).value_or(""));
     std::vector<TimeNote> kept;
     for (TimeNote& note : notes) {
+        if (note.kept == TimeNote::Kept::ByStartFrame && format &&
+            !StartFrameRefusal(*format, std::strtod(note.value.c_str(), nullptr)).empty()) {
+            problems.Add(Problem(ProblemKind::TimingLost, Weight::Warning, cache)
+                             .Because(note.said + ", beyond the start frames " + std::string(format->title) +
+                                      " files keep; it is lost: the point files play from frame 0"));
+            continue;
+        }
         if (note.kept == TimeNote::Kept::ByFillRate || note.kept == TimeNote::Kept::ByStartFrame) {
             kept.push_back(std::move(note));
             continue;

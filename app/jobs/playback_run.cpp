@@ -6,6 +6,7 @@
 #include "app/jobs/progress.h"
 #include "app/playback/key_files.h"
 #include "app/scene/scene.h"
+#include "app/services/file_search.h"
 
 namespace app::jobs {
 
@@ -24,6 +25,7 @@ Played PlayDocument(EptDocument* document, const playback::Request& request, pla
     if (request.first) playback::CheckEnds(document, *range, request.scene, problems);
     playback::CheckKeyFiles(document, *range, request.scene, Weight::Failure, problems);
     std::unique_ptr<playback::FrameSink> shown = WithProgress(sink);
+    const std::size_t finds = SearchFinds();
     const auto start = std::chrono::steady_clock::now();
     // A sink that stops the playback says why in its own problem; one that said it in a line of its
     // own still leaves the job not whole.
@@ -32,6 +34,13 @@ Played PlayDocument(EptDocument* document, const playback::Request& request, pla
         Problem stopped(ProblemKind::PlaybackStopped, Weight::Failure, request.scene);
         stopped.told = true;
         problems.Add(std::move(stopped));
+    }
+    // Frames played from a folder the search found are not the track's own: its line is told as the
+    // search finds it, and the job is not whole.
+    if (SearchFinds() != finds) {
+        Problem searched(ProblemKind::TrackFolderSearched, Weight::Failure, request.scene);
+        searched.told = true;
+        problems.Add(std::move(searched));
     }
     played.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return played;

@@ -13,8 +13,9 @@ std::optional<int32_t> PointCount(const std::string& file) {
 }
 
 Problem NotWritten(const WrittenFile& file) {
-    Problem problem =
-        Problem(ProblemKind::WriteFailed, Weight::Failure, file.path).With(Figure::Opened, file.opened);
+    Problem problem = Problem(ProblemKind::WriteFailed, Weight::Failure, file.path)
+                          .With(Figure::Opened, file.opened)
+                          .Because(file.reason);
     problem.told = file.failedOpenReported;
     return problem;
 }

@@ -91,10 +91,12 @@ std::string_view KindName(ProblemKind kind) {
         case ProblemKind::ShortKeyFile: return "short-key-file";
         case ProblemKind::UnnamedKey: return "unnamed-key";
         case ProblemKind::PlaybackStopped: return "playback-stopped";
+        case ProblemKind::TrackFolderSearched: return "track-folder-searched";
         case ProblemKind::TargetsCollide: return "targets-collide";
         case ProblemKind::StartFrameRefused: return "start-frame-refused";
         case ProblemKind::CompressNotTaken: return "compress-not-taken";
         case ProblemKind::PerObjectNotTaken: return "per-object-not-taken";
+        case ProblemKind::PageTooLarge: return "page-too-large";
         case ProblemKind::ArgumentsSwapped: return "arguments-swapped";
         case ProblemKind::ObjFileToImport: return "obj-file-to-import";
         case ProblemKind::CacheNotOpened: return "cache-not-opened";
@@ -189,6 +191,7 @@ std::string_view FigureName(Figure figure) {
         case Figure::RestFrame: return "rest_frame";
         case Figure::Samples: return "samples";
         case Figure::Dropped: return "dropped";
+        case Figure::Fit: return "fit";
         case Figure::Role: return "role";
     }
     return "unknown";

@@ -127,16 +127,21 @@ enum class ProblemKind : uint16_t {
     // Key files that will not play what their keys promise, each kind told once by its first file:
     // figures Files (of the kind), Frames (that play one), FramesPlayed; name Object; name Scene
     // for the fix of a missing one.
-    MissingKeyFile,     // neither in the sequence's folder nor found by the search beside the scene
-    UnreadableKeyFile,  // reason: the reader's
-    CountDiffers,       // figures PointsAnnounced (none for a file without a count), MeshPoints
-    ShortKeyFile,       // figures PointsAnnounced, PointsHeld
-    UnnamedKey,         // a key that names no file; name Object, figure Key: its place in time order
-    PlaybackStopped,    // about the scene: a sink stopped the playback, and told why
-    TargetsCollide,     // about an object; names Object (the other), File: both would write that file
-    StartFrameRefused,  // bad request: figure FirstFrame, the start frame; reason: the format's limit
-    CompressNotTaken,   // bad request: name Text, the format asked to compress, which does not
+    MissingKeyFile,       // neither in the sequence's folder nor found by the search beside the scene
+    UnreadableKeyFile,    // reason: the reader's
+    CountDiffers,         // figures PointsAnnounced (none for a file without a count), MeshPoints
+    ShortKeyFile,         // figures PointsAnnounced, PointsHeld
+    UnnamedKey,           // a key that names no file; name Object, figure Key: its place in time order
+    PlaybackStopped,      // about the scene: a sink stopped the playback, and told why
+    TrackFolderSearched,  // about the scene: keys played from a folder the file search found, told
+                          // as it found it
+    TargetsCollide,       // about an object; names Object (the other), File: both would write that file
+    StartFrameRefused,    // bad request: figure FirstFrame, the start frame; reason: the format's limit
+    CompressNotTaken,     // bad request: name Text, the format asked to compress, which does not
     PerObjectNotTaken,  // bad request: name Text, the format asked for a file per object, which has no other
+    // About the page: figures Frames, Points (a frame's), Bytes (the least the page would take),
+    // Most (the limit), Fit (the frames that fit), FirstFrame, Step.
+    PageTooLarge,
 
     // ept import
     ArgumentsSwapped,  // bad request: about the folder given first, name File: the file given second
@@ -239,6 +244,7 @@ enum class Figure : uint8_t {
     RestFrame,
     Samples,
     Dropped,  // 1 when the first sample was left out
+    Fit,      // how many fit within a limit
 };
 
 // What a file a command reads is to it, for the line that refuses to write over it.

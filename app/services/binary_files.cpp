@@ -81,7 +81,7 @@ Journal& WriteLog() {
 
 std::uint64_t StartJournalEntry(const std::string& path) {
     Journal& journal = WriteLog();
-    journal.entries.push_back({path, false, false});
+    journal.entries.push_back({path, false, false, false, {}});
     journal.ids.push_back(journal.nextId);
     return journal.nextId++;
 }
@@ -143,7 +143,11 @@ bool EndFile(EptBinaryFile* file, bool keep) {
             file->writer.Abandon();
             written = false;
         }
-        if (WrittenFile* entry = JournalEntry(file->journalId)) entry->complete = written;
+        if (WrittenFile* entry = JournalEntry(file->journalId)) {
+            entry->complete = written;
+            if (!written && file->writer.ErrorNumber() != 0)
+                entry->reason = SystemReason(file->writer.ErrorNumber());
+        }
     } else {
         ::close(file->fd);
     }
@@ -461,7 +465,10 @@ const std::vector<WrittenFile>& WriteJournal() {
     // What the journal calls complete is on the disk: the new files go there together, now.
     for (const UnsyncedFile& unsynced : SyncNewFiles())
         for (WrittenFile& entry : WriteLog().entries)
-            if (entry.path == unsynced.path) entry.complete = false;
+            if (entry.path == unsynced.path) {
+                entry.complete = false;
+                entry.reason = unsynced.reason;
+            }
     return WriteLog().entries;
 }
 

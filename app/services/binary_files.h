@@ -28,6 +28,7 @@ struct WrittenFile {
     bool opened;                      // the open succeeded
     bool complete;                    // opened, and every write and the close succeeded
     bool failedOpenReported = false;  // the host's diagnostics named it and why the open failed
+    std::string reason;               // why it is not whole, as the system told it; may be empty
 };
 // Every such file since the last reset or clear, in the order of the opens.
 // The command line names from it each file not written whole, which the module is never told.

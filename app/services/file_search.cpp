@@ -70,6 +70,11 @@ std::set<std::string>& ToldFolders() {
     return told;
 }
 
+std::size_t& FindCount() {
+    static std::size_t finds = 0;
+    return finds;
+}
+
 int32_t LocateFile(const EptPath* documentPath, const EptPath* fileName, EptPath* result) {
     const std::string found = LocateBeside(PathString(documentPath), PathString(fileName));
     if (found.empty()) return 0;
@@ -87,10 +92,13 @@ int32_t LocateFile(const EptPath* documentPath, const EptPath* fileName, EptPath
                 : ShownName(last) + ": not in its track's folder; the file search found it in " +
                       ShownName(folder) + ", which the track now plays from");
     SetPath(result, found);
+    ++FindCount();
     return 1;
 }
 
 }  // namespace
+
+std::size_t SearchFinds() { return FindCount(); }
 
 std::string LocateBeside(std::string_view documentPath, std::string_view fileName) {
     if (documentPath.empty()) return {};

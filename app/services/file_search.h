@@ -14,4 +14,8 @@ inline constexpr int SearchDepth = 4;
 // "" when not found, or when documentPath is empty.
 std::string LocateBeside(std::string_view documentPath, std::string_view fileName);
 
+// How many files the module's search has found for it so far, each one sending its track to the
+// file's folder: a job that counts more after its work played frames from elsewhere than asked.
+std::size_t SearchFinds();
+
 }  // namespace app

@@ -135,12 +135,17 @@ std::string DataBlock(std::string_view attribute, std::string_view bytes) {
     return block + "</script>\n";
 }
 
+constexpr std::string_view FrameStart = "<script type=\"application/octet-stream\" class=\"ept-frame\">";
+constexpr std::string_view FrameEnd = "</script>\n";
+
 // A frame's element, made in the text it replaces so that its room is used again.
 void FrameElement(const std::string& packed, std::string& element) {
-    element = "<script type=\"application/octet-stream\" class=\"ept-frame\">";
+    element = FrameStart;
     AppendBase64(element, packed.data(), packed.size());
-    element += "</script>\n";
+    element += FrameEnd;
 }
+
+uint64_t Base64Length(uint64_t bytes) { return (bytes + 2) / 3 * 4; }
 
 std::string Info(const std::string& title, double frameRate, std::size_t pointCount,
                  const std::vector<int32_t>& frameNumbers, const std::vector<double>& frameSeconds) {
@@ -154,6 +159,26 @@ std::string Info(const std::string& title, double frameRate, std::size_t pointCo
 
 }  // namespace
 
+uint64_t LeastFrameBytes(std::size_t pointCount) {
+    // A packed frame is a gzip stream (18 bytes round its deflate stream, which is 2 at the least)
+    // of 12 bytes a point, which deflate shrinks 1032 times at the most; the frame's number and time
+    // in the page's list take 2 bytes each at the least.
+    const uint64_t packed = 20 + 12 * static_cast<uint64_t>(pointCount) / 1032;
+    return FrameStart.size() + Base64Length(packed) + FrameEnd.size() + 4;
+}
+
+uint64_t LeastPageBytes(std::size_t frames, std::size_t pointCount,
+                        const std::vector<std::vector<int32_t>>& faces) {
+    uint64_t corners = 0;
+    for (const std::vector<int32_t>& face : faces) corners += face.size();
+    uint64_t modules = 0;
+    for (const std::string_view packed :
+         {three_js::CoreGzip, three_js::ModuleGzip, three_js::OrbitControlsGzip})
+        modules += Base64Length(packed.size());
+    return ViewPageTemplate.size() + modules + Base64Length(4 * (faces.size() + corners)) +
+           static_cast<uint64_t>(frames) * LeastFrameBytes(pointCount);
+}
+
 struct ViewPageWriter::Output {
     explicit Output(std::size_t packingThreads) : frames(packingThreads, FrameElement) {}
     ReplacingWriter page;
@@ -165,6 +190,11 @@ ViewPageWriter::ViewPageWriter(std::size_t packingThreads) : out_(new Output(pac
 ViewPageWriter::~ViewPageWriter() {
     if (open_) out_->page.Abandon();
     delete out_;
+}
+
+bool ViewPageWriter::Put(std::string_view bytes) {
+    bytesWritten_ += bytes.size();
+    return Write(out_->page, bytes);
 }
 
 bool ViewPageWriter::Fail(std::string reason) {
@@ -183,7 +213,7 @@ bool ViewPageWriter::WriteFailed() {
 bool ViewPageWriter::WriteTemplateUpTo(std::string_view stop) {
     for (;;) {
         const std::size_t at = rest_.find("@EPT_");
-        if (!Write(out_->page, rest_.substr(0, at))) return WriteFailed();
+        if (!Put(rest_.substr(0, at))) return WriteFailed();
         if (at == std::string_view::npos) {
             rest_ = {};
             return true;
@@ -194,11 +224,11 @@ bool ViewPageWriter::WriteTemplateUpTo(std::string_view stop) {
         if (place == stop) return true;
         bool written;
         if (place == "@EPT_TITLE@")
-            written = Write(out_->page, EscapeHtml(title_));
+            written = Put(EscapeHtml(title_));
         else if (place == "@EPT_MODULES@")
-            written = Write(out_->page, Modules());
+            written = Put(Modules());
         else
-            written = Write(out_->page, place);
+            written = Put(place);
         if (!written) return WriteFailed();
     }
 }
@@ -227,10 +257,8 @@ bool ViewPageWriter::Open(const std::string& target, const std::string& title, d
     open_ = true;
     rest_ = ViewPageTemplate;
     if (!WriteTemplateUpTo("@EPT_DATA@")) return false;
-    if (!Write(out_->page,
-               DataBlock("id=\"ept-face-sizes\"", LittleEndianBytes(sizes.data(), sizes.size()))) ||
-        !Write(out_->page,
-               DataBlock("id=\"ept-corners\"", LittleEndianBytes(corners.data(), corners.size()))))
+    if (!Put(DataBlock("id=\"ept-face-sizes\"", LittleEndianBytes(sizes.data(), sizes.size()))) ||
+        !Put(DataBlock("id=\"ept-corners\"", LittleEndianBytes(corners.data(), corners.size()))))
         return WriteFailed();
     return true;
 }
@@ -255,6 +283,8 @@ bool ViewPageWriter::AddFrame(int32_t number, double seconds, const std::vector<
 // Packed frames go straight to the file: they are large, and the writer's buffer would only copy them.
 FramePipeline::Take ViewPageWriter::TakeFrame() {
     return [this](const std::string& element) {
+        bytesWritten_ += element.size();
+        ++framesWritten_;
         return out_->page.WriteThrough(element.data(), element.size()) == element.size();
     };
 }
@@ -270,9 +300,11 @@ bool ViewPageWriter::Finish() {
     if (frameNumbers_.empty()) return Fail("no frames to show");
     if (!out_->frames.Finish(TakeFrame())) return FramesFailed();
     const std::string info = Info(title_, frameRate_, pointCount_, frameNumbers_, frameSeconds_);
-    if (!Write(out_->page, "<script type=\"application/json\" id=\"ept-info\">" + info + "</script>\n"))
+    if (!Put("<script type=\"application/json\" id=\"ept-info\">" + info + "</script>\n"))
         return WriteFailed();
     if (!WriteTemplateUpTo("")) return false;
+    if (bytesWritten_ > mostBytes_)
+        return Fail("the page takes more than " + std::to_string(mostBytes_) + " bytes");
     open_ = false;
     return out_->page.Commit() || WriteFailed();
 }

@@ -33,6 +33,12 @@ struct ViewAnimation {
 // False so too for a frame rate that is not a positive finite number, or a time that is not finite.
 bool WriteViewPage(const std::string& target, const ViewAnimation& animation, std::string& error);
 
+// The fewest bytes a frame of that many points takes in a page, and a page of that many frames,
+// however well its frames pack: what a page can be refused for before any of it is written.
+uint64_t LeastFrameBytes(std::size_t pointCount);
+uint64_t LeastPageBytes(std::size_t frames, std::size_t pointCount,
+                        const std::vector<std::vector<int32_t>>& faces);
+
 // The same page written a frame at a time, so that no more than a few frames are held: Open with what
 // every frame shares, AddFrame for each frame in playing order, then Finish. WriteViewPage's checks
 // are made as the values come; the first failure gives up the page, nothing left behind, and every
@@ -55,8 +61,14 @@ public:
     const std::string& Error() const { return error_; }
     std::size_t PointCount() const { return pointCount_; }
     std::size_t FrameCount() const { return frameNumbers_.size(); }
+    // A page that has taken more bytes than this by its end is given up rather than put in place.
+    void SetMostBytes(uint64_t most) { mostBytes_ = most; }
+    // What has gone to the page so far, and the frames among it.
+    uint64_t BytesWritten() const { return bytesWritten_; }
+    std::size_t FramesWritten() const { return framesWritten_; }
 
 private:
+    bool Put(std::string_view bytes);
     bool Fail(std::string reason);
     bool WriteFailed();
     bool WriteTemplateUpTo(std::string_view place);
@@ -74,6 +86,9 @@ private:
     std::vector<double> frameSeconds_;
     bool open_ = false;
     bool failed_ = false;
+    uint64_t mostBytes_ = UINT64_MAX;
+    uint64_t bytesWritten_ = 0;
+    std::size_t framesWritten_ = 0;
 };
 
 // The page's markup, style and script with the places ept fills in (app/view/view_page.html).

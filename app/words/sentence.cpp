@@ -6,6 +6,7 @@
 #include "app/words/import_words.h"
 #include "app/words/renumber_words.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -212,8 +213,31 @@ std::string PlaybackSentence(const Problem& problem, FrontEnd frontEnd) {
             line = ShownName(problem.Get(Name::Object)) + ": a key names no point file";
             break;
         case ProblemKind::PlaybackStopped: return about + ": the playback stopped before its last frame";
+        case ProblemKind::TrackFolderSearched:
+            return about + ": keys played from a folder the file search found, not their track's own";
+        case ProblemKind::PageTooLarge: {
+            // The frames that fit, from the same first frame, or as many spread over the same span.
+            const double fit = figure(Figure::Fit);
+            const double step = figure(Figure::Step);
+            const std::string first = Number(figure(Figure::FirstFrame));
+            const std::string last = Number(figure(Figure::FirstFrame) + (fit - 1) * step);
+            const std::string wider = Number(step * std::ceil(figure(Figure::Frames) / std::max(1.0, fit)));
+            const std::string most = (cli ? "--max-size " : "max_size=") + Number(figure(Figure::Most));
+            return about + ": " + Number(figure(Figure::Frames)) + " frames of " +
+                   Number(figure(Figure::Points)) + " points make a page of at least " +
+                   Number(figure(Figure::Bytes)) + " bytes, more than " + most +
+                   (fit < 1 ? "; not one frame fits (give a larger " +
+                                  most.substr(0, most.find_first_of(" =")) + ")"
+                            : "; at most " + Number(fit) + " frames fit (" +
+                                  (cli ? "--frames " + first + ":" + last + ", or --step " + wider
+                                       : "first=" + first + ", last=" + last + ", or step=" + wider) +
+                                  ")");
+        }
         case ProblemKind::StartFrameRefused:
-            return (cli ? "--start-frame: " + Significant(figure(Figure::FirstFrame))
+            // Every digit of a frame past what a format keeps: rounded, it would read as one within.
+            return (cli ? "--start-frame: " + (std::fabs(figure(Figure::FirstFrame)) < 1e15
+                                                   ? Number(figure(Figure::FirstFrame))
+                                                   : Significant(figure(Figure::FirstFrame)))
                         : std::string("start_frame")) +
                    ": " + problem.reason;
         case ProblemKind::CompressNotTaken:
@@ -322,8 +346,10 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::FileNotWritten:
             return about.empty() ? problem.reason : about + ": " + problem.reason;
         case ProblemKind::WriteFailed:
-            return about + (Figured(problem, Figure::Opened) != 0 ? ": was not written whole"
-                                                                  : ": cannot be opened for writing");
+            return about +
+                   (Figured(problem, Figure::Opened) != 0 ? ": was not written whole"
+                                                          : ": cannot be opened for writing") +
+                   (problem.reason.empty() ? "" : ": " + problem.reason);
 
         case ProblemKind::CannotExport:
         case ProblemKind::NothingChosen:
@@ -417,11 +443,13 @@ std::string Sentence(const Problem& problem, FrontEnd frontEnd) {
         case ProblemKind::CountDiffers:
         case ProblemKind::ShortKeyFile:
         case ProblemKind::PlaybackStopped:
+        case ProblemKind::TrackFolderSearched:
         case ProblemKind::UnnamedKey:
         case ProblemKind::TargetsCollide:
         case ProblemKind::StartFrameRefused:
         case ProblemKind::CompressNotTaken:
-        case ProblemKind::PerObjectNotTaken: return PlaybackSentence(problem, frontEnd);
+        case ProblemKind::PerObjectNotTaken:
+        case ProblemKind::PageTooLarge: return PlaybackSentence(problem, frontEnd);
         case ProblemKind::DemoFolderNotMade: return about + ": cannot make a folder for the demo";
 
         case ProblemKind::NameHoldsNul:

@@ -34,8 +34,9 @@ void AddHostMethod(py::object& host, const char* name, Function&& function, cons
 
 py::object View(const py::object& sceneOrFile, const py::object& page, const py::object& cache,
                 std::optional<double> first, std::optional<double> last, double step,
-                std::optional<int32_t> fps, bool force, const py::object& progress) {
+                std::optional<int32_t> fps, bool force, uint64_t maxSize, const py::object& progress) {
     app::jobs::ViewRequest request;
+    request.maxSize = maxSize;
     const SceneOrFile scene(sceneOrFile);
     // A fill from cache would stay on a live scene: Scene.fill is the way to give it a track.
     if (scene.scene && !cache.is_none())
@@ -89,17 +90,20 @@ void BindHostJobs(py::module_& module) {
         host, "view",
         [](const py::object&, const py::object& scene, const py::object& page, const py::object& cache,
            std::optional<double> first, std::optional<double> last, double step, std::optional<int32_t> fps,
-           bool force, const py::object& progress) {
-            return View(scene, page, cache, first, last, step, fps, force, progress);
+           bool force, const py::object& progress, uint64_t maxSize) {
+            return View(scene, page, cache, first, last, step, fps, force, maxSize, progress);
         },
         py::arg("scene"), py::arg("page") = py::none(), py::arg("cache") = py::none(),
         py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("step") = 1.0,
         py::arg("fps") = py::none(), py::arg("force") = false, py::arg("progress") = py::none(),
+        py::arg("max_size") = app::jobs::DefaultMostPageBytes,
         "Plays scene (a Scene or a scene file) as `ept view` does and writes its HTML page, the same page "
         "byte for byte: page (default: beside the scene file, named after it, suffix html), the frames "
         "first, first + step, ... up to last (default: those the point-cache tracks cover), fps the rate "
         "to fill and play at; cache fills a track from a folder first (a scene file only), force fills it "
-        "even when the folder would not play as it should. Answers .page, .frames, .points, .rate and "
+        "even when the folder would not play as it should; a page that would take more than max_size bytes "
+        "is refused (ept.RequestError before anything is written, ept.Error once written past it). Answers "
+        ".page, .frames, .points, .rate and "
         ".bytes. ept.Error when the page cannot be written (none is left half written) or a frame does "
         "not play what its keys promise.");
     AddHostMethod(

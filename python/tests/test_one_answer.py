@@ -69,6 +69,10 @@ def cases(demo, tmp_path):
         "more frames than a playback takes": Case(
             ["play", flag, "--frames", "0:3000000000"], lambda h: h.load(flag).play(0, 3e9), "too-many-frames",
             {"frames": 3000000001, "most": 2147483647}, "(give first and last, or step)"),
+        "a page past its most bytes": Case(
+            ["view", flag, "--max-size", "1000", "-o", tmp_path / "page.html"],
+            lambda h: h.view(flag, tmp_path / "page.html", max_size=1000), "page-too-large",
+            {"frames": 48, "points": 2000, "most": 1000, "fit": 0}, "max_size=1000"),
         "a step of 0": Case(
             ["play", flag, "--step", "0"], lambda h: h.load(flag).play(step=0), "step-not-above-zero",
             {"step": 0}, "step: must be above 0"),
@@ -102,7 +106,8 @@ def cases(demo, tmp_path):
     }
 
 
-NAMES = ["frames the wrong way round", "more frames than a playback takes", "a step of 0", "frames past the keys",
+NAMES = ["frames the wrong way round", "more frames than a playback takes", "a page past its most bytes",
+         "a step of 0", "frames past the keys",
          "a folder of OBJ files given to check", "a key file cut short", "a folder of another point count",
          "a missing cache", "a NUL in a name that becomes a file's", "a scene that is not there",
          "an unwritable target"]

@@ -49,7 +49,9 @@ def test_bad_requests_are_refused_before_anything_is_written(host, demo, tmp_pat
         ({"format": "obj", "compress": True}, "compress: the obj format does not compress its streams"),
         ({"format": "pc2", "per_object": True}, "per_object: the pc2 format writes no objects together"),
         ({"format": "obj", "start_frame": 1.5}, "OBJ frames are numbered by whole numbers, 0 or more"),
-        ({"format": "pc2", "start_frame": float("nan")}, "give a frame number between -1e9 and 1e9"),
+        ({"format": "pc2", "start_frame": float("nan")}, "give a frame number between -16777216 and 16777216"),
+        # A 32-bit float start frame keeps no whole frame past 2^24 exactly.
+        ({"format": "pc2", "start_frame": 16777217}, "which PC2 files keep exactly"),
         ({"step": 0}, "step: must be above 0"),
         ({"first": 3}, "give both the first and the last frame"),
         ({"first": 5, "last": 1}, "the first frame comes after the last"),

@@ -345,9 +345,15 @@ TEST_F(EptBadInputTest, OneLineAFailureAndNothingWritten) {
         {"play " + Quoted(file("still.eptscene")) + " --start-frame 1", "play",
          "--start-frame: give --out FOLDER too, the folder to write into (see ept play --help)", 2},
         {"play " + Quoted(file("still.eptscene")) + " --start-frame nan --format pc2 --out " + Quoted(out),
-         "play", "--start-frame: nan: give a frame number between -1e9 and 1e9 (see ept play --help)", 2},
+         "play",
+         "--start-frame: nan: give a frame number between -16777216 and 16777216, which PC2 files keep "
+         "exactly (see ept play --help)",
+         2},
         {"play " + Quoted(file("still.eptscene")) + " --start-frame -inf --format mdd --out " + Quoted(out),
-         "play", "--start-frame: -inf: give a frame number between -1e9 and 1e9 (see ept play --help)", 2},
+         "play",
+         "--start-frame: -inf: give a frame number between -8388608 and 8388608, which MDD files keep "
+         "exactly (see ept play --help)",
+         2},
         {"play " + Quoted(file("still.eptscene")) + " --start-frame 1.5 --out " + Quoted(out), "play",
          "--start-frame: 1.5: OBJ frames are numbered by whole numbers, 0 or more (see ept play --help)", 2},
         {"play " + Quoted(file("still.eptscene")) + " --start-frame -1 --format obj --out " + Quoted(out),

@@ -344,6 +344,21 @@ TEST_F(EptImportTest, TimingIsToldWithTheOptionsThatKeepIt) {
          {},
          "its times are not one frame apart at 30 frames a second (frame 2 comes 2 frames after frame "
          "1); they are lost: the point files play one frame apart from frame 0"},
+        // A start play would refuse is not advised.
+        {"MDD from a frame past what MDD files keep",
+         MddBytes(3, 2, mddTimes(1e7f, 1e7f + 1, 1e7f + 2), samples),
+         "mdd",
+         "",
+         {"its times are one frame apart at 1 frames a second: fill with --fps 1"},
+         "its first time, 1e+07 seconds, is frame 1e+07 at 1 frames a second, beyond the start frames MDD "
+         "files keep; it is lost: the point files play from frame 0"},
+        {"PC2 from a frame past what PC2 files keep",
+         Pc2Bytes(2, 3e31f, 1.0f, 3, samples),
+         "pc2",
+         "",
+         {},
+         "start frame 3e+31, beyond the start frames PC2 files keep; it is lost: the point files play from "
+         "frame 0"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -470,9 +485,10 @@ TEST_F(ImportJobTest, AFailedWriteIsNamedAndLeavesNoPartFile) {
     app::faults::FillDiskAfter(40 + 20);
     outcome = Import("b");
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "ept: " + temp.File("b/walk_0001.ept").string() +
-                               ": was not written whole; 4 samples, 1 point file written in " +
-                               temp.File("b").string() + "\n");
+    EXPECT_EQ(outcome.err,
+              "ept: " + temp.File("b/walk_0001.ept").string() +
+                  ": was not written whole: No space left on device; 4 samples, 1 point file written in " +
+                  temp.File("b").string() + "\n");
     EXPECT_EQ(Entries(temp.File("b")), NumberedNames("walk", 1));
     EXPECT_EQ(DecodePointFile(temp.ReadBytes("b/walk_0000.ept")), samples[0]);
 }

@@ -49,6 +49,8 @@ TEST_F(EptNoSilentFailureTest, FileSearchSwitchingFoldersIsToldOnce) {
     temp.WriteBytes("old/sq_0001.ept", SquarePointFile(10));
     temp.WriteBytes("old/sq_0002.ept", SquarePointFile(20));
     EptOutcome played = Run("play " + Quoted(scene));
+    // Frames from another folder than the track's: told once, and not a whole playback.
+    EXPECT_EQ(played.exitCode, 1);
     EXPECT_EQ(Count(played.err, "ept: sq_0001.ept: not in its track's folder; the file search found it in " +
                                     temp.File("old").string() + ", which the track now plays from\n"),
               1u)
@@ -62,6 +64,10 @@ TEST_F(EptNoSilentFailureTest, StandardOutputThatCannotBeWrittenFails) {
         "check --json " + Quoted(cache),
         "plugins",
         "convert " + Quoted(temp.Path().string()) + " " + Quoted(temp.File("converted").string()),
+        // Help and version are output as any other: asked for and not given is no success.
+        "--help",
+        "--version",
+        "view --help",
     };
     struct Sink {
         const char* redirect;

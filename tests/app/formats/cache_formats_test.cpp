@@ -238,7 +238,11 @@ TEST(CacheFormatTable, StartFramesAreRefusedWhereTheFormatCannotNumberThem) {
     };
     for (const Case& c :
          {Case{"obj", 0, true}, Case{"obj", 24, true}, Case{"obj", -1, false}, Case{"obj", 1.5, false},
-          Case{"pc2", -4.5, true}, Case{"mdd", 1e9, true}, Case{"mdd", 1.5e9, false}, Case{"pc2", nan, false},
+          Case{"pc2", -4.5, true}, Case{"obj", 1e9, true}, Case{"obj", 1.5e9, false}, Case{"pc2", nan, false},
+          // Kept as a 32-bit float: every whole frame up to 2^24; as seconds, within half a frame
+          // up to 2^23.
+          Case{"pc2", 16777216, true}, Case{"pc2", -16777217, false}, Case{"pc2", 16777217, false},
+          Case{"mdd", 8388608, true}, Case{"mdd", 8388609, false}, Case{"gltf", 8388609, false},
           Case{"pc2", std::numeric_limits<double>::infinity(), false}}) {
         EXPECT_EQ(app::StartFrameRefusal(*app::CacheFormatNamed(c.format), c.start).empty(), c.taken)
             << c.format << " " << c.start;

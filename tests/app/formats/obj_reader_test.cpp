@@ -131,24 +131,16 @@ TEST(ObjReaderTest, CoordinatesAreCorrectlyRoundedAndOddTextsReadAsOtherReadersD
         {"-0", -0.0f},
         {"0e4567", 0.0f},  // zero times a power past the doubles is still zero
         {"-0.000e9999", -0.0f},
-        // The longest prefix that reads as a number counts; without one, or with an "e" left
-        // without digits, the coordinate is 0.
+        // The longest prefix that reads as a number counts.
         {"1.5abc", 1.5f},
         {"1.5.3", 1.5f},
         {"2e3e4", 2000.0f},
         {"1,5", 1.0f},
-        {"1e", 0.0f},
-        {"2.5e+", 0.0f},
-        {"7ex", 0.0f},
-        {"-.", -0.0f},
-        {".", 0.0f},
-        {".e5", 0.0f},
-        {".E+9999", 0.0f},
-        {"-", 0.0f},
-        {"inf", 0.0f},
-        {"-nan", 0.0f},
-        {"abc", 0.0f},
         {"0x1p3", 0.0f},
+        // What is no finite number is written by its name, and read back as strtof reads it.
+        {"inf", infinity},
+        {"-Infinity", -infinity},
+        {"+inf", infinity},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -157,6 +149,17 @@ TEST(ObjReaderTest, CoordinatesAreCorrectlyRoundedAndOddTextsReadAsOtherReadersD
             EXPECT_EQ(X(c.text), std::strtof(c.text, nullptr));
         }
     }
+    // A word without such a prefix, or with an "e" left without digits, is no number: reading it as
+    // 0 would move the point without a word. A texture coordinate is refused the same, kept or not.
+    for (const char* word :
+         {"x", "1e", "2.5e+", "7ex", "-.", ".", ".e5", ".E+9999", "-", "info", "nan2", "abc"}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(Refusal("v 0 " + std::string(word) + " 0\n"),
+                  "line 1: the coordinate " + std::string(word) + " is not a number");
+        EXPECT_EQ(Refusal("v 0 0 0\nvt 0 0 " + std::string(word) + "\n"),
+                  "line 2: the coordinate " + std::string(word) + " is not a number");
+    }
+    EXPECT_TRUE(std::isnan(X("nan")) && std::isnan(X("-NaN")));
     // Missing coordinates are 0, and any beyond the third are no part of the point.
     EXPECT_EQ(Bits(Read("v 5\nv\t1 2 3 4 5\nv \n").objects[0].points),
               Bits({{5, 0, 0}, {1, 2, 3}, {0, 0, 0}}));

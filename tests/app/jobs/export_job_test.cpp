@@ -128,7 +128,7 @@ TEST_F(ExportJobTest, AJobNotDoneWholeSaysWhyAndFails) {
     app::faults::FillDiskAfter(10);
     const Outcome full = Export({"", "Cube", false, Out("cube.ept")});
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_EQ(full.err, "ept: " + Out("cube.ept") + ": was not written whole\n");
+    EXPECT_EQ(full.err, "ept: " + Out("cube.ept") + ": was not written whole: No space left on device\n");
     app::faults::Clear();
 
     // Without -o and without a terminal, the chooser is cancelled.

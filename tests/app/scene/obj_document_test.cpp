@@ -171,6 +171,9 @@ TEST_F(ObjDocumentTest, FilesThatAreNotObjLeaveNothingBehindAndSayWhy) {
          "line 2: the exponent of -2.5E-000012345 has more than four digits"},
         {"five exponent digits in a texture coordinate", "vt .5e+10000 0\n",
          "line 1: the exponent of .5e+10000 has more than four digits"},
+        // Read as 0 these would put the point at the origin without a word.
+        {"a point of letters", "v 0 0 0\nv x y z\n", "line 2: the coordinate x is not a number"},
+        {"a texture coordinate that is no number", "vt 0.5 -\n", "line 1: the coordinate - is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
