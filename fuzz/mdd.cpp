@@ -24,7 +24,7 @@ int FuzzMdd(const uint8_t* data, std::size_t size) {
     app::mdd::Cache cache;
     cache.times = {7.0f};  // what a refusal must leave
     std::string error, warning;
-    if (!app::mdd::Read(file, cache, error, warning)) {
+    if (!app::mdd::Read(file, ept_fuzz::MemoryCap, cache, error, warning)) {
         if (error.empty()) ept_fuzz::Fail("a refused file without a reason");
         if (cache.times != std::vector<float>{7.0f} || !cache.frames.empty())
             ept_fuzz::Fail("a refusal changed the cache");

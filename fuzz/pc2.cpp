@@ -23,7 +23,7 @@ int FuzzPc2(const uint8_t* data, std::size_t size) {
     app::pc2::Cache cache;
     cache.startFrame = 7.0f;  // what a refusal must leave
     std::string error, warning;
-    if (!app::pc2::Read(file, cache, error, warning)) {
+    if (!app::pc2::Read(file, ept_fuzz::MemoryCap, cache, error, warning)) {
         if (error.empty()) ept_fuzz::Fail("a refused file without a reason");
         if (cache.startFrame != 7.0f || !cache.samples.empty()) ept_fuzz::Fail("a refusal changed the cache");
         return 0;

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "app/files/faults.h"
-#include "app/files/memory_cap.h"
 #include "app/files/open_file.h"
 
 namespace app::cache_io {
@@ -59,16 +58,17 @@ bool InputFile::Read(void* out, std::size_t size, std::string& error) {
     return true;
 }
 
-std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length, uint64_t held) {
+std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length, uint64_t held,
+                          uint64_t memoryCap) {
     if (overflowed) return "the header announces more bytes than any file can hold";
     if (length < announced) {
         return "truncated: the header announces " + std::to_string(announced) + " bytes, the file has " +
                std::to_string(length);
     }
-    if (held > memory::Cap()) {
+    if (held > memoryCap) {
         const char* const unit = held == announced ? " bytes" : " bytes a frame";
         return "the header announces " + std::to_string(held) + unit + ", more than the memory cap of " +
-               std::to_string(memory::Cap());
+               std::to_string(memoryCap);
     }
     return {};
 }
@@ -117,11 +117,12 @@ bool FrameReader::OpenHeader(const std::string& file, const char* headerName, st
 }
 
 bool FrameReader::ExpectFrames(ByteOrder order, int32_t pointCount, int32_t frameCount, uint64_t headerSize,
-                               uint64_t frameExtra, bool whole, std::string& error, std::string& warning) {
+                               uint64_t frameExtra, bool whole, uint64_t memoryCap, std::string& error,
+                               std::string& warning) {
     uint64_t frameBytes = 0, announced = 0;
     const bool fits = SizeOf(static_cast<uint64_t>(pointCount), sizeof(EptPoint), frameExtra, frameBytes) &&
                       SizeOf(frameBytes, static_cast<uint64_t>(frameCount), headerSize, announced);
-    error = RefusalOfSize(!fits, announced, input.Length(), whole ? announced : frameBytes);
+    error = RefusalOfSize(!fits, announced, input.Length(), whole ? announced : frameBytes, memoryCap);
     if (!error.empty()) return false;
     warning = WarningOfTrailingBytes(announced, input.Length());
     order_ = order;

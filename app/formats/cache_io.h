@@ -38,8 +38,10 @@ private:
 
 // The reason to refuse a file whose header announces `announced` bytes, checked before any is taken.
 // Empty when the file's `length` holds them and the memory they need at once, `held` bytes, stays
-// under the host's cap.
-std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length, uint64_t held);
+// within memoryCap, the most the host lets a reader of outside input take for one file (the
+// caller asks the host's memory service: formats know no service).
+std::string RefusalOfSize(bool overflowed, uint64_t announced, uint64_t length, uint64_t held,
+                          uint64_t memoryCap);
 // The warning for a file longer than its header announces, or empty.
 std::string WarningOfTrailingBytes(uint64_t announced, uint64_t length);
 
@@ -55,10 +57,11 @@ bool ReadPoints(InputFile& file, ByteOrder order, int32_t count, std::vector<Ept
 class FrameReader {
 public:
     virtual ~FrameReader() = default;  // the formats' readers are held and deleted through this class
-    // Opens the file and checks its header against its length, with the memory cap applied to one
-    // frame. False, with a one-line reason in error, for a file the format refuses; warning tells of
-    // bytes past the frames, which are not read.
-    virtual bool Open(const std::string& file, std::string& error, std::string& warning) = 0;
+    // Opens the file and checks its header against its length, with memoryCap (the host's memory
+    // cap) applied to one frame. False, with a one-line reason in error, for a file the format
+    // refuses; warning tells of bytes past the frames, which are not read.
+    virtual bool Open(const std::string& file, uint64_t memoryCap, std::string& error,
+                      std::string& warning) = 0;
     // What point files made of the frames, one frame apart from frame 0, keep of the cache's time.
     virtual std::vector<TimeNote> TimeNotes(const ImportRate& rate) const = 0;
     int32_t PointCount() const { return pointCount_; }
@@ -75,10 +78,11 @@ protected:
                     unsigned char* header, std::string& error, std::string& warning);
     // Expects the frames a header announced, once its counts were taken: after headerSize bytes,
     // frameCount frames of pointCount points and frameExtra bytes more each. False, with error set,
-    // when the file is shorter or the memory they need passes the host's cap (all the frames at once
+    // when the file is shorter or the memory they need passes memoryCap (all the frames at once
     // when whole, else one); warning tells of bytes past them.
     bool ExpectFrames(ByteOrder order, int32_t pointCount, int32_t frameCount, uint64_t headerSize,
-                      uint64_t frameExtra, bool whole, std::string& error, std::string& warning);
+                      uint64_t frameExtra, bool whole, uint64_t memoryCap, std::string& error,
+                      std::string& warning);
     InputFile input;
 
 private:

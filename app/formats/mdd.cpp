@@ -32,11 +32,12 @@ std::string UnevenTimes(const std::vector<float>& times, int32_t frameRate) {
 
 }  // namespace
 
-bool Reader::Open(const std::string& file, std::string& error, std::string& warning) {
-    return Open(file, false, error, warning);
+bool Reader::Open(const std::string& file, uint64_t memoryCap, std::string& error, std::string& warning) {
+    return Open(file, false, memoryCap, error, warning);
 }
 
-bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
+bool Reader::Open(const std::string& file, bool whole, uint64_t memoryCap, std::string& error,
+                  std::string& warning) {
     unsigned char counts[CountsSize];
     if (!OpenHeader(file, "an MDD header", CountsSize, counts, error, warning)) return false;
     const int32_t frameCount = LoadInt32(counts, FileByteOrder);
@@ -45,7 +46,8 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
     if (error.empty()) error = cache_io::RefusalOfCount(pointCount, "points");
     if (!error.empty()) return false;
     // Per frame: its time and its points.
-    if (!ExpectFrames(FileByteOrder, pointCount, frameCount, CountsSize, TimeSize, whole, error, warning))
+    if (!ExpectFrames(FileByteOrder, pointCount, frameCount, CountsSize, TimeSize, whole, memoryCap, error,
+                      warning))
         return false;
     std::vector<unsigned char> times(TimeSize * static_cast<std::size_t>(frameCount));
     if (!input.Read(times.data(), times.size(), error)) {
@@ -95,9 +97,10 @@ std::vector<TimeNote> Reader::TimeNotes(const ImportRate& importRate) const {
     return notes;
 }
 
-bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
+bool Read(const std::string& file, uint64_t memoryCap, Cache& out, std::string& error, std::string& warning) {
     return cache_io::ReadCache<Reader>(
-        out, error, warning, [&](Reader& reader) { return reader.Open(file, true, error, warning); },
+        out, error, warning,
+        [&](Reader& reader) { return reader.Open(file, true, memoryCap, error, warning); },
         [&](Reader& reader, Cache& cache) {
             if (!cache_io::ReadAllFrames(reader, cache.frames, error, warning)) return false;
             cache.times = std::move(reader.times_);

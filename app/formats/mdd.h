@@ -21,9 +21,10 @@ struct Cache {
 
 // Reads the frames the header announces (some packages write a rest frame first and count it).
 // False, with a one-line reason in error, for a file that announces no frames or no points,
-// is shorter than announced, or would need more memory than the host's cap.
+// is shorter than announced, or would need more memory than memoryCap
+// (the host's memory cap).
 // A file longer than announced reads as announced, with warning set.
-bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
+bool Read(const std::string& file, uint64_t memoryCap, Cache& out, std::string& error, std::string& warning);
 
 // An MDD file read a frame at a time, so that only one frame is held (cache_io::FrameReader): Open
 // reads the times and makes every check Read makes of the header against the file's length, with
@@ -31,15 +32,16 @@ bool Read(const std::string& file, Cache& out, std::string& error, std::string& 
 class Reader : public cache_io::FrameReader {
 public:
     // False, with a one-line reason in error, for what Read refuses; warning as Read's.
-    bool Open(const std::string& file, std::string& error, std::string& warning) override;
+    bool Open(const std::string& file, uint64_t memoryCap, std::string& error, std::string& warning) override;
     const std::vector<float>& Times() const { return times_; }  // seconds, one per frame
     // Times one frame apart at a whole rate are kept by a fill at that rate, a first time after 0 by
     // a play from its frame; other times are lost.
     std::vector<TimeNote> TimeNotes(const ImportRate& rate) const override;
 
 private:
-    friend bool Read(const std::string&, Cache&, std::string&, std::string&);
-    bool Open(const std::string& file, bool whole, std::string& error, std::string& warning);
+    friend bool Read(const std::string&, uint64_t, Cache&, std::string&, std::string&);
+    bool Open(const std::string& file, bool whole, uint64_t memoryCap, std::string& error,
+              std::string& warning);
     std::vector<float> times_;
 };
 

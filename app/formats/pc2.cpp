@@ -17,11 +17,12 @@ constexpr ByteOrder FileByteOrder = ByteOrder::Little;
 
 }  // namespace
 
-bool Reader::Open(const std::string& file, std::string& error, std::string& warning) {
-    return Open(file, false, error, warning);
+bool Reader::Open(const std::string& file, uint64_t memoryCap, std::string& error, std::string& warning) {
+    return Open(file, false, memoryCap, error, warning);
 }
 
-bool Reader::Open(const std::string& file, bool whole, std::string& error, std::string& warning) {
+bool Reader::Open(const std::string& file, bool whole, uint64_t memoryCap, std::string& error,
+                  std::string& warning) {
     unsigned char header[HeaderSize];
     if (!OpenHeader(file, "a PC2 header", HeaderSize, header, error, warning)) return false;
     if (std::memcmp(header, Signature, sizeof Signature) != 0) {
@@ -40,7 +41,8 @@ bool Reader::Open(const std::string& file, bool whole, std::string& error, std::
     error = cache_io::RefusalOfCount(pointCount, "points");
     if (error.empty()) error = cache_io::RefusalOfCount(sampleCount, "samples");
     if (!error.empty()) return false;
-    if (!ExpectFrames(FileByteOrder, pointCount, sampleCount, HeaderSize, 0, whole, error, warning))
+    if (!ExpectFrames(FileByteOrder, pointCount, sampleCount, HeaderSize, 0, whole, memoryCap, error,
+                      warning))
         return false;
     startFrame_ = startFrame;
     sampleRate_ = sampleRate;
@@ -80,9 +82,10 @@ std::vector<TimeNote> Reader::TimeNotes(const ImportRate& rate) const {
     return notes;
 }
 
-bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning) {
+bool Read(const std::string& file, uint64_t memoryCap, Cache& out, std::string& error, std::string& warning) {
     return cache_io::ReadCache<Reader>(
-        out, error, warning, [&](Reader& reader) { return reader.Open(file, true, error, warning); },
+        out, error, warning,
+        [&](Reader& reader) { return reader.Open(file, true, memoryCap, error, warning); },
         [&](Reader& reader, Cache& cache) {
             cache.startFrame = reader.StartFrame();
             cache.sampleRate = reader.SampleRate();

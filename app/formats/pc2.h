@@ -23,9 +23,10 @@ struct Cache {
 
 // Reads the file whole.
 // False, with a one-line reason in error, for a file that is not PC2 version 1, announces no points
-// or no samples, is shorter than announced, or would need more memory than the host's cap.
+// or no samples, is shorter than announced, or would need more memory than memoryCap
+// (the host's memory cap).
 // A file longer than announced reads as announced, with warning set.
-bool Read(const std::string& file, Cache& out, std::string& error, std::string& warning);
+bool Read(const std::string& file, uint64_t memoryCap, Cache& out, std::string& error, std::string& warning);
 
 // A PC2 file read a sample at a time, so that only one sample is held (cache_io::FrameReader):
 // Open makes every check Read makes of the header against the file's length, with the memory cap
@@ -33,7 +34,7 @@ bool Read(const std::string& file, Cache& out, std::string& error, std::string& 
 class Reader : public cache_io::FrameReader {
 public:
     // False, with a one-line reason in error, for what Read refuses; warning as Read's.
-    bool Open(const std::string& file, std::string& error, std::string& warning) override;
+    bool Open(const std::string& file, uint64_t memoryCap, std::string& error, std::string& warning) override;
     float StartFrame() const { return startFrame_; }
     float SampleRate() const { return sampleRate_; }  // frames per sample
     // Filled at R frames a second the point files play a sample a frame: the sample rate is kept by a
@@ -41,8 +42,9 @@ public:
     std::vector<TimeNote> TimeNotes(const ImportRate& rate) const override;
 
 private:
-    friend bool Read(const std::string&, Cache&, std::string&, std::string&);
-    bool Open(const std::string& file, bool whole, std::string& error, std::string& warning);
+    friend bool Read(const std::string&, uint64_t, Cache&, std::string&, std::string&);
+    bool Open(const std::string& file, bool whole, uint64_t memoryCap, std::string& error,
+              std::string& warning);
     float startFrame_ = 0.0f;
     float sampleRate_ = 1.0f;
 };

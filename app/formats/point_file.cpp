@@ -50,7 +50,8 @@ uint64_t PointsIn(uint64_t length) { return (length - CountSize) / PointSize; }
 
 uint64_t CoordinatesIn(uint64_t length) { return (length - CountSize) / CoordinateSize; }
 
-bool WholeReader::Open(const std::string& file, std::string& error, std::string& warning) {
+bool WholeReader::Open(const std::string& file, uint64_t memoryCap, std::string& error,
+                       std::string& warning) {
     error.clear();
     warning.clear();
     count_ = 0;
@@ -68,7 +69,7 @@ bool WholeReader::Open(const std::string& file, std::string& error, std::string&
                 std::to_string(PointsIn(length));
         return false;
     }
-    error = cache_io::RefusalOfSize(false, announced, length, announced - CountSize);
+    error = cache_io::RefusalOfSize(false, announced, length, announced - CountSize, memoryCap);
     if (!error.empty()) return false;
     if (length > announced)
         warning = std::to_string(length - announced) + " bytes after its points were not read";
@@ -80,9 +81,10 @@ bool WholeReader::Read(EptPoint* out, std::string& error) {
     return count_ == 0 || input_.ReadPoints(out, count_, error);
 }
 
-bool Read(const std::string& file, std::vector<EptPoint>& out, std::string& error, std::string& warning) {
+bool Read(const std::string& file, uint64_t memoryCap, std::vector<EptPoint>& out, std::string& error,
+          std::string& warning) {
     WholeReader input;
-    if (!input.Open(file, error, warning)) return false;
+    if (!input.Open(file, memoryCap, error, warning)) return false;
     try {
         std::vector<EptPoint> points(input.Count());
         if (!input.Read(points.data(), error)) return false;

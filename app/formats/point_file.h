@@ -53,9 +53,9 @@ class WholeReader {
 public:
     // Opens file and takes its count. A count of 0 or below reads as no points, as the module reads
     // it. False, with a one-line reason in error, for a file that cannot be read, is too short for
-    // its count ("announces N points but holds only M"), or whose points would pass the host's
-    // memory cap. A file longer than its points opens with warning set.
-    bool Open(const std::string& file, std::string& error, std::string& warning);
+    // its count ("announces N points but holds only M"), or whose points would pass memoryCap (the
+    // host's memory cap). A file longer than its points opens with warning set.
+    bool Open(const std::string& file, uint64_t memoryCap, std::string& error, std::string& warning);
     // The points Read gives, once opened.
     std::size_t Count() const { return count_; }
     // Exactly Count() points into out, in the machine's float layout. False, with error set, when
@@ -68,7 +68,8 @@ private:
 };
 
 // Reads the file whole, as WholeReader does, into out; out is left as it was when that fails.
-bool Read(const std::string& file, std::vector<EptPoint>& out, std::string& error, std::string& warning);
+bool Read(const std::string& file, uint64_t memoryCap, std::vector<EptPoint>& out, std::string& error,
+          std::string& warning);
 
 // Writes the file whole or not at all: a failed write leaves an earlier file of that name as it
 // was. False, with a one-line reason in error, for more points than a 32-bit count holds or a

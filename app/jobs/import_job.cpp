@@ -20,6 +20,7 @@
 #include "app/scene/owned_document.h"
 #include "app/scene/scene.h"
 #include "app/services/binary_files.h"
+#include "app/services/memory_cap.h"
 #include "app/services/messages.h"
 #include "app/services/module_contract.h"
 #include "app/services/values.h"
@@ -38,7 +39,7 @@ std::unique_ptr<cache_io::FrameReader> OpenSamples(const std::string& file, Prob
     std::unique_ptr<cache_io::FrameReader> samples;
     if (format) {
         samples = format->reader();
-        if (!samples->Open(file, error, warning)) samples.reset();
+        if (!samples->Open(file, memory::Cap(), error, warning)) samples.reset();
     } else {
         error =
             "not a point cache: the suffix is to be " + ListedFormats(&CacheFormat::suffix, IsImported, ".");

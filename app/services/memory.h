@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/files/memory_cap.h"
 #include "app/scene/ahead_budget.h"
+#include "app/services/memory_cap.h"
 
 namespace app::memory {
 
@@ -29,7 +29,7 @@ struct TagCount {
 // The outstanding blocks by tag, sorted by tag; tags without blocks are left out.
 std::vector<TagCount> OutstandingByTag();
 
-// A request that would take the outstanding bytes past the cap (app/files/memory_cap.h) gets null.
+// A request that would take the outstanding bytes past the cap (app/services/memory_cap.h) gets null.
 
 // Refuses the n-th request from now (1: the very next) once; 0 or less disarms it.
 void FailNthRequest(int n);

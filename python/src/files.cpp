@@ -8,6 +8,7 @@
 #include "app/formats/pc2.h"
 #include "app/formats/point_file.h"
 #include "app/jobs/import_job.h"
+#include "app/services/memory_cap.h"
 #include "arrays.h"
 #include "errors.h"
 #include "scene_binding.h"
@@ -47,7 +48,7 @@ void BindFiles(py::module_& module) {
             // without a copy in between.
             bool fits = true;
             const bool read = Locked([&] {
-                if (!reader.Open(path, error, warning)) return false;
+                if (!reader.Open(path, app::memory::Cap(), error, warning)) return false;
                 if (!into) return true;
                 fits = reader.Count() == into->rows;
                 return !fits || reader.Read(into->data, error);
@@ -99,7 +100,7 @@ void BindFiles(py::module_& module) {
             const std::string path = PathOf(file, "file");
             app::pc2::Cache cache;
             FileJob(path, [&](std::string& error, std::string& warning) {
-                return app::pc2::Read(path, cache, error, warning);
+                return app::pc2::Read(path, app::memory::Cap(), cache, error, warning);
             });
             py::kwargs values;
             values["samples"] = FrameArray(cache.samples);
@@ -125,7 +126,7 @@ void BindFiles(py::module_& module) {
             const std::string path = PathOf(file, "file");
             app::mdd::Cache cache;
             FileJob(path, [&](std::string& error, std::string& warning) {
-                return app::mdd::Read(path, cache, error, warning);
+                return app::mdd::Read(path, app::memory::Cap(), cache, error, warning);
             });
             py::array_t<float> times(static_cast<py::ssize_t>(cache.times.size()));
             std::copy(cache.times.begin(), cache.times.end(), times.mutable_data());

@@ -13,7 +13,6 @@
 #include <system_error>
 #include <vector>
 
-#include "app/files/memory_cap.h"
 #include "app/files/name_gate.h"
 #include "app/files/open_file.h"
 #include "app/files/replacing_set.h"
@@ -24,6 +23,7 @@
 #include "app/jobs/import_job.h"
 #include "app/playback/cache_check.h"
 #include "app/services/folders.h"
+#include "app/services/memory_cap.h"
 #include "app/words/sentence.h"
 #include "arrays.h"
 #include "errors.h"

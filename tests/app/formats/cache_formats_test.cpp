@@ -115,8 +115,8 @@ TEST_P(CacheFormatsTest, TheRowsReaderGivesBackEveryFrameBitForBit) {
     for (std::size_t k = 0; k < 2; ++k) {
         const std::unique_ptr<app::cache_io::FrameReader> reader = Format().reader();
         std::string error, warning;
-        ASSERT_TRUE(
-            reader->Open(temp.File(app::PlayFileName(Format(), scene.objects[k].name)), error, warning))
+        ASSERT_TRUE(reader->Open(temp.File(app::PlayFileName(Format(), scene.objects[k].name)),
+                                 uint64_t{1} << 40, error, warning))
             << error;
         EXPECT_EQ(warning, "");
         ASSERT_EQ(reader->FrameCount(), static_cast<int32_t>(FrameCount));

@@ -12,12 +12,14 @@
 #include "app/files/faults.h"
 #include "app/formats/mdd.h"
 #include "app/formats/pc2.h"
-#include "app/services/memory.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
 
 using Frames = std::vector<std::vector<EptPoint>>;
+
+// A memory cap no file of these tests comes near, where the cap is not what is tested.
+constexpr uint64_t AmpleCap = uint64_t{1} << 40;
 
 // Floats a careless copy loses: NaN payloads (quiet and signalling, both signs), -0, infinities,
 // the smallest subnormal and the largest finite value.
@@ -114,7 +116,7 @@ TEST_F(ExchangeFormatsTest, Pc2RoundTripsBitForBitAndItsBytesAreTheFormat) {
     }
 
     app::pc2::Cache read;
-    ASSERT_TRUE(app::pc2::Read(file, read, error, warning)) << error;
+    ASSERT_TRUE(app::pc2::Read(file, AmpleCap, read, error, warning)) << error;
     EXPECT_EQ(warning, "");
     EXPECT_EQ(Bits(read.startFrame), 0xC0A00000u);
     EXPECT_EQ(Bits(read.sampleRate), 0x7FC00042u);
@@ -143,7 +145,7 @@ TEST_F(ExchangeFormatsTest, MddRoundTripsBitForBitAndItsBytesAreTheFormat) {
     }
 
     app::mdd::Cache read;
-    ASSERT_TRUE(app::mdd::Read(file, read, error, warning)) << error;
+    ASSERT_TRUE(app::mdd::Read(file, AmpleCap, read, error, warning)) << error;
     EXPECT_EQ(warning, "");
     ASSERT_EQ(read.times.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Bits(read.times[i]), Bits(cache.times[i]));
@@ -199,7 +201,7 @@ TEST_F(ExchangeFormatsTest, Pc2HeadersThatDisagreeWithTheirFile) {
         ept_test::WriteFileBytes(file, c.bytes);
         app::pc2::Cache read;
         std::string error, warning;
-        const bool ok = app::pc2::Read(file, read, error, warning);
+        const bool ok = app::pc2::Read(file, AmpleCap, read, error, warning);
         if (*c.error) {
             EXPECT_FALSE(ok);
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -241,7 +243,7 @@ TEST_F(ExchangeFormatsTest, MddHeadersThatDisagreeWithTheirFile) {
         ept_test::WriteFileBytes(file, c.bytes);
         app::mdd::Cache read;
         std::string error, warning;
-        const bool ok = app::mdd::Read(file, read, error, warning);
+        const bool ok = app::mdd::Read(file, AmpleCap, read, error, warning);
         if (*c.error) {
             EXPECT_FALSE(ok);
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -265,7 +267,7 @@ TEST_F(ExchangeFormatsTest, MddHeadersThatDisagreeWithTheirFile) {
 // counts from all over the 32-bit range. Whatever the header says, a file reads exactly when the
 // independent decoder finds every announced value in it, and then gives those values.
 TEST_F(ExchangeFormatsTest, GeneratedFilesReadExactlyWhenTheyHoldWhatTheyAnnounce) {
-    app::memory::SetCap(1 << 20);
+    const uint64_t memoryCap = 1 << 20;
     std::mt19937 random(20261218);
     auto between = [&](int64_t low, int64_t high) {
         return std::uniform_int_distribution<int64_t>(low, high)(random);
@@ -292,11 +294,11 @@ TEST_F(ExchangeFormatsTest, GeneratedFilesReadExactlyWhenTheyHoldWhatTheyAnnounc
         bool ok;
         if (big) {
             app::mdd::Cache read;
-            ok = app::mdd::Read(file, read, error, warning);
+            ok = app::mdd::Read(file, memoryCap, read, error, warning);
             frameValues = read.frames;
         } else {
             app::pc2::Cache read;
-            ok = app::pc2::Read(file, read, error, warning);
+            ok = app::pc2::Read(file, memoryCap, read, error, warning);
             frameValues = read.samples;
         }
         ASSERT_EQ(ok, holds) << error;
@@ -318,22 +320,21 @@ TEST_F(ExchangeFormatsTest, GeneratedFilesReadExactlyWhenTheyHoldWhatTheyAnnounc
 TEST_F(ExchangeFormatsTest, ReadersRefuseWhatWouldPassTheMemoryCapAndFilesThatAreNone) {
     ept_test::WriteFileBytes(temp.File("big.pc2"), Pc2Bytes(1, 100, 10, 3000));
     ept_test::WriteFileBytes(temp.File("big.mdd"), MddBytes(10, 100, 10 + 3000));
-    app::memory::SetCap(10000);
+    const uint64_t memoryCap = 10000;
     std::string error, warning;
     app::pc2::Cache pc2;
-    EXPECT_FALSE(app::pc2::Read(temp.File("big.pc2"), pc2, error, warning));
-    EXPECT_NE(error.find("more than the memory cap"), std::string::npos) << error;
+    EXPECT_FALSE(app::pc2::Read(temp.File("big.pc2"), memoryCap, pc2, error, warning));
+    EXPECT_NE(error.find("more than the memory cap of 10000"), std::string::npos) << error;
     app::mdd::Cache mdd;
-    EXPECT_FALSE(app::mdd::Read(temp.File("big.mdd"), mdd, error, warning));
-    EXPECT_NE(error.find("more than the memory cap"), std::string::npos) << error;
+    EXPECT_FALSE(app::mdd::Read(temp.File("big.mdd"), memoryCap, mdd, error, warning));
+    EXPECT_NE(error.find("more than the memory cap of 10000"), std::string::npos) << error;
 
-    EXPECT_FALSE(app::pc2::Read(temp.File("missing.pc2"), pc2, error, warning));
+    EXPECT_FALSE(app::pc2::Read(temp.File("missing.pc2"), memoryCap, pc2, error, warning));
     EXPECT_NE(error.find("cannot open: No such file"), std::string::npos) << error;
-    EXPECT_FALSE(app::mdd::Read(temp.Path().string(), mdd, error, warning));
+    EXPECT_FALSE(app::mdd::Read(temp.Path().string(), memoryCap, mdd, error, warning));
     EXPECT_EQ(error, "not a regular file");
-    app::memory::SetCap(app::memory::DefaultCap());
     app::faults::MakeUnreadable(temp.File("big.mdd"));
-    EXPECT_FALSE(app::mdd::Read(temp.File("big.mdd"), mdd, error, warning));
+    EXPECT_FALSE(app::mdd::Read(temp.File("big.mdd"), AmpleCap, mdd, error, warning));
     EXPECT_EQ(error, "cannot open: Permission denied");
 }
 

@@ -16,6 +16,9 @@ namespace {
 
 using ept_test::ModulePath;
 
+// A memory cap no file of these tests comes near, where the cap is not what is tested.
+constexpr uint64_t AmpleCap = uint64_t{1} << 40;
+
 // NaN payloads, -0, infinities, the smallest subnormal, the largest finite value.
 constexpr uint32_t AwkwardBits[] = {0x7FC12345, 0xFFA00001, 0x80000000, 0x7F800000,
                                     0xFF800000, 0x00000001, 0x7F7FFFFF, 0x3F800000};
@@ -61,7 +64,8 @@ TEST_F(PointFileFormatTest, WritesTheModulesBytesAndReadsWhatTheModuleReads) {
 
         std::vector<EptPoint> read;
         std::string warning;
-        ASSERT_TRUE(app::point_file::Read(temp.File("module.ept").string(), read, error, warning)) << error;
+        ASSERT_TRUE(app::point_file::Read(temp.File("module.ept").string(), AmpleCap, read, error, warning))
+            << error;
         EXPECT_EQ(Bits(read.data(), read.size()), Bits(points.data(), points.size()));
         ept::Stack<ept::Point> moduleRead;
         ept::ReadPointFile(ModulePath(temp.File("host.ept")), moduleRead);
@@ -97,7 +101,8 @@ TEST_F(PointFileFormatTest, OddFiles) {
         temp.WriteBytes("odd.ept", c.bytes);
         std::vector<EptPoint> read{{9, 9, 9}};
         std::string error, warning;
-        EXPECT_EQ(app::point_file::Read(temp.File("odd.ept").string(), read, error, warning), c.read)
+        EXPECT_EQ(app::point_file::Read(temp.File("odd.ept").string(), AmpleCap, read, error, warning),
+                  c.read)
             << c.what;
         if (c.read) {
             EXPECT_EQ(read.size(), c.points) << c.what;
@@ -106,6 +111,13 @@ TEST_F(PointFileFormatTest, OddFiles) {
             EXPECT_EQ(error, c.message) << c.what;
         }
     }
+    // Points past the cap the caller gives are refused before any is taken.
+    temp.WriteBytes("odd.ept", Count(9) + std::string(9 * 12, '\x01'));
+    std::vector<EptPoint> read;
+    std::string error, warning;
+    EXPECT_FALSE(app::point_file::Read(temp.File("odd.ept").string(), 100, read, error, warning));
+    EXPECT_NE(error.find("more than the memory cap of 100"), std::string::npos) << error;
+    EXPECT_TRUE(app::point_file::Read(temp.File("odd.ept").string(), 108, read, error, warning)) << error;
 }
 
 TEST_F(PointFileFormatTest, AFailedWriteLeavesTheEarlierFile) {
@@ -125,7 +137,7 @@ TEST_F(PointFileFormatTest, AFailedWriteLeavesTheEarlierFile) {
     std::vector<EptPoint> read;
     std::string warning;
     app::faults::MakeUnreadable(file);
-    EXPECT_FALSE(app::point_file::Read(file, read, error, warning));
+    EXPECT_FALSE(app::point_file::Read(file, AmpleCap, read, error, warning));
     EXPECT_EQ(error, "cannot open: Permission denied");
 }
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/files/memory_cap.h"
 #include "app/scene/document_read_ahead.h"
 #include "app/scene/scene.h"
 #include "app/services/memory.h"
+#include "app/services/memory_cap.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

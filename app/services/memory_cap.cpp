@@ -1,4 +1,4 @@
-#include "app/files/memory_cap.h"
+#include "app/services/memory_cap.h"
 
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/files/memory_cap.h"
+#include "app/services/memory_cap.h"
 #include "tests/support/host_fixture.h"
 
 namespace {
