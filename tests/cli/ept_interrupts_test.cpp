@@ -1,9 +1,7 @@
 // ept interrupted by SIGINT or SIGTERM while it holds a scene's lock or writes with read-ahead
 // threads running: it ends by the signal and leaves no lock file and no temporary behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +16,6 @@
 #include "tests/support/host_fixture.h"
 #include "tests/support/square_cache.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace ept_test;
@@ -29,19 +25,8 @@ namespace fs = std::filesystem;
 // answers whether the signal ended it.
 bool Interrupt(std::vector<std::string> words, int signal, const std::function<bool()>& ready,
                std::chrono::microseconds delay) {
-    const std::string program = EPT_EPT_PROGRAM;
-    words.insert(words.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartEpt(words);
+    EXPECT_GT(pid, 0);
     const auto running = [pid] {
         siginfo_t info{};
         return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&

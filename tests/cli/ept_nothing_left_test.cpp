@@ -3,11 +3,8 @@
 // writes into their folder, while a running writer's are never touched.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdint>
@@ -20,8 +17,6 @@
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/square_cache.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,19 +42,9 @@ protected:
     // A play that writes Sq.pc2 into out for far longer than the test waits, started once its
     // temporary is there.
     pid_t StartLongWrite() {
-        const std::string program = EPT_EPT_PROGRAM;
-        std::vector<std::string> words = {program, "play",       scene,      "--format",    "pc2",
-                                          "--out", out.string(), "--frames", "0:1000000000"};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid =
+            StartEpt({"play", scene, "--format", "pc2", "--out", out.string(), "--frames", "0:1000000000"});
+        EXPECT_GT(pid, 0);
         const auto own = [&] {
             for (const std::string& name : Temporaries(out))
                 if (name.find("-partial-" + std::to_string(pid) + "-") != std::string::npos) return true;

@@ -1,9 +1,7 @@
 // ept renumber renames only what will then play in order, quotes every name it prints, takes OBJ
 // frames along, and renames all or nothing whatever ends it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +15,6 @@
 #include "tests/support/ept_program.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/square_cache.h"
-
-extern char** environ;
 
 namespace {
 
@@ -123,22 +119,12 @@ TEST_F(EptRenumberTest, InterruptedOrKilledItRenamesAllOrNothing) {
         renamed.insert(name);
     }
     const fs::path folder = Folder("many", files);
-    const std::string program = EPT_EPT_PROGRAM;
     int interrupted = 0;
     for (int round = 0; round < 12; ++round) {
         const int signal = round % 3 == 2 ? SIGKILL : round % 3 == 1 ? SIGTERM : SIGINT;
         SCOPED_TRACE(std::to_string(round) + ": " + strsignal(signal));
-        std::vector<std::string> words = {program, "renumber", folder.string()};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = StartEpt({"renumber", folder.string()});
+        ASSERT_GT(pid, 0);
         // Past the journal and into the renames, mostly.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         const auto running = [pid] {

@@ -1,6 +1,8 @@
 // The built ept program, run from the outside as a person runs it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +23,10 @@ EptOutcome RunEpt(const std::string& arguments, const TempDir& temp);
 
 // A path quoted for the shell.
 std::string Quoted(const std::string& path);
+
+// Starts the built ept with the words after its name, its standard streams on /dev/null, and
+// answers its process id without waiting for it (-1 when it could not start).
+pid_t StartEpt(const std::vector<std::string>& words);
 
 // The names of what a write left behind anywhere below folder: temporaries and scene lock files.
 std::vector<std::string> LeftBehind(const std::filesystem::path& folder);
